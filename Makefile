@@ -1,0 +1,28 @@
+# The two commands of the README: `make play` and `make test`.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build test play asan bench clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j$(JOBS)
+
+test: build
+	@ctest --preset default
+
+asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j$(JOBS)
+	@ctest --preset asan
+
+bench: build
+	@scripts/run-benchmarks
+
+play: build
+	@./build/App/tessary $(ARGS)
+
+clean:
+	rm -rf build build-asan
