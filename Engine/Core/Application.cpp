@@ -1,0 +1,54 @@
+#include "Engine/Core/Application.h"
+
+#include "Engine/Core/BuildInfo.h"
+#include "Engine/Core/Files.h"
+
+#include <cstdlib>
+
+namespace Engine {
+
+std::string Application::Version() { return TESSARY_VERSION_NAME; }
+std::string Application::BuildNumber() { return TESSARY_BUILD_NUMBER; }
+
+void Application::Quit(int exitCode) {
+    if (!_exitCode)
+        _exitCode = exitCode;
+    if (_quitHandler)
+        _quitHandler(exitCode);
+}
+
+void Application::OpenURL(const std::string& url) {
+    _lastOpenedUrl = url;
+    if (_openUrlHandler)
+        _openUrlHandler(url);
+}
+
+const std::string& Application::PersistentDataPath() {
+    if (_dataPath.empty())
+        _dataPath = DefaultDataPath();
+    Files::CreateDirectory(_dataPath);
+    return _dataPath;
+}
+
+void Application::SetPersistentDataPath(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    _dataPath = std::move(path);
+}
+
+std::string Application::DefaultDataPath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/tessary";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/tessary";
+    return "./tessary-data";
+}
+
+void Application::ResetForRuntime() {
+    _exitCode.reset();
+    _lastOpenedUrl.clear();
+    _quitHandler = nullptr;
+    _openUrlHandler = nullptr;
+}
+
+} // namespace Engine

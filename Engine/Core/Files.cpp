@@ -1,0 +1,117 @@
+#include "Engine/Core/Files.h"
+
+#include "Engine/Core/Error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::function<void(const std::string&)> g_beforeReplace;
+
+std::string SysError(const std::string& what, const std::string& path) {
+    return what + ": " + path + " (" + std::strerror(errno) + ")";
+}
+} // namespace
+
+std::string Files::ReadAllText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw IoError(SysError("can't read file", path));
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad())
+        throw IoError(SysError("can't read file", path));
+    return ss.str();
+}
+
+void Files::WriteAllText(const std::string& path, const std::string& text) {
+    fs::path target(path);
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".tmp-" +
+                                                 std::to_string(::getpid())))
+                           .string();
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw IoError(SysError("can't write file", path));
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            auto message = SysError("can't write file", path);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw IoError(message);
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        auto message = SysError("can't write file", path);
+        ::unlink(temp.c_str());
+        throw IoError(message);
+    }
+    if (g_beforeReplace) {
+        try {
+            g_beforeReplace(temp);
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        auto message = SysError("can't replace file", path);
+        ::unlink(temp.c_str());
+        throw IoError(message);
+    }
+    // Make the rename itself durable.
+    int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+bool Files::Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool Files::DirectoryExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+void Files::CreateDirectory(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec && !fs::is_directory(path))
+        throw IoError("can't create folder: " + path + " (" + ec.message() + ")");
+}
+
+void Files::DeleteDirectory(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec)
+        throw IoError("can't delete folder: " + path + " (" + ec.message() + ")");
+}
+
+void Files::Delete(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec)
+        throw IoError("can't delete file: " + path + " (" + ec.message() + ")");
+}
+
+void Files::SetBeforeReplaceHook(std::function<void(const std::string&)> hook) { g_beforeReplace = std::move(hook); }
+
+} // namespace Engine

@@ -1,0 +1,24 @@
+#pragma once
+// Whole-file UTF-8 text storage and folders. WriteAllText replaces a file atomically: it writes a
+// temporary file in the same folder, flushes it to the disk and renames it over the old one, so a crash
+// leaves the old file or the new one, never a torn one. Failures throw IoError naming the path.
+#include <functional>
+#include <string>
+
+namespace Engine {
+
+class Files {
+public:
+    static std::string ReadAllText(const std::string& path);
+    static void WriteAllText(const std::string& path, const std::string& text);
+    static bool Exists(const std::string& path); // a regular file
+    static bool DirectoryExists(const std::string& path);
+    static void CreateDirectory(const std::string& path); // with missing parents; no-op if present
+    static void DeleteDirectory(const std::string& path); // recursive; no-op if absent
+    static void Delete(const std::string& path);          // a file; no-op if absent
+
+    // For tests: called between the flushed temporary file and the rename (may throw or exit).
+    static void SetBeforeReplaceHook(std::function<void(const std::string& tempPath)> hook);
+};
+
+} // namespace Engine

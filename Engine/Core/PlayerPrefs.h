@@ -1,0 +1,21 @@
+#pragma once
+// PlayerPrefs: 32-bit integers by key, kept in "prefs.json" of the persistent data folder. Every change
+// is written through at once (atomically), so nothing is lost when the app is killed.
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Engine {
+
+class PlayerPrefs {
+public:
+    static std::int32_t GetInt(const std::string& key, std::int32_t defaultValue = 0);
+    static void SetInt(const std::string& key, std::int32_t value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void Save();
+    // Forgets what was loaded; the next access reads the current data folder again.
+    static void Reload();
+};
+
+} // namespace Engine

@@ -1,0 +1,44 @@
+#include "Engine/Core/Task.h"
+
+#include "Engine/Core/Debug.h"
+#include "Engine/Core/Error.h"
+
+#include <unordered_map>
+
+namespace Engine {
+namespace Detail {
+
+namespace {
+// Coroutines run on the main thread only, so the registry needs no lock.
+std::unordered_map<void*, std::coroutine_handle<>>& Frames() {
+    static std::unordered_map<void*, std::coroutine_handle<>> frames;
+    return frames;
+}
+} // namespace
+
+void ReportUnobservedTaskError(const std::exception_ptr& error) {
+    Debug::LogError("unhandled error: " + DescribeError(error));
+}
+
+void RegisterFrame(std::coroutine_handle<> frame) { Frames().emplace(frame.address(), frame); }
+
+void UnregisterFrame(void* frameAddress) { Frames().erase(frameAddress); }
+
+void ResumeIfAlive(std::coroutine_handle<> frame) {
+    if (Frames().count(frame.address()))
+        frame.resume();
+}
+
+} // namespace Detail
+
+void DestroySuspendedCoroutines() {
+    auto& frames = Detail::Frames();
+    while (!frames.empty()) {
+        auto frame = frames.begin()->second;
+        frame.destroy(); // the promise's destructor takes it out of the registry
+    }
+}
+
+size_t SuspendedCoroutineCount() { return Detail::Frames().size(); }
+
+} // namespace Engine

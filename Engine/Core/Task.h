@@ -1,0 +1,301 @@
+#pragma once
+// Task<T>: the result of an asynchronous operation, written as a C++20 coroutine.
+//
+// Contract:
+// - Hot: calling a coroutine that returns Task<T> runs its body at once, on the caller's stack, up to
+//   its first real suspension (a timer, the next frame, an unfinished task). Nothing is queued.
+// - Awaiting a finished task continues at once. Awaiting an unfinished one suspends the awaiter; it is
+//   resumed by whoever finishes the task, on that thread: in this engine always the main thread.
+//   Any number of coroutines may await the same task; they resume in the order they began to wait.
+// - An error thrown in the body is stored and rethrown to every awaiter (and by GetResult).
+// - A task is a shared handle: copies refer to the same operation; dropping every copy does not stop
+//   it. A task that fails and whose error nobody ever observed logs "unhandled error: " and the error's
+//   full description once, when its last handle goes.
+// - TaskCompletionSource<T> makes a task that callback-based code completes by hand.
+#include <cassert>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+template <typename T = void> class Task;
+
+namespace Detail {
+
+void ReportUnobservedTaskError(const std::exception_ptr& error);
+
+// Coroutine frames that are suspended when the runtime shuts down are destroyed by it, so that an
+// operation still waiting at exit (a timer, a poll) is released instead of leaked.
+void RegisterFrame(std::coroutine_handle<> frame);
+void UnregisterFrame(void* frameAddress);
+
+class TaskStateBase {
+public:
+    TaskStateBase() = default;
+    TaskStateBase(const TaskStateBase&) = delete;
+    TaskStateBase& operator=(const TaskStateBase&) = delete;
+    ~TaskStateBase() {
+        if (_error && !_observed)
+            ReportUnobservedTaskError(_error);
+    }
+
+    bool IsDone() const { return _done; }
+    bool IsFaulted() const { return _done && _error != nullptr; }
+    const std::exception_ptr& Error() const { return _error; }
+    void MarkObserved() { _observed = true; }
+
+    void OnDone(std::function<void()> callback) {
+        if (_done)
+            callback();
+        else
+            _continuations.push_back(std::move(callback));
+    }
+
+    void Fail(std::exception_ptr e) {
+        _error = std::move(e);
+        Finish();
+    }
+
+    void Finish() {
+        assert(!_done);
+        _done = true;
+        auto continuations = std::move(_continuations);
+        _continuations.clear();
+        for (auto& c : continuations)
+            c();
+    }
+
+    void RethrowIfFailed() {
+        _observed = true;
+        if (_error)
+            std::rethrow_exception(_error);
+    }
+
+private:
+    bool _done = false;
+    bool _observed = false;
+    std::exception_ptr _error;
+    std::vector<std::function<void()>> _continuations;
+};
+
+template <typename T> class TaskState : public TaskStateBase {
+public:
+    void SetValue(T value) {
+        _value.emplace(std::move(value));
+        Finish();
+    }
+    void StageValue(T value) { _value.emplace(std::move(value)); }
+    T& Value() {
+        RethrowIfFailed();
+        return *_value;
+    }
+
+private:
+    std::optional<T> _value;
+};
+
+template <> class TaskState<void> : public TaskStateBase {
+public:
+    void SetValue() { Finish(); }
+    void Value() { RethrowIfFailed(); }
+};
+
+// Resumes a suspended coroutine unless the runtime has already torn its frame down.
+void ResumeIfAlive(std::coroutine_handle<> frame);
+
+template <typename T> class PromiseBase {
+public:
+    PromiseBase() : _state(std::make_shared<TaskState<T>>()) {}
+    ~PromiseBase() { UnregisterFrame(_frame); }
+
+    std::suspend_never initial_suspend() noexcept { return {}; }
+
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        template <typename P> void await_suspend(std::coroutine_handle<P> frame) noexcept {
+            // The body is done: release the frame first, then wake the awaiters, which may run for long.
+            // Only locals are touched after destroy(): this awaiter lived in the frame.
+            auto state = frame.promise()._state;
+            auto error = std::move(frame.promise()._pending);
+            frame.destroy();
+            if (error)
+                state->Fail(std::move(error));
+            else
+                state->Finish();
+        }
+        void await_resume() const noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void unhandled_exception() noexcept { _pending = std::current_exception(); }
+
+    std::shared_ptr<TaskState<T>> _state;
+    std::exception_ptr _pending;
+    void* _frame = nullptr;
+};
+
+} // namespace Detail
+
+template <typename T> class Task {
+public:
+    using ValueType = T;
+
+    struct promise_type : Detail::PromiseBase<T> {
+        promise_type() {
+            auto frame = std::coroutine_handle<promise_type>::from_promise(*this);
+            this->_frame = frame.address();
+            Detail::RegisterFrame(frame);
+        }
+        Task get_return_object() { return Task(this->_state); }
+        template <typename U> void return_value(U&& v) { this->_state->StageValue(T(std::forward<U>(v))); }
+    };
+
+    Task() = default;
+    explicit Task(std::shared_ptr<Detail::TaskState<T>> state) : _state(std::move(state)) {}
+
+    static Task FromResult(T value) {
+        auto s = std::make_shared<Detail::TaskState<T>>();
+        s->SetValue(std::move(value));
+        return Task(std::move(s));
+    }
+    static Task FromException(std::exception_ptr e) {
+        auto s = std::make_shared<Detail::TaskState<T>>();
+        s->Fail(std::move(e));
+        return Task(std::move(s));
+    }
+
+    bool IsValid() const { return _state != nullptr; }
+    bool IsCompleted() const { return _state && _state->IsDone(); }
+    bool IsFaulted() const { return _state && _state->IsFaulted(); }
+    std::exception_ptr Exception() const {
+        if (!_state)
+            return {};
+        _state->MarkObserved();
+        return _state->Error();
+    }
+    // The value of a finished task; rethrows its error.
+    T& GetResult() const { return _state->Value(); }
+    // Calls back once the task has ended (at once if it has).
+    void OnCompleted(std::function<void()> callback) const { _state->OnDone(std::move(callback)); }
+
+    auto operator co_await() const noexcept {
+        struct Awaiter {
+            std::shared_ptr<Detail::TaskState<T>> State;
+            bool await_ready() const noexcept { return State->IsDone(); }
+            void await_suspend(std::coroutine_handle<> awaiting) const {
+                State->OnDone([awaiting] { Detail::ResumeIfAlive(awaiting); });
+            }
+            T await_resume() const { return std::move(State->Value()); }
+        };
+        return Awaiter{_state};
+    }
+
+    const std::shared_ptr<Detail::TaskState<T>>& State() const { return _state; }
+
+private:
+    std::shared_ptr<Detail::TaskState<T>> _state;
+};
+
+template <> class Task<void> {
+public:
+    using ValueType = void;
+
+    struct promise_type : Detail::PromiseBase<void> {
+        promise_type() {
+            auto frame = std::coroutine_handle<promise_type>::from_promise(*this);
+            this->_frame = frame.address();
+            Detail::RegisterFrame(frame);
+        }
+        Task get_return_object() { return Task(this->_state); }
+        void return_void() {}
+    };
+
+    Task() = default;
+    explicit Task(std::shared_ptr<Detail::TaskState<void>> state) : _state(std::move(state)) {}
+
+    static Task CompletedTask() {
+        auto s = std::make_shared<Detail::TaskState<void>>();
+        s->SetValue();
+        return Task(std::move(s));
+    }
+    static Task FromException(std::exception_ptr e) {
+        auto s = std::make_shared<Detail::TaskState<void>>();
+        s->Fail(std::move(e));
+        return Task(std::move(s));
+    }
+
+    bool IsValid() const { return _state != nullptr; }
+    bool IsCompleted() const { return _state && _state->IsDone(); }
+    bool IsFaulted() const { return _state && _state->IsFaulted(); }
+    std::exception_ptr Exception() const {
+        if (!_state)
+            return {};
+        _state->MarkObserved();
+        return _state->Error();
+    }
+    void GetResult() const { _state->Value(); }
+    void OnCompleted(std::function<void()> callback) const { _state->OnDone(std::move(callback)); }
+
+    auto operator co_await() const noexcept {
+        struct Awaiter {
+            std::shared_ptr<Detail::TaskState<void>> State;
+            bool await_ready() const noexcept { return State->IsDone(); }
+            void await_suspend(std::coroutine_handle<> awaiting) const {
+                State->OnDone([awaiting] { Detail::ResumeIfAlive(awaiting); });
+            }
+            void await_resume() const { State->Value(); }
+        };
+        return Awaiter{_state};
+    }
+
+    const std::shared_ptr<Detail::TaskState<void>>& State() const { return _state; }
+
+private:
+    std::shared_ptr<Detail::TaskState<void>> _state;
+};
+
+// Completes a task by hand: SetResult / SetException once; later calls are ignored (Try...).
+template <typename T = void> class TaskCompletionSource {
+public:
+    TaskCompletionSource() : _state(std::make_shared<Detail::TaskState<T>>()) {}
+
+    Task<T> GetTask() const { return Task<T>(_state); }
+    bool IsCompleted() const { return _state->IsDone(); }
+
+    template <typename U = T>
+        requires(!std::is_void_v<U>)
+    bool TrySetResult(U value) {
+        if (_state->IsDone())
+            return false;
+        _state->SetValue(std::move(value));
+        return true;
+    }
+    template <typename U = T>
+        requires std::is_void_v<U>
+    bool TrySetResult() {
+        if (_state->IsDone())
+            return false;
+        _state->SetValue();
+        return true;
+    }
+    bool TrySetException(std::exception_ptr e) {
+        if (_state->IsDone())
+            return false;
+        _state->Fail(std::move(e));
+        return true;
+    }
+
+private:
+    std::shared_ptr<Detail::TaskState<T>> _state;
+};
+
+// Shuts down every coroutine frame still suspended (the runtime calls this when it ends).
+void DestroySuspendedCoroutines();
+size_t SuspendedCoroutineCount();
+
+} // namespace Engine
