@@ -1,0 +1,46 @@
+#include "App/CommandLine.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace App {
+
+const char* CommandLine::Usage() {
+    return "usage: tessary [--headless] [--exit-after-boot] [--script FILE|-] [--data-dir DIR] [--profile NAME]\n"
+           "  --headless         run without a window\n"
+           "  --exit-after-boot  quit with status 0 once the boot has completed\n"
+           "  --script FILE|-    run automation commands from FILE or standard input (with --headless)\n"
+           "  --data-dir DIR     keep the game's files in DIR\n"
+           "  --profile NAME     configuration profile (production, local)\n";
+}
+
+CommandLine CommandLine::Parse(int argc, char** argv) {
+    CommandLine cl;
+    auto value = [&](int& i, const std::string& flag) -> std::string {
+        if (i + 1 >= argc)
+            throw std::invalid_argument(flag + " needs a value");
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--headless")
+            cl.Headless = true;
+        else if (a == "--exit-after-boot")
+            cl.ExitAfterBoot = true;
+        else if (a == "--data-dir")
+            cl.DataDir = value(i, a);
+        else if (a == "--profile")
+            cl.Profile = value(i, a);
+        else if (a == "--script")
+            cl.Script = value(i, a);
+        else if (a == "--help" || a == "-h")
+            cl.Help = true;
+        else
+            throw std::invalid_argument("unknown option: " + a);
+    }
+    if (cl.Script && !cl.Headless)
+        throw std::invalid_argument("--script needs --headless");
+    return cl;
+}
+
+} // namespace App

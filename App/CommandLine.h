@@ -1,0 +1,21 @@
+#pragma once
+// The flags of the tessary executable.
+#include <optional>
+#include <string>
+
+namespace App {
+
+struct CommandLine {
+    bool Headless = false;
+    bool ExitAfterBoot = false;
+    bool Help = false;
+    std::string DataDir;            // empty: the user's data folder for the game
+    std::string Profile;            // configuration profile; empty: production
+    std::optional<std::string> Script; // automation script file, "-" for standard input
+
+    // Throws std::invalid_argument with a message for the user on a bad flag.
+    static CommandLine Parse(int argc, char** argv);
+    static const char* Usage();
+};
+
+} // namespace App

@@ -1,0 +1,187 @@
+#include "Code/Services/Puzzle/PuzzleService.h"
+
+#include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
+#include "Code/Services/PuzzleStorage/PuzzleStorageService.h"
+#include "Code/Util/StringUtils.h"
+#include "Engine/Core/Application.h"
+#include "Engine/Core/Debug.h"
+#include "Engine/Core/Files.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace Code::Services::Puzzle {
+
+using Util::StringUtils;
+
+namespace {
+bool Contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+} // namespace
+
+PuzzleService::PuzzleService()
+    : _dependsOn(std::vector<ServiceType>{ServiceType::Of<PuzzleSelection::PuzzleSelectionService>(),
+                                          ServiceType::Of<PuzzleStorage::PuzzleStorageService>()}) {}
+
+Engine::Task<void> PuzzleService::InitializeService() { return Engine::Task<void>::CompletedTask(); }
+
+// --- word rules -----------------------------------------------------------------------------------
+
+int PuzzleService::ScoreWord(const std::string& word, const std::string& centerChar,
+                             const std::vector<std::string>& outerChars) {
+    const auto n = static_cast<int>(word.size());
+    int score = n == static_cast<int>(MinWordLength) ? FourLetterScore : n;
+    if (IsPangram(word, centerChar, outerChars))
+        score += PangramBonus;
+    return score;
+}
+
+std::vector<std::string> PuzzleService::UniqueLetters(const std::string& word) {
+    std::vector<std::string> letters;
+    for (char c : word) {
+        std::string letter(1, c);
+        if (!Contains(letters, letter))
+            letters.push_back(std::move(letter));
+    }
+    return letters;
+}
+
+bool PuzzleService::IsPangram(const std::string& word, const std::string& centerChar,
+                              const std::vector<std::string>& outerChars) {
+    auto letters = UniqueLetters(word);
+    if (letters.size() < PangramLetters)
+        return false;
+    for (const auto& letter : letters)
+        if (!Contains(outerChars, letter) && letter != centerChar)
+            return false;
+    return true;
+}
+
+bool PuzzleService::IsPangram(const std::string& word) const {
+    return IsPangram(StringUtils::ToLower(word), _centerChar, _outerChars);
+}
+
+bool PuzzleService::IsValidWord(const std::string& word) const { return Contains(_validWords, StringUtils::ToLower(word)); }
+
+bool PuzzleService::IsFoundWord(const std::string& word) const { return Contains(_foundWords, StringUtils::ToLower(word)); }
+
+void PuzzleService::SubmitWord(const std::string& input) {
+    const std::string word = StringUtils::ToLower(input);
+    if (word.size() < MinWordLength) {
+        InvalidWordSubmitted.Invoke("Word should be longer than 3 letters.");
+    } else if (Contains(_foundWords, word)) {
+        InvalidWordSubmitted.Invoke("Already found.");
+    } else if (word.find(_centerChar) == std::string::npos) {
+        InvalidWordSubmitted.Invoke("Word should contain the letter in the center: " + StringUtils::ToUpper(_centerChar));
+    } else if (Contains(_validWords, word)) {
+        _currentScore += ScoreWord(word, _centerChar, _outerChars);
+        _foundWords.push_back(word);
+        // The file holds the word before anyone hears of it.
+        PersistFoundWords(_puzzle.Id.value_or(""));
+        ValidWordSubmitted.Invoke(word);
+    } else {
+        InvalidWordSubmitted.Invoke("Word does not exist in dictionary: " + word);
+    }
+}
+
+int PuzzleService::GetScoreForWord(const std::string& foundWord) const {
+    return ScoreWord(StringUtils::ToLower(foundWord), _centerChar, _outerChars);
+}
+
+float PuzzleService::GetProgress() const {
+    // A puzzle without words has nothing to make progress in; 0 keeps the rank ladder sound.
+    if (_maxScore == 0)
+        return 0.0f;
+    return static_cast<float>(_currentScore) / static_cast<float>(_maxScore);
+}
+
+std::vector<std::string> PuzzleService::GetRemainingWords() const {
+    std::vector<std::string> remaining;
+    for (const auto& w : _validWords)
+        if (!Contains(_foundWords, w))
+            remaining.push_back(w);
+    return remaining;
+}
+
+std::vector<std::string>& PuzzleService::GetOuterCharacters() {
+    std::sort(_outerChars.begin(), _outerChars.end());
+    return _outerChars;
+}
+
+std::vector<std::string> PuzzleService::GetValidWords() const { return _validWords; }
+
+// --- play state and found words -------------------------------------------------------------------
+
+void PuzzleService::LoadPuzzle(Puzzle puzzle) {
+    _puzzle = std::move(puzzle);
+    ProcessPuzzle();
+}
+
+void PuzzleService::ProcessPuzzle() {
+    std::vector<std::string> validWords;
+    _foundWords = {};
+    _currentScore = 0;
+    const std::string id = _puzzle.Id.value_or("");
+    const std::string center = _puzzle.CenterLetter.value_or("");
+    const std::vector<std::string> outer = _puzzle.OuterLetters.value_or(std::vector<std::string>{});
+    if (HasFoundWords(id)) {
+        for (const auto& word : LoadFoundWords(id)) {
+            int score = ScoreWord(word, center, outer);
+            Engine::Debug::Log("adding found word: " + word + ", score: " + std::to_string(score));
+            _foundWords.push_back(word);
+            _currentScore += score;
+        }
+    }
+    std::int32_t sum = 0;
+    for (const auto& word : _puzzle.ValidWords.value_or(std::vector<std::string>{})) {
+        sum += ScoreWord(word, center, outer);
+        validWords.push_back(word);
+    }
+    _centerChar = center;
+    _outerChars = outer;
+    _validWords = std::move(validWords);
+    _maxScore = sum;
+}
+
+bool PuzzleService::IsPlainName(const std::string& puzzleId) {
+    return !puzzleId.empty() && puzzleId != "." && puzzleId != ".." &&
+           puzzleId.find_first_of("/\\") == std::string::npos && puzzleId.find('\0') == std::string::npos;
+}
+
+std::string PuzzleService::GetCachePath() const {
+    std::string path = Engine::Application::PersistentDataPath() + "/found-words";
+    if (!Engine::Files::DirectoryExists(path))
+        Engine::Files::CreateDirectory(path);
+    return path;
+}
+
+bool PuzzleService::HasFoundWords(const std::string& puzzleId) const {
+    return IsPlainName(puzzleId) && Engine::Files::Exists(GetCachePath() + "/" + puzzleId + ".json");
+}
+
+std::vector<std::string> PuzzleService::LoadFoundWords(const std::string& puzzleId) const {
+    auto text = Engine::Files::ReadAllText(GetCachePath() + "/" + puzzleId + ".json");
+    auto json = nlohmann::json::parse(text);
+    if (json.is_null())
+        return {};
+    return json.get<std::vector<std::string>>();
+}
+
+void PuzzleService::PersistFoundWords(const std::string& puzzleId) {
+    if (!IsPlainName(puzzleId))
+        return;
+    Engine::Files::WriteAllText(GetCachePath() + "/" + puzzleId + ".json", nlohmann::json(_foundWords).dump());
+}
+
+std::vector<std::string> PuzzleService::GetFoundWordsForPuzzle(const std::string& puzzleId) const {
+    if (HasFoundWords(puzzleId))
+        return LoadFoundWords(puzzleId);
+    return {};
+}
+
+void PuzzleService::ClearCache() {
+    Engine::Files::DeleteDirectory(Engine::Application::PersistentDataPath() + "/found-words");
+}
+
+} // namespace Code::Services::Puzzle

@@ -1,0 +1,84 @@
+#pragma once
+// PuzzleService: the puzzle being played and the game's rule book. It judges submitted words, scores
+// them, recognises pangrams and measures progress; accepted words are saved at once to the puzzle's
+// found-words file (persistent data folder + "/found-words/<id>.json", a JSON array of strings).
+#include "Code/Services/PuzzleStorage/Library/Puzzle.h"
+#include "Code/Services/ServiceSingleton.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Code::Services::Puzzle {
+
+using PuzzleStorage::Library::Puzzle;
+
+class PuzzleService : public ServiceSingleton<PuzzleService> {
+public:
+    static constexpr int MaxRetries = 5;
+    static constexpr size_t MinWordLength = 4;
+    static constexpr int FourLetterScore = 1;
+    static constexpr size_t PangramLetters = 7;
+    static constexpr int PangramBonus = 7;
+
+    PuzzleService();
+    const ServiceTypes& DependsOn() const override { return _dependsOn; }
+    Engine::Task<void> InitializeService() override;
+
+    // Word rules
+    void SubmitWord(const std::string& word);
+    bool IsPangram(const std::string& word) const;
+    bool IsValidWord(const std::string& word) const;
+    bool IsFoundWord(const std::string& word) const;
+    int GetScoreForWord(const std::string& foundWord) const;
+    float GetProgress() const;
+    std::vector<std::string> GetRemainingWords() const;
+    std::vector<std::string>& GetFoundWords() { return _foundWords; }
+    const std::string& GetCenterCharacter() const { return _centerChar; }
+    std::vector<std::string>& GetOuterCharacters(); // sorted in place, the service's own array
+    std::vector<std::string> GetValidWords() const;
+    int GetCurrentScore() const { return _currentScore; }
+    int GetMaxScore() const { return _maxScore; }
+    const Puzzle& GetPuzzle() const { return _puzzle; }
+
+    // Found words of any puzzle, or none.
+    std::vector<std::string> GetFoundWordsForPuzzle(const std::string& puzzleId) const;
+    // Deletes the found-words folder; the play state stays as it is.
+    void ClearCache();
+    // Makes puzzle the current one and rebuilds the play state from it and its found-words file.
+    void LoadPuzzle(Puzzle puzzle);
+
+    // Today's puzzle was loaded and processed at the end of the boot.
+    static inline Engine::Event<> Loaded;
+    Engine::Event<> PuzzleChanged;
+    Engine::Event<> PuzzleDidNotChange;
+    Engine::Event<std::string> ValidWordSubmitted;
+    Engine::Event<std::string> InvalidWordSubmitted;
+
+    static bool IsPlainName(const std::string& puzzleId);
+
+private:
+    static int ScoreWord(const std::string& word, const std::string& centerChar,
+                         const std::vector<std::string>& outerChars);
+    static bool IsPangram(const std::string& word, const std::string& centerChar,
+                          const std::vector<std::string>& outerChars);
+    static std::vector<std::string> UniqueLetters(const std::string& word);
+
+    void ProcessPuzzle();
+    std::string GetCachePath() const;
+    bool HasFoundWords(const std::string& puzzleId) const;
+    std::vector<std::string> LoadFoundWords(const std::string& puzzleId) const;
+    void PersistFoundWords(const std::string& puzzleId);
+
+    const ServiceTypes _dependsOn;
+    std::vector<std::string> _foundWords;
+    std::int32_t _maxScore = 0;
+    std::int32_t _currentScore = 0;
+    Puzzle _puzzle;
+    std::vector<std::string> _validWords;
+    std::string _centerChar;
+    std::vector<std::string> _outerChars;
+    std::int32_t _retryCount = 0;
+};
+
+} // namespace Code::Services::Puzzle

@@ -1,0 +1,48 @@
+#pragma once
+// ServiceBase: the contract every service of the game meets. A service is a scene component that
+// lives for the whole run; the boot sequence awaits its InitializeService once, in tree order, and
+// scales the progress it reports by its weight.
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Event.h"
+#include "Engine/Core/Task.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace Code::Services {
+
+class ServiceBase;
+
+// A service type named in a DependsOn list, with the way to read its singleton instance.
+struct ServiceType {
+    std::type_index Type;
+    std::string Name;
+    ServiceBase* (*Instance)();
+
+    template <typename T> static ServiceType Of();
+};
+
+// null (no list) and empty are both "no dependencies".
+using ServiceTypes = std::optional<std::vector<ServiceType>>;
+
+class ServiceBase : public Engine::Component {
+public:
+    // Progress of this service's own initialisation, 0 to 1, and a short message.
+    Engine::Event<float, std::string> ProgressReported;
+    // A service reported an error the player must see (one event for all services).
+    static inline Engine::Event<std::string> Error;
+
+    virtual const ServiceTypes& DependsOn() const = 0;
+    virtual Engine::Task<void> InitializeService() = 0;
+
+protected:
+    void ReportProgress(float progress, const std::string& message);
+    // Logs "error in service." and the error, raises Error, then throws the error on.
+    [[noreturn]] void ReportError(const std::exception_ptr& error);
+    static bool ValidateDependencies(const ServiceBase& instance);
+};
+
+} // namespace Code::Services

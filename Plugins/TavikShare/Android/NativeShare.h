@@ -1,0 +1,20 @@
+#pragma once
+// Android half of sharing: "gs.tavik.plugins.share.NativeShare".ShareMessage(message, link).
+#include "Engine/Android/AndroidJavaObject.h"
+
+#include <optional>
+#include <string>
+
+namespace Plugins::TavikShare::Android {
+
+class NativeShare {
+public:
+    static constexpr const char* ClassName = "gs.tavik.plugins.share.NativeShare";
+    static void ShareMessage(const std::string& message, const std::string& urlToShare);
+
+private:
+    static const Engine::Android::AndroidJavaObject& AndroidPlugin();
+    static inline std::optional<Engine::Android::AndroidJavaObject> _androidPlugin;
+};
+
+} // namespace Plugins::TavikShare::Android

@@ -1,0 +1,11 @@
+#include "Plugins/TavikShare/Share.h"
+
+#include "Plugins/TavikShare/Android/NativeShare.h"
+
+namespace Plugins::TavikShare {
+
+void Share::ShareMessage(const std::string& message, const std::string& urlToShare) {
+    Android::NativeShare::ShareMessage(message, urlToShare);
+}
+
+} // namespace Plugins::TavikShare
