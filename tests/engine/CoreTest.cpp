@@ -1,0 +1,184 @@
+#include "Engine/Core/Application.h"
+#include "Engine/Core/Debug.h"
+#include "Engine/Core/Error.h"
+#include "Engine/Core/Files.h"
+#include "Engine/Core/PlayerPrefs.h"
+#include "Engine/Core/Random.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Core/Time.h"
+#include "tests/support/TestRuntime.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Engine;
+
+namespace {
+
+TEST(ErrorTest, DescribesTheWholeChain) {
+    try {
+        try {
+            throw IoError("disk gone");
+        } catch (...) {
+            ThrowWrapped("error saving, write failed.");
+        }
+    } catch (const std::exception& e) {
+        EXPECT_EQ(DescribeError(e), "Engine::Error: error saving, write failed.\n ---> Engine::IoError: disk gone");
+    }
+}
+
+TEST(CaptureLogTest, KeepsTextExactlyWithLevels) {
+    auto sink = std::make_shared<CaptureLogSink>();
+    Debug::AddSink(sink);
+    Debug::Log("<color=green>[>] https://x/ </color>");
+    Debug::LogError("bad");
+    Debug::RemoveSink(sink);
+    auto entries = sink->Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Text, "<color=green>[>] https://x/ </color>");
+    EXPECT_EQ(entries[0].Level, LogLevel::Info);
+    EXPECT_EQ(entries[1].Level, LogLevel::Error);
+    EXPECT_EQ(sink->TakeNew().size(), 2u);
+    EXPECT_TRUE(sink->TakeNew().empty());
+}
+
+struct Recorder : Component {
+    std::vector<std::string>* Trace;
+    explicit Recorder(std::vector<std::string>* trace) : Trace(trace) {}
+    void Awake() override { Trace->push_back("Awake"); }
+    void OnEnable() override { Trace->push_back("OnEnable"); }
+    void Start() override { Trace->push_back("Start"); }
+    void Update() override { Trace->push_back("Update"); }
+    void OnApplicationPause(bool p) override { Trace->push_back(p ? "Pause" : "Resume"); }
+    void OnDisable() override { Trace->push_back("OnDisable"); }
+    void OnDestroy() override { Trace->push_back("OnDestroy"); }
+};
+
+TEST(SceneTest, ComponentLifecycleRunsInOrder) {
+    Tests::TestRuntime rt;
+    std::vector<std::string> trace;
+    auto& obj = rt.Scene().CreateGameObject("thing");
+    auto& c = obj.AddComponent<Recorder>(&trace);
+    ComponentHandle<Recorder> handle(&c);
+    EXPECT_EQ(trace, (std::vector<std::string>{"Awake", "OnEnable"}));
+    rt.Runtime().Step();
+    rt.Runtime().Step();
+    rt.Runtime().Pause();
+    rt.Runtime().Resume();
+    c.SetEnabled(false);
+    rt.Runtime().Step(); // disabled: no Update
+    c.SetEnabled(true);
+    rt.Scene().Destroy(obj);
+    EXPECT_EQ(trace, (std::vector<std::string>{"Awake", "OnEnable", "Start", "Update", "Update", "Pause", "Resume",
+                                               "OnDisable", "OnEnable", "OnDisable", "OnDestroy"}));
+    EXPECT_FALSE(handle);
+    rt.Runtime().Step();
+    EXPECT_EQ(rt.Scene().Find("thing"), nullptr);
+}
+
+TEST(SceneTest, UnloadKeepsObjectsMarkedToSurvive) {
+    Tests::TestRuntime rt;
+    rt.Scene().CreateGameObject("temporary");
+    rt.Scene().CreateGameObject("kept").DontDestroyOnLoad();
+    rt.Scene().Unload();
+    EXPECT_EQ(rt.Scene().Find("temporary"), nullptr);
+    EXPECT_NE(rt.Scene().Find("kept"), nullptr);
+}
+
+TEST(FilesTest, WritesReplaceWholeFilesAndFoldersComeAndGo) {
+    auto dir = Tests::MakeTempDir("files");
+    auto path = dir + "/a/b/c.json";
+    Files::CreateDirectory(dir + "/a/b");
+    Files::WriteAllText(path, "[\"one\"]");
+    Files::WriteAllText(path, "[]");
+    EXPECT_EQ(Files::ReadAllText(path), "[]");
+    EXPECT_THROW(Files::ReadAllText(dir + "/missing"), IoError);
+    Files::DeleteDirectory(dir + "/a");
+    EXPECT_FALSE(Files::DirectoryExists(dir + "/a"));
+    EXPECT_NO_THROW(Files::DeleteDirectory(dir + "/a"));
+    Files::DeleteDirectory(dir);
+}
+
+TEST(FilesTest, AFailureBeforeTheRenameLeavesTheOldFile) {
+    auto dir = Tests::MakeTempDir("files");
+    auto path = dir + "/words.json";
+    Files::WriteAllText(path, "[\"old\"]");
+    Files::SetBeforeReplaceHook([](const std::string&) { throw IoError("injected"); });
+    EXPECT_THROW(Files::WriteAllText(path, "[\"new\"]"), IoError);
+    Files::SetBeforeReplaceHook(nullptr);
+    EXPECT_EQ(Files::ReadAllText(path), "[\"old\"]");
+
+    // A process killed between writing and renaming leaves the old file too.
+    pid_t child = fork();
+    if (child == 0) {
+        Files::SetBeforeReplaceHook([](const std::string&) { ::raise(SIGKILL); });
+        Files::WriteAllText(path, "[\"torn\"");
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Files::ReadAllText(path), "[\"old\"]");
+    Files::DeleteDirectory(dir);
+}
+
+TEST(PlayerPrefsTest, PersistsAcrossReloads) {
+    Tests::TestRuntime rt;
+    EXPECT_EQ(PlayerPrefs::GetInt("k", 5), 5);
+    PlayerPrefs::SetInt("k", 0);
+    PlayerPrefs::Reload();
+    EXPECT_TRUE(PlayerPrefs::HasKey("k"));
+    EXPECT_EQ(PlayerPrefs::GetInt("k", 5), 0);
+}
+
+TEST(PlayerPrefsTest, DamagedStoreFallsBackToDefaults) {
+    Tests::TestRuntime rt;
+    Files::WriteAllText(rt.DataPath() + "/prefs.json", "{not json");
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("k", 3), 3);
+    EXPECT_EQ(rt.Log().Lines(LogLevel::Error).size(), 1u);
+}
+
+TEST(TimeTest, ParsesAndFormatsUtc) {
+    auto t = ParseUtc("2024-03-10T04:59:59Z");
+    EXPECT_EQ(FormatUtc(t), "2024-03-10T04:59:59Z");
+    EXPECT_EQ(FormatDate(t), "2024-03-10");
+    EXPECT_THROW(ParseUtc("yesterday"), Error);
+    VirtualClock clock(t);
+    clock.Advance(1);
+    EXPECT_EQ(FormatUtc(clock.UtcNow()), "2024-03-10T05:00:00Z");
+    EXPECT_DOUBLE_EQ(clock.MonotonicSeconds(), 1.0);
+}
+
+TEST(RandomTest, RangesAndSecureBytes) {
+    Random::InitState(42);
+    std::set<int> seen;
+    for (int i = 0; i < 200; ++i) {
+        int v = Random::Range(0, 6);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 6);
+        seen.insert(v);
+    }
+    EXPECT_EQ(seen.size(), 6u);
+    EXPECT_EQ(Random::Range(3, 3), 3);
+    EXPECT_NE(SecureRandom::Hex(16), SecureRandom::Hex(16));
+    EXPECT_EQ(SecureRandom::Hex(16).size(), 32u);
+}
+
+TEST(ApplicationTest, QuitAndOpenUrlReachTheRuntimeHandlers) {
+    Tests::TestRuntime rt;
+    int quitWith = -1;
+    std::string opened;
+    Application::SetQuitHandler([&](int code) { quitWith = code; });
+    Application::SetOpenURLHandler([&](const std::string& url) { opened = url; });
+    Application::OpenURL("https://tessary.test/terms");
+    Application::Quit(1);
+    EXPECT_EQ(quitWith, 1);
+    EXPECT_EQ(opened, "https://tessary.test/terms");
+    EXPECT_EQ(Application::ExitCode(), 1);
+    EXPECT_EQ(Application::PersistentDataPath(), rt.DataPath());
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// A headless runtime for one test: a fresh temporary data folder, a virtual clock, a captured log, the
+// desktop plug-in stand-ins, and a configuration profile given as text. Everything is torn down after.
+#include "Engine/Core/Debug.h"
+#include "Engine/Runtime/HeadlessRuntime.h"
+
+#include <memory>
+#include <string>
+
+namespace Tests {
+
+class TestRuntime {
+public:
+    static constexpr const char* DefaultProfileJson =
+        R"({"environment":"test","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})";
+
+    explicit TestRuntime(const std::string& profileJson = DefaultProfileJson,
+                         Engine::UtcTime start = std::chrono::system_clock::now());
+    ~TestRuntime();
+
+    Engine::HeadlessRuntime& Runtime() { return *_runtime; }
+    Engine::Scene& Scene() { return _runtime->GetScene(); }
+    Engine::CaptureLogSink& Log() { return *_log; }
+    const std::string& DataPath() const { return _dataPath; }
+
+private:
+    std::string _dataPath;
+    std::shared_ptr<Engine::CaptureLogSink> _log;
+    std::unique_ptr<Engine::HeadlessRuntime> _runtime;
+};
+
+// A fresh empty folder under the system's temporary folder, removed by the caller.
+std::string MakeTempDir(const std::string& prefix);
+
+} // namespace Tests
