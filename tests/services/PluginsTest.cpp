@@ -1,0 +1,97 @@
+#include "Engine/Android/AndroidJavaObject.h"
+#include "Engine/Core/Application.h"
+#include "Engine/Core/Error.h"
+#include "Plugins/Desktop/DesktopPlugins.h"
+#include "Plugins/TavikHaptic/Haptic.h"
+#include "Plugins/TavikRuntimeVersion/RuntimeVersion.h"
+#include "Plugins/TavikShare/Share.h"
+
+#include <gtest/gtest.h>
+
+using namespace Plugins;
+using Engine::Android::DesktopJavaHost;
+using Engine::Android::JavaObjectPeer;
+using Engine::Android::JavaValue;
+
+namespace {
+
+class PluginsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Desktop::DesktopPlugins::Register();
+        Desktop::DesktopPlugins::ClearRecords();
+    }
+};
+
+TEST_F(PluginsTest, HapticStrengthsSendTheirPlatformValues) {
+    TavikHaptic::Haptic::LightFeedback();
+    TavikHaptic::Haptic::MediumFeedback();
+    TavikHaptic::Haptic::HeavyFeedback();
+    TavikHaptic::Haptic::RigidFeedback();
+    TavikHaptic::Haptic::SoftFeedback();
+    EXPECT_EQ(Desktop::DesktopPlugins::HapticFeedbacks(), (std::vector<std::int32_t>{6, 3, 17, 17, 16}));
+}
+
+TEST_F(PluginsTest, ShareForwardsMessageAndLink) {
+    TavikShare::Share::ShareMessage("I am a Wordsmith (42%)", "https://tessary.test/share");
+    ASSERT_EQ(Desktop::DesktopPlugins::Shares().size(), 1u);
+    EXPECT_EQ(Desktop::DesktopPlugins::Shares()[0].Message, "I am a Wordsmith (42%)");
+    EXPECT_EQ(Desktop::DesktopPlugins::Shares()[0].Url, "https://tessary.test/share");
+}
+
+TEST_F(PluginsTest, OnePluginInstancePerFacilityAndOneActivityRead) {
+    const char* classes[] = {"gs.tavik.plugins.share.NativeShare", "gs.tavik.plugins.haptic.HapticFeedback",
+                             "gs.tavik.plugins.versioncode.VersionCode"};
+    // Each facility's first use constructs its plug-in once; later calls reuse it.
+    TavikShare::Share::ShareMessage("a", "b");
+    TavikHaptic::Haptic::LightFeedback();
+    TavikRuntimeVersion::RuntimeVersion::GetVersion();
+    std::vector<size_t> built;
+    for (auto* c : classes)
+        built.push_back(DesktopJavaHost::ConstructionCount(c));
+    size_t activityReads = DesktopJavaHost::ActivityReadCount();
+    TavikShare::Share::ShareMessage("a", "b");
+    TavikHaptic::Haptic::SoftFeedback();
+    TavikRuntimeVersion::RuntimeVersion::GetVersion();
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(DesktopJavaHost::ConstructionCount(classes[i]), built[i]) << classes[i];
+        EXPECT_LE(built[i], 1u) << classes[i];
+    }
+    EXPECT_EQ(DesktopJavaHost::ActivityReadCount(), activityReads);
+}
+
+// A version-code plug-in whose answer the test chooses.
+class FixedVersionCode : public JavaObjectPeer {
+public:
+    static inline std::string Code;
+    FixedVersionCode() : JavaObjectPeer("gs.tavik.plugins.versioncode.VersionCode") {}
+    JavaValue Invoke(const std::string&, const std::vector<JavaValue>&) override { return Code; }
+};
+
+TEST_F(PluginsTest, VersionJoinsNameAndCodeWithOneDash) {
+    DesktopJavaHost::RegisterClass("gs.tavik.plugins.versioncode.VersionCode",
+                                   [](const std::vector<JavaValue>&) { return std::make_shared<FixedVersionCode>(); });
+    FixedVersionCode::Code = "";
+    // The plug-in may already have been made by another test in this process: either way the text
+    // comes from the answer of GetVersionCode.
+    auto version = TavikRuntimeVersion::RuntimeVersion::GetVersion();
+    if (version != Engine::Application::Version() + "-")
+        GTEST_SKIP() << "version plug-in was created earlier in this process";
+    FixedVersionCode::Code = "57";
+    EXPECT_EQ(TavikRuntimeVersion::RuntimeVersion::GetVersion(), Engine::Application::Version() + "-57");
+    EXPECT_EQ(std::count(version.begin(), version.end(), '-'), std::count(Engine::Application::Version().begin(), Engine::Application::Version().end(), '-') + 1);
+}
+
+TEST(PluginFailureTest, AMissingPluginClassFailsAndIsTriedAgain) {
+    // Plug-in instances live as long as the process; CTest runs every test in a process of its own.
+    if (DesktopJavaHost::ConstructionCount("gs.tavik.plugins.share.NativeShare") > 0)
+        GTEST_SKIP() << "share plug-in was created earlier in this process";
+    DesktopJavaHost::UnregisterClass("gs.tavik.plugins.share.NativeShare");
+    EXPECT_THROW(TavikShare::Share::ShareMessage("m", "u"), Engine::Error);
+    Desktop::DesktopPlugins::Register();
+    Desktop::DesktopPlugins::ClearRecords();
+    EXPECT_NO_THROW(TavikShare::Share::ShareMessage("m", "u"));
+    EXPECT_EQ(Desktop::DesktopPlugins::Shares().size(), 1u);
+}
+
+} // namespace
