@@ -9,6 +9,7 @@
 #include "Engine/Core/Error.h"
 #include "Engine/Core/PlayerPrefs.h"
 #include "Engine/Core/Scheduler.h"
+#include "tests/support/BootOrder.h"
 #include "tests/support/TestRuntime.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,31 @@ TEST_F(ServicesTest, FailingSettingsLoadedListenerGivesOneInformationLine) {
     EXPECT_EQ(after, 0);
     EXPECT_EQ(rt.Log().Lines(LogLevel::Info), std::vector<std::string>{"error invoking settings loaded."});
     EXPECT_TRUE(rt.Log().Lines(LogLevel::Error).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FullBootTest, BootsEveryServiceInTreeOrderAndNeverReportsAbove98) {
+    Tests::TestRuntime rt;
+    std::vector<float> progress;
+    Boot::ProgressReported().Add([&](float p, std::string) { progress.push_back(p); });
+    bool completed = false;
+    auto c = Code::Game::GameManager::InitCompleted.Add([&] { completed = true; });
+    rt.Scene().CreateGameObject("GameManager").AddComponent<Code::Game::GameManager>();
+    rt.Runtime().RunUntil([&] { return completed; }, 600);
+    Code::Game::GameManager::InitCompleted.Remove(c);
+    ASSERT_TRUE(completed);
+    std::vector<std::string> bootLines;
+    for (auto& l : rt.Log().Lines())
+        if (l.rfind("booting: ", 0) == 0 || l.rfind("done: ", 0) == 0 || l.rfind("completed: ", 0) == 0 ||
+            l == "boot completed")
+            bootLines.push_back(l);
+    EXPECT_EQ(Tests::CheckBootOrder(bootLines), std::vector<std::string>{});
+    ASSERT_FALSE(progress.empty());
+    for (float p : progress)
+        EXPECT_LE(p, 0.98f + 1e-6f);
 }
 
 } // namespace

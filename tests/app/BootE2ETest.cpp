@@ -1,0 +1,55 @@
+// Runs the real tessary executable headless and reads what it prints.
+#include "tests/support/BootOrder.h"
+#include "tests/support/TestRuntime.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+struct Result {
+    int ExitCode;
+    std::vector<std::string> Lines;
+};
+
+Result RunTessary(const std::string& args) {
+    std::string cmd = std::string(TESSARY_BINARY) + " " + args + " 2>/dev/null";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    Result r{-1, {}};
+    if (!pipe)
+        return r;
+    std::array<char, 4096> buf{};
+    std::string out;
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
+        out.append(buf.data(), n);
+    int status = ::pclose(pipe);
+    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        r.Lines.push_back(line);
+    return r;
+}
+
+TEST(BootE2ETest, HeadlessBootPrintsTheBootInTreeOrderAndExitsZero) {
+    auto dir = Tests::MakeTempDir("tessary-e2e");
+    auto r = RunTessary("--headless --exit-after-boot --data-dir " + dir);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(r.ExitCode, 0);
+    ASSERT_FALSE(r.Lines.empty());
+    EXPECT_EQ(r.Lines.front(), "booting: EnvironmentService");
+    EXPECT_EQ(r.Lines.back(), "boot completed");
+    EXPECT_EQ(Tests::CheckBootOrder(r.Lines), std::vector<std::string>{});
+}
+
+TEST(BootE2ETest, BadFlagIsAClearErrorNotACrash) {
+    auto r = RunTessary("--no-such-flag");
+    EXPECT_EQ(r.ExitCode, 2);
+    auto missingProfile = RunTessary("--headless --exit-after-boot --profile nowhere");
+    EXPECT_EQ(missingProfile.ExitCode, 2);
+}
+
+} // namespace
