@@ -79,7 +79,8 @@ TEST_F(PluginsTest, VersionJoinsNameAndCodeWithOneDash) {
         GTEST_SKIP() << "version plug-in was created earlier in this process";
     FixedVersionCode::Code = "57";
     EXPECT_EQ(TavikRuntimeVersion::RuntimeVersion::GetVersion(), Engine::Application::Version() + "-57");
-    EXPECT_EQ(std::count(version.begin(), version.end(), '-'), std::count(Engine::Application::Version().begin(), Engine::Application::Version().end(), '-') + 1);
+    const std::string name = Engine::Application::Version();
+    EXPECT_EQ(std::count(version.begin(), version.end(), '-'), std::count(name.begin(), name.end(), '-') + 1);
 }
 
 TEST(PluginFailureTest, AMissingPluginClassFailsAndIsTriedAgain) {
