@@ -6,7 +6,8 @@
 namespace App {
 
 const char* CommandLine::Usage() {
-    return "usage: tessary [--headless] [--exit-after-boot] [--script FILE|-] [--data-dir DIR] [--profile NAME]\n"
+    return "usage: tessary [--headless] [--exit-after-boot] [--script FILE|-] [--data-dir DIR] [--profile "
+           "NAME]\n"
            "  --headless         run without a window\n"
            "  --exit-after-boot  quit with status 0 once the boot has completed\n"
            "  --script FILE|-    run automation commands from FILE or standard input (with --headless)\n"

@@ -9,8 +9,8 @@ struct CommandLine {
     bool Headless = false;
     bool ExitAfterBoot = false;
     bool Help = false;
-    std::string DataDir;            // empty: the user's data folder for the game
-    std::string Profile;            // configuration profile; empty: production
+    std::string DataDir;               // empty: the user's data folder for the game
+    std::string Profile;               // configuration profile; empty: production
     std::optional<std::string> Script; // automation script file, "-" for standard input
 
     // Throws std::invalid_argument with a message for the user on a bad flag.

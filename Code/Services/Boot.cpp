@@ -24,7 +24,9 @@ std::unique_ptr<BootSequence>& Current() {
     return sequence;
 }
 
-BootCommand Leaf(ServiceBase* service, float weight) { return BootCommand{service, weight, std::nullopt}; }
+BootCommand Leaf(ServiceBase* service, float weight) {
+    return BootCommand{service, weight, std::nullopt};
+}
 BootCommand Node(ServiceBase* service, float weight, std::vector<BootCommand> dependants) {
     return BootCommand{service, weight, std::move(dependants)};
 }
@@ -45,17 +47,17 @@ std::unique_ptr<BootSequence> Build() {
     auto* puzzle = ServiceSingleton<Puzzle::PuzzleService>::Create();
     auto* hint = ServiceSingleton<Hint::HintService>::Create();
 
-    auto chain =
-        Node(att, 0.01f,
-             {Node(platformServices, 0.02f,
-                   {Node(platformAuthentication, 0.05f,
-                         {Node(authentication, 0.1f,
-                               {Node(puzzleStorage, 0.1f,
-                                     {Node(puzzleSelection, 0.1f,
-                                           {Node(puzzle, 0.4f, {Leaf(hint, 0.1f)})})})})})})});
-    auto root = Node(environment, 0.01f,
-                     {Node(settings, 0.05f,
-                           {Node(terms, 0.01f, {Node(cmp, 0.01f, {Leaf(attribution, 0.02f), std::move(chain)})})})});
+    auto chain = Node(att, 0.01f,
+                      {Node(platformServices, 0.02f,
+                            {Node(platformAuthentication, 0.05f,
+                                  {Node(authentication, 0.1f,
+                                        {Node(puzzleStorage, 0.1f,
+                                              {Node(puzzleSelection, 0.1f,
+                                                    {Node(puzzle, 0.4f, {Leaf(hint, 0.1f)})})})})})})});
+    auto root =
+        Node(environment, 0.01f,
+             {Node(settings, 0.05f,
+                   {Node(terms, 0.01f, {Node(cmp, 0.01f, {Leaf(attribution, 0.02f), std::move(chain)})})})});
     return std::make_unique<BootSequence>(std::vector<BootCommand>{std::move(root)});
 }
 } // namespace
@@ -67,10 +69,20 @@ BootSequence& Boot::Sequence() {
     return *s;
 }
 
-Engine::Task<void> Boot::Run() { return Sequence().Run(); }
-Engine::Event<float, std::string>& Boot::ProgressReported() { return Sequence().ProgressReported; }
-Engine::Event<std::string>& Boot::Error() { return Sequence().Error; }
-const std::vector<BootCommand>& Boot::BootServices() { return Sequence().BootServices(); }
-void Boot::Reset() { Current().reset(); }
+Engine::Task<void> Boot::Run() {
+    return Sequence().Run();
+}
+Engine::Event<float, std::string>& Boot::ProgressReported() {
+    return Sequence().ProgressReported;
+}
+Engine::Event<std::string>& Boot::Error() {
+    return Sequence().Error;
+}
+const std::vector<BootCommand>& Boot::BootServices() {
+    return Sequence().BootServices();
+}
+void Boot::Reset() {
+    Current().reset();
+}
 
 } // namespace Code::Services

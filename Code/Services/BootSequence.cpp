@@ -29,8 +29,10 @@ Engine::Task<void> BootSequence::BootService(const BootCommand& serviceToBoot) {
 }
 
 Engine::Task<void> BootSequence::InitService(ServiceBase& instance, float progressWeightOfService) {
-    auto progress = instance.ProgressReported.Add(
-        [this, progressWeightOfService](float pct, std::string msg) { ReportProgress(progressWeightOfService * pct, msg); });
+    auto progress =
+        instance.ProgressReported.Add([this, progressWeightOfService](float pct, std::string msg) {
+            ReportProgress(progressWeightOfService * pct, msg);
+        });
     std::exception_ptr failure;
     try {
         co_await instance.InitializeService();

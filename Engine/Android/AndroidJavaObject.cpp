@@ -28,7 +28,9 @@ public:
 };
 } // namespace
 
-const std::string& AndroidJavaObject::ClassName() const { return _peer->ClassName(); }
+const std::string& AndroidJavaObject::ClassName() const {
+    return _peer->ClassName();
+}
 
 std::shared_ptr<JavaObjectPeer> AndroidJavaObject::Construct(const std::string& className,
                                                              std::vector<JavaValue> args) {

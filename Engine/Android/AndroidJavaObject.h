@@ -16,7 +16,8 @@ namespace Engine::Android {
 class JavaObjectPeer;
 
 // An argument or result: nothing, a boolean, a 32-bit int, a string or another Java object.
-using JavaValue = std::variant<std::monostate, bool, std::int32_t, std::string, std::shared_ptr<JavaObjectPeer>>;
+using JavaValue =
+    std::variant<std::monostate, bool, std::int32_t, std::string, std::shared_ptr<JavaObjectPeer>>;
 
 class AndroidJavaObject {
 public:
@@ -34,11 +35,14 @@ public:
     const std::string& ClassName() const;
     const std::shared_ptr<JavaObjectPeer>& Peer() const { return _peer; }
 
-    static AndroidJavaObject FromPeer(std::shared_ptr<JavaObjectPeer> peer) { return AndroidJavaObject(std::move(peer)); }
+    static AndroidJavaObject FromPeer(std::shared_ptr<JavaObjectPeer> peer) {
+        return AndroidJavaObject(std::move(peer));
+    }
 
 private:
     explicit AndroidJavaObject(std::shared_ptr<JavaObjectPeer> peer) : _peer(std::move(peer)) {}
-    static std::shared_ptr<JavaObjectPeer> Construct(const std::string& className, std::vector<JavaValue> args);
+    static std::shared_ptr<JavaObjectPeer> Construct(const std::string& className,
+                                                     std::vector<JavaValue> args);
     JavaValue Invoke(const std::string& method, std::vector<JavaValue> args) const;
 
     static JavaValue ToValue(bool v) { return v; }

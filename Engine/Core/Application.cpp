@@ -7,8 +7,12 @@
 
 namespace Engine {
 
-std::string Application::Version() { return TESSARY_VERSION_NAME; }
-std::string Application::BuildNumber() { return TESSARY_BUILD_NUMBER; }
+std::string Application::Version() {
+    return TESSARY_VERSION_NAME;
+}
+std::string Application::BuildNumber() {
+    return TESSARY_BUILD_NUMBER;
+}
 
 void Application::Quit(int exitCode) {
     if (!_exitCode)

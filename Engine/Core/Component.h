@@ -55,7 +55,8 @@ private:
 template <typename T> class ComponentHandle {
 public:
     ComponentHandle() = default;
-    explicit ComponentHandle(T* component) : _component(component), _alive(component ? component->AliveFlag() : nullptr) {}
+    explicit ComponentHandle(T* component)
+        : _component(component), _alive(component ? component->AliveFlag() : nullptr) {}
     T* Get() const { return _alive && *_alive ? _component : nullptr; }
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return Get(); }

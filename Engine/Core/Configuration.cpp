@@ -67,7 +67,9 @@ const std::string& Configuration::ProfileName() {
     return S().Profile;
 }
 
-bool Configuration::IsLoaded() { return S().Loaded; }
+bool Configuration::IsLoaded() {
+    return S().Loaded;
+}
 
 std::optional<std::string> Configuration::FindString(const std::string& key) {
     EnsureLoaded();

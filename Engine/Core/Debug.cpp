@@ -23,10 +23,18 @@ void Write(LogLevel level, std::string_view text) {
 }
 } // namespace
 
-void Debug::Log(std::string_view text) { Write(LogLevel::Info, text); }
-void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
-void Debug::LogError(const std::exception& error) { Write(LogLevel::Error, DescribeError(error)); }
-void Debug::LogError(const std::exception_ptr& error) { Write(LogLevel::Error, DescribeError(error)); }
+void Debug::Log(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Debug::LogError(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
+void Debug::LogError(const std::exception& error) {
+    Write(LogLevel::Error, DescribeError(error));
+}
+void Debug::LogError(const std::exception_ptr& error) {
+    Write(LogLevel::Error, DescribeError(error));
+}
 
 void Debug::AddSink(std::shared_ptr<LogSink> sink) {
     std::lock_guard lock(SinkMutex());
@@ -101,7 +109,9 @@ std::vector<LogEntry> CaptureLogSink::TakeNew() {
     return out;
 }
 
-bool CaptureLogSink::Contains(std::string_view text) const { return Count(text) > 0; }
+bool CaptureLogSink::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 size_t CaptureLogSink::Count(std::string_view text) const {
     std::lock_guard lock(_mutex);

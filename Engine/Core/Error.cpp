@@ -6,7 +6,9 @@
 
 namespace Engine {
 
-void ThrowWrapped(const std::string& message) { std::throw_with_nested(Error(message)); }
+void ThrowWrapped(const std::string& message) {
+    std::throw_with_nested(Error(message));
+}
 
 std::string ErrorTypeName(const std::exception& e) {
     const char* mangled = typeid(e).name();

@@ -36,9 +36,9 @@ std::string Files::ReadAllText(const std::string& path) {
 
 void Files::WriteAllText(const std::string& path, const std::string& text) {
     fs::path target(path);
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".tmp-" +
-                                                 std::to_string(::getpid())))
-                           .string();
+    std::string temp =
+        (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid())))
+            .string();
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         throw IoError(SysError("can't write file", path));
@@ -112,6 +112,8 @@ void Files::Delete(const std::string& path) {
         throw IoError("can't delete file: " + path + " (" + ec.message() + ")");
 }
 
-void Files::SetBeforeReplaceHook(std::function<void(const std::string&)> hook) { g_beforeReplace = std::move(hook); }
+void Files::SetBeforeReplaceHook(std::function<void(const std::string&)> hook) {
+    g_beforeReplace = std::move(hook);
+}
 
 } // namespace Engine

@@ -51,7 +51,9 @@ void PlayerPrefs::SetInt(const std::string& key, std::int32_t value) {
     Save();
 }
 
-bool PlayerPrefs::HasKey(const std::string& key) { return Values().count(key) > 0; }
+bool PlayerPrefs::HasKey(const std::string& key) {
+    return Values().count(key) > 0;
+}
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
     Values().erase(key);
@@ -65,6 +67,8 @@ void PlayerPrefs::Save() {
     Files::WriteAllText(S().Path, j.dump());
 }
 
-void PlayerPrefs::Reload() { S().Values.reset(); }
+void PlayerPrefs::Reload() {
+    S().Values.reset();
+}
 
 } // namespace Engine

@@ -21,7 +21,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return dist(Generator());
 }
 
-void Random::InitState(std::uint32_t seed) { Generator().seed(seed); }
+void Random::InitState(std::uint32_t seed) {
+    Generator().seed(seed);
+}
 
 void SecureRandom::Fill(void* buffer, size_t size) {
     auto* p = static_cast<unsigned char*>(buffer);

@@ -22,7 +22,9 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-GameObject::~GameObject() { DestroyComponents(); }
+GameObject::~GameObject() {
+    DestroyComponents();
+}
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
@@ -66,8 +68,12 @@ void GameObject::DestroyComponents() {
     }
 }
 
-Scene* Scene::Current() { return g_current; }
-void Scene::SetCurrent(Scene* scene) { g_current = scene; }
+Scene* Scene::Current() {
+    return g_current;
+}
+void Scene::SetCurrent(Scene* scene) {
+    g_current = scene;
+}
 
 Scene::~Scene() {
     for (auto& o : _objects)
@@ -107,7 +113,8 @@ GameObject* Scene::Find(const std::string& name) const {
 }
 
 size_t Scene::ObjectCount() const {
-    return static_cast<size_t>(std::count_if(_objects.begin(), _objects.end(), [](auto& o) { return !o->_destroyed; }));
+    return static_cast<size_t>(
+        std::count_if(_objects.begin(), _objects.end(), [](auto& o) { return !o->_destroyed; }));
 }
 
 size_t Scene::CountObjectsNamed(const std::string& name) const {

@@ -87,8 +87,12 @@ std::optional<double> Scheduler::NextTimerDue() {
     return t.begin()->first;
 }
 
-void Scheduler::QueueNextFrame(std::coroutine_handle<> frame) { S().NextFrame.push_back(frame); }
-size_t Scheduler::PendingNextFrameCount() { return S().NextFrame.size(); }
+void Scheduler::QueueNextFrame(std::coroutine_handle<> frame) {
+    S().NextFrame.push_back(frame);
+}
+size_t Scheduler::PendingNextFrameCount() {
+    return S().NextFrame.size();
+}
 
 void Scheduler::Reset() {
     auto& s = S();

@@ -20,9 +20,13 @@ void ReportUnobservedTaskError(const std::exception_ptr& error) {
     Debug::LogError("unhandled error: " + DescribeError(error));
 }
 
-void RegisterFrame(std::coroutine_handle<> frame) { Frames().emplace(frame.address(), frame); }
+void RegisterFrame(std::coroutine_handle<> frame) {
+    Frames().emplace(frame.address(), frame);
+}
 
-void UnregisterFrame(void* frameAddress) { Frames().erase(frameAddress); }
+void UnregisterFrame(void* frameAddress) {
+    Frames().erase(frameAddress);
+}
 
 void ResumeIfAlive(std::coroutine_handle<> frame) {
     if (Frames().count(frame.address()))
@@ -39,6 +43,8 @@ void DestroySuspendedCoroutines() {
     }
 }
 
-size_t SuspendedCoroutineCount() { return Detail::Frames().size(); }
+size_t SuspendedCoroutineCount() {
+    return Detail::Frames().size();
+}
 
 } // namespace Engine

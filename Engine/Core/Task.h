@@ -268,15 +268,14 @@ public:
     bool IsCompleted() const { return _state->IsDone(); }
 
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    bool TrySetResult(U value) {
+    requires(!std::is_void_v<U>) bool TrySetResult(U value) {
         if (_state->IsDone())
             return false;
         _state->SetValue(std::move(value));
         return true;
     }
     template <typename U = T>
-        requires std::is_void_v<U>
+    requires std::is_void_v<U>
     bool TrySetResult() {
         if (_state->IsDone())
             return false;

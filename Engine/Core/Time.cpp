@@ -15,7 +15,9 @@ const SystemClock& DefaultClock() {
 }
 } // namespace
 
-UtcTime SystemClock::UtcNow() const { return std::chrono::system_clock::now(); }
+UtcTime SystemClock::UtcNow() const {
+    return std::chrono::system_clock::now();
+}
 
 double SystemClock::MonotonicSeconds() const {
     static const auto start = std::chrono::steady_clock::now();
@@ -26,13 +28,22 @@ void VirtualClock::Advance(double seconds) {
     if (seconds <= 0)
         return;
     _monotonic += seconds;
-    _utc += std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+    _utc += std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(seconds));
 }
 
-UtcTime Time::UtcNow() { return GetClock().UtcNow(); }
-double Time::MonotonicSeconds() { return GetClock().MonotonicSeconds(); }
-void Time::SetClock(const Clock* clock) { g_clock = clock; }
-const Clock& Time::GetClock() { return g_clock ? *g_clock : DefaultClock(); }
+UtcTime Time::UtcNow() {
+    return GetClock().UtcNow();
+}
+double Time::MonotonicSeconds() {
+    return GetClock().MonotonicSeconds();
+}
+void Time::SetClock(const Clock* clock) {
+    g_clock = clock;
+}
+const Clock& Time::GetClock() {
+    return g_clock ? *g_clock : DefaultClock();
+}
 
 void Time::BeginFrame(float deltaTime) {
     _deltaTime = deltaTime;
@@ -56,7 +67,8 @@ UtcTime ParseUtc(const std::string& text) {
     tm.tm_min = mi;
     tm.tm_sec = 0;
     auto whole = std::chrono::system_clock::from_time_t(timegm(&tm));
-    return whole + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(s));
+    return whole +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(s));
 }
 
 std::string FormatUtc(UtcTime time) {
@@ -70,6 +82,8 @@ std::string FormatUtc(UtcTime time) {
     return buf;
 }
 
-std::string FormatDate(UtcTime time) { return FormatUtc(time).substr(0, 10); }
+std::string FormatDate(UtcTime time) {
+    return FormatUtc(time).substr(0, 10);
+}
 
 } // namespace Engine

@@ -17,8 +17,8 @@ namespace Engine {
 class HeadlessRuntime {
 public:
     struct Options {
-        std::string DataPath;          // persistent data folder; empty: the application default
-        bool RealTime = false;         // system clock and paced frames instead of a virtual clock
+        std::string DataPath;  // persistent data folder; empty: the application default
+        bool RealTime = false; // system clock and paced frames instead of a virtual clock
         UtcTime StartUtc = std::chrono::system_clock::now(); // virtual clock start
     };
 

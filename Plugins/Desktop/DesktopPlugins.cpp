@@ -18,9 +18,11 @@ namespace {
 std::vector<SharedMessage> g_shares;
 std::vector<std::int32_t> g_haptics;
 
-void RequireArgs(const std::string& cls, const std::string& method, const std::vector<JavaValue>& args, size_t n) {
+void RequireArgs(const std::string& cls, const std::string& method, const std::vector<JavaValue>& args,
+                 size_t n) {
     if (args.size() != n)
-        throw Engine::Error("java method " + cls + "." + method + " takes " + std::to_string(n) + " arguments");
+        throw Engine::Error("java method " + cls + "." + method + " takes " + std::to_string(n) +
+                            " arguments");
 }
 
 // Every stand-in is constructed with the activity, as on the device.
@@ -80,8 +82,12 @@ void DesktopPlugins::Register() {
     RegisterStandIn<VersionCodeStandIn>(TavikRuntimeVersion::Android::RuntimeVersion::ClassName);
 }
 
-const std::vector<SharedMessage>& DesktopPlugins::Shares() { return g_shares; }
-const std::vector<std::int32_t>& DesktopPlugins::HapticFeedbacks() { return g_haptics; }
+const std::vector<SharedMessage>& DesktopPlugins::Shares() {
+    return g_shares;
+}
+const std::vector<std::int32_t>& DesktopPlugins::HapticFeedbacks() {
+    return g_haptics;
+}
 
 void DesktopPlugins::ClearRecords() {
     g_shares.clear();

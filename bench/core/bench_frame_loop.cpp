@@ -16,7 +16,8 @@ namespace {
 void BM_FrameWithServicesBooted(benchmark::State& state) {
     auto dir = (std::filesystem::temp_directory_path() / "tessary-bench-frame").string();
     Engine::Configuration::LoadFromText(
-        "bench", R"({"environment":"bench","backend":{"domain":"tessary.invalid"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})");
+        "bench",
+        R"({"environment":"bench","backend":{"domain":"tessary.invalid"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})");
     Plugins::Desktop::DesktopPlugins::Register();
     Code::Services::Boot::Reset();
     {

@@ -25,7 +25,8 @@ TEST(ErrorTest, DescribesTheWholeChain) {
             ThrowWrapped("error saving, write failed.");
         }
     } catch (const std::exception& e) {
-        EXPECT_EQ(DescribeError(e), "Engine::Error: error saving, write failed.\n ---> Engine::IoError: disk gone");
+        EXPECT_EQ(DescribeError(e),
+                  "Engine::Error: error saving, write failed.\n ---> Engine::IoError: disk gone");
     }
 }
 
@@ -71,8 +72,8 @@ TEST(SceneTest, ComponentLifecycleRunsInOrder) {
     rt.Runtime().Step(); // disabled: no Update
     c.SetEnabled(true);
     rt.Scene().Destroy(obj);
-    EXPECT_EQ(trace, (std::vector<std::string>{"Awake", "OnEnable", "Start", "Update", "Update", "Pause", "Resume",
-                                               "OnDisable", "OnEnable", "OnDisable", "OnDestroy"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"Awake", "OnEnable", "Start", "Update", "Update", "Pause",
+                                               "Resume", "OnDisable", "OnEnable", "OnDisable", "OnDestroy"}));
     EXPECT_FALSE(handle);
     rt.Runtime().Step();
     EXPECT_EQ(rt.Scene().Find("thing"), nullptr);

@@ -1,5 +1,6 @@
-#include "Engine/Core/Error.h"
 #include "Engine/Core/Event.h"
+
+#include "Engine/Core/Error.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

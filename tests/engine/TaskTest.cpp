@@ -1,7 +1,8 @@
+#include "Engine/Core/Task.h"
+
 #include "Engine/Core/AsyncSemaphore.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Scheduler.h"
-#include "Engine/Core/Task.h"
 #include "Engine/Core/WhenAll.h"
 #include "tests/support/TestRuntime.h"
 
@@ -62,7 +63,9 @@ TEST_F(TaskTest, AwaitingAFinishedTaskContinuesAtOnce) {
     EXPECT_EQ(seen, 3);
 }
 
-Task<void> PushResult(Task<int> t, int add, std::vector<int>& out) { out.push_back(co_await t + add); }
+Task<void> PushResult(Task<int> t, int add, std::vector<int>& out) {
+    out.push_back(co_await t + add);
+}
 
 Task<void> CountFailure(Task<void> t, int& caught) {
     try {

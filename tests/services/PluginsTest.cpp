@@ -69,8 +69,9 @@ public:
 };
 
 TEST_F(PluginsTest, VersionJoinsNameAndCodeWithOneDash) {
-    DesktopJavaHost::RegisterClass("gs.tavik.plugins.versioncode.VersionCode",
-                                   [](const std::vector<JavaValue>&) { return std::make_shared<FixedVersionCode>(); });
+    DesktopJavaHost::RegisterClass(
+        "gs.tavik.plugins.versioncode.VersionCode",
+        [](const std::vector<JavaValue>&) { return std::make_shared<FixedVersionCode>(); });
     FixedVersionCode::Code = "";
     // The plug-in may already have been made by another test in this process: either way the text
     // comes from the answer of GetVersionCode.

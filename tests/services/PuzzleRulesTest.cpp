@@ -45,10 +45,10 @@ struct ScoreCase {
 
 TEST_F(PuzzleRulesTest, ScoresWordsByLengthWithThePangramBonus) {
     const ScoreCase cases[] = {
-        {"plan", 1, false},      {"plant", 5, false},    {"planet", 6, false}, {"placent", 14, true},
-        {"PENTACLE", 15, true},  {"lactepane", 16, true}, // nine letters, all seven, some twice
-        {"planets", 7, false},   // seven distinct letters, one not in the puzzle
-        {"cat", 3, false},       // shorter than four only comes from puzzle data: its length
+        {"plan", 1, false},     {"plant", 5, false},     {"planet", 6, false}, {"placent", 14, true},
+        {"PENTACLE", 15, true}, {"lactepane", 16, true}, // nine letters, all seven, some twice
+        {"planets", 7, false},                           // seven distinct letters, one not in the puzzle
+        {"cat", 3, false}, // shorter than four only comes from puzzle data: its length
     };
     for (const auto& c : cases) {
         EXPECT_EQ(service->GetScoreForWord(c.Word), c.Points) << c.Word;
@@ -65,9 +65,9 @@ struct SubmitCase {
 TEST_F(PuzzleRulesTest, JudgesSubmissionsInRuleOrder) {
     service->SubmitWord("plan");
     const SubmitCase cases[] = {
-        {"cat", "Word should be longer than 3 letters."},  // length first, though on no list
+        {"cat", "Word should be longer than 3 letters."}, // length first, though on no list
         {"xyz", "Word should be longer than 3 letters."},
-        {"PLAN", "Already found."},                        // before the centre and dictionary checks
+        {"PLAN", "Already found."}, // before the centre and dictionary checks
         {"tele", "Word should contain the letter in the center: A"},
         {"pact", "Word does not exist in dictionary: pact"},
         {"PlAnT", nullptr},
@@ -93,7 +93,8 @@ TEST_F(PuzzleRulesTest, JudgesSubmissionsInRuleOrder) {
 
 TEST_F(PuzzleRulesTest, AcceptedWordIsInTheFileBeforeListenersHear) {
     std::string fileWhenHeard;
-    service->ValidWordSubmitted.Add([&](std::string) { fileWhenHeard = Engine::Files::ReadAllText(FoundWordsFile()); });
+    service->ValidWordSubmitted.Add(
+        [&](std::string) { fileWhenHeard = Engine::Files::ReadAllText(FoundWordsFile()); });
     service->SubmitWord("planet");
     EXPECT_EQ(fileWhenHeard, R"(["planet"])");
 }
@@ -147,8 +148,8 @@ TEST_F(PuzzleRulesTest, FoundWordsComeBackInOrderWhenThePuzzleIsProcessedAgain) 
     EXPECT_EQ(service->GetFoundWords(), (std::vector<std::string>{"planet", "plan", "pentacle"}));
     EXPECT_EQ(service->GetCurrentScore(), 6 + 1 + 15);
     EXPECT_EQ(rt.Log().Lines(), (std::vector<std::string>{"adding found word: planet, score: 6",
-                                                           "adding found word: plan, score: 1",
-                                                           "adding found word: pentacle, score: 15"}));
+                                                          "adding found word: plan, score: 1",
+                                                          "adding found word: pentacle, score: 15"}));
 }
 
 } // namespace

@@ -121,10 +121,11 @@ TEST_F(ServicesTest, ReportErrorTellsListenersBeforeTheErrorPropagates) {
 
 // A -> { B -> D, C }: weights 0.1, 0.2, 0.3, 0.4
 std::unique_ptr<BootSequence> SmallTree() {
-    return std::make_unique<BootSequence>(std::vector<BootCommand>{BootCommand{
-        A::Create(), 0.1f,
-        std::vector<BootCommand>{BootCommand{B::Create(), 0.2f, std::vector<BootCommand>{{D::Create(), 0.4f, {}}}},
-                                 BootCommand{C::Create(), 0.3f, std::nullopt}}}});
+    return std::make_unique<BootSequence>(std::vector<BootCommand>{
+        BootCommand{A::Create(), 0.1f,
+                    std::vector<BootCommand>{
+                        BootCommand{B::Create(), 0.2f, std::vector<BootCommand>{{D::Create(), 0.4f, {}}}},
+                        BootCommand{C::Create(), 0.3f, std::nullopt}}}});
 }
 
 TEST_F(ServicesTest, FailingServiceStillAddsItsWeightAndBootsItsDependants) {
@@ -145,7 +146,8 @@ TEST_F(ServicesTest, FailingServiceStillAddsItsWeightAndBootsItsDependants) {
     EXPECT_FLOAT_EQ(progress[0], 0.1f + 0.3f + 0.2f + 0.4f); // D finishes last: every weight before it
     EXPECT_FLOAT_EQ(boot->TotalProgress(), 1.0f);
     auto lines = rt.Log().Lines(LogLevel::Error);
-    EXPECT_EQ(lines, (std::vector<std::string>{"exception raised initializing service.", "Engine::Error: fake failed"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"exception raised initializing service.",
+                                               "Engine::Error: fake failed"}));
     EXPECT_TRUE(rt.Log().Contains("done: FakeService<2>"));
     EXPECT_TRUE(rt.Log().Contains("completed: FakeService<4>"));
     EXPECT_EQ(rt.Log().Lines().back(), "boot completed");
@@ -156,8 +158,8 @@ TEST_F(ServicesTest, FailingServiceStillAddsItsWeightAndBootsItsDependants) {
 TEST_F(ServicesTest, ProgressIsFinishedWeightsPlusTheRunningShare) {
     // The example of the boot screen: everything before the puzzle (0.48) finished, puzzle (0.4) at half.
     C::Reports = {0.5f};
-    auto boot = std::make_unique<BootSequence>(
-        std::vector<BootCommand>{BootCommand{A::Create(), 0.48f, std::vector<BootCommand>{{C::Create(), 0.4f, {}}}}});
+    auto boot = std::make_unique<BootSequence>(std::vector<BootCommand>{
+        BootCommand{A::Create(), 0.48f, std::vector<BootCommand>{{C::Create(), 0.4f, {}}}}});
     std::vector<std::pair<float, std::string>> seen;
     boot->ProgressReported.Add([&](float p, std::string m) { seen.emplace_back(p, m); });
     auto run = boot->Run();
@@ -178,10 +180,10 @@ TEST_F(ServicesTest, RealTreeHasTheFixedShapeAndWeights) {
     };
     walk(roots[0]);
     std::vector<std::pair<std::string, float>> expected{
-        {"EnvironmentService", 0.01f}, {"SettingsService", 0.05f},       {"TermsService", 0.01f},
-        {"CmpService", 0.01f},         {"AttributionService", 0.02f},    {"AttService", 0.01f},
-        {"PlatformServices", 0.02f},   {"PlatformAuthentication", 0.05f}, {"AuthenticationService", 0.1f},
-        {"PuzzleStorageService", 0.1f}, {"PuzzleSelectionService", 0.1f}, {"PuzzleService", 0.4f},
+        {"EnvironmentService", 0.01f},  {"SettingsService", 0.05f},        {"TermsService", 0.01f},
+        {"CmpService", 0.01f},          {"AttributionService", 0.02f},     {"AttService", 0.01f},
+        {"PlatformServices", 0.02f},    {"PlatformAuthentication", 0.05f}, {"AuthenticationService", 0.1f},
+        {"PuzzleStorageService", 0.1f}, {"PuzzleSelectionService", 0.1f},  {"PuzzleService", 0.4f},
         {"HintService", 0.1f}};
     EXPECT_EQ(flat, expected);
     float sum = 0;
@@ -220,20 +222,23 @@ struct EnvironmentCase {
 class EnvironmentTest : public ::testing::TestWithParam<EnvironmentCase> {};
 
 TEST_P(EnvironmentTest, ProductionOnlyForTheExactName) {
-    std::string profile = std::string(R"({"environment":")") + GetParam().Environment +
-                          R"(","backend":{"domain":"d.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})";
+    std::string profile =
+        std::string(R"({"environment":")") + GetParam().Environment +
+        R"(","backend":{"domain":"d.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})";
     Tests::TestRuntime rt(profile);
     auto* env = ServiceSingleton<Environment::EnvironmentService>::Create();
     EXPECT_EQ(env->IsProduction(), GetParam().Production);
     EXPECT_EQ(env->GetDomain(), "d.test");
     EXPECT_EQ(env->GetCognitoClientId(), "abcdefghijklmnopqrstuvwxyz");
     auto init = env->InitializeService();
-    EXPECT_EQ(env->GetBuildPointer(), Engine::Application::Version() + "-" + Engine::Application::BuildNumber() +
-                                          " (Android) - " + GetParam().Environment);
+    EXPECT_EQ(env->GetBuildPointer(), Engine::Application::Version() + "-" +
+                                          Engine::Application::BuildNumber() + " (Android) - " +
+                                          GetParam().Environment);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, EnvironmentTest,
-                         ::testing::Values(EnvironmentCase{"production", true}, EnvironmentCase{"Production", false},
+                         ::testing::Values(EnvironmentCase{"production", true},
+                                           EnvironmentCase{"Production", false},
                                            EnvironmentCase{"development", false}));
 
 TEST_F(ServicesTest, EnvironmentFromTheConfigurationProfileAndReportsLoaded) {
@@ -264,8 +269,8 @@ TEST_P(SettingsReadTest, OnlyOneReadsAsTrue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SettingsReadTest,
-                         ::testing::Values(SettingsCase{1, true}, SettingsCase{0, false}, SettingsCase{2, false},
-                                           SettingsCase{-1, false}));
+                         ::testing::Values(SettingsCase{1, true}, SettingsCase{0, false},
+                                           SettingsCase{2, false}, SettingsCase{-1, false}));
 
 TEST_F(ServicesTest, SettingsWriteOneOrZeroAtOnce) {
     auto* s = ServiceSingleton<Settings::SettingsService>::Create();

@@ -8,12 +8,18 @@ namespace Tests {
 namespace {
 const std::map<std::string, std::string>& Parents() {
     static const std::map<std::string, std::string> parents{
-        {"SettingsService", "EnvironmentService"},  {"TermsService", "SettingsService"},
-        {"CmpService", "TermsService"},             {"AttributionService", "CmpService"},
-        {"AttService", "CmpService"},               {"PlatformServices", "AttService"},
-        {"PlatformAuthentication", "PlatformServices"}, {"AuthenticationService", "PlatformAuthentication"},
-        {"PuzzleStorageService", "AuthenticationService"}, {"PuzzleSelectionService", "PuzzleStorageService"},
-        {"PuzzleService", "PuzzleSelectionService"}, {"HintService", "PuzzleService"}};
+        {"SettingsService", "EnvironmentService"},
+        {"TermsService", "SettingsService"},
+        {"CmpService", "TermsService"},
+        {"AttributionService", "CmpService"},
+        {"AttService", "CmpService"},
+        {"PlatformServices", "AttService"},
+        {"PlatformAuthentication", "PlatformServices"},
+        {"AuthenticationService", "PlatformAuthentication"},
+        {"PuzzleStorageService", "AuthenticationService"},
+        {"PuzzleSelectionService", "PuzzleStorageService"},
+        {"PuzzleService", "PuzzleSelectionService"},
+        {"HintService", "PuzzleService"}};
     return parents;
 }
 } // namespace
@@ -43,7 +49,8 @@ std::vector<std::string> CheckBootOrder(const std::vector<std::string>& lines) {
         if (index("completed: " + parent) < index("completed: " + child))
             problems.push_back(parent + " completed before " + child);
     }
-    auto first = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("booting: ", 0) == 0; });
+    auto first =
+        std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("booting: ", 0) == 0; });
     if (first == lines.end() || *first != "booting: EnvironmentService")
         problems.push_back("first boot line is not booting: EnvironmentService");
     if (lines.empty() || lines.back() != "boot completed")

@@ -4,6 +4,8 @@ namespace Code::Services::ATT {
 
 AttService::AttService() : _dependsOn(std::nullopt) {}
 
-Engine::Task<void> AttService::InitializeService() { return Engine::Task<void>::CompletedTask(); }
+Engine::Task<void> AttService::InitializeService() {
+    return Engine::Task<void>::CompletedTask();
+}
 
 } // namespace Code::Services::ATT

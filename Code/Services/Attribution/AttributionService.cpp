@@ -4,8 +4,11 @@
 
 namespace Code::Services::Attribution {
 
-AttributionService::AttributionService() : _dependsOn(std::vector<ServiceType>{ServiceType::Of<CMP::CmpService>()}) {}
+AttributionService::AttributionService()
+    : _dependsOn(std::vector<ServiceType>{ServiceType::Of<CMP::CmpService>()}) {}
 
-Engine::Task<void> AttributionService::InitializeService() { return Engine::Task<void>::CompletedTask(); }
+Engine::Task<void> AttributionService::InitializeService() {
+    return Engine::Task<void>::CompletedTask();
+}
 
 } // namespace Code::Services::Attribution

@@ -1,6 +1,6 @@
 #pragma once
-// AuthenticationService: a node of the boot tree. Its own behaviour arrives with its feature; until then its boot
-// step completes at once.
+// AuthenticationService: a node of the boot tree. Its own behaviour arrives with its feature; until then its
+// boot step completes at once.
 #include "Code/Services/ServiceSingleton.h"
 
 namespace Code::Services::Authentication {

@@ -4,6 +4,8 @@ namespace Code::Services::CMP {
 
 CmpService::CmpService() : _dependsOn(std::vector<ServiceType>{}) {}
 
-Engine::Task<void> CmpService::InitializeService() { return Engine::Task<void>::CompletedTask(); }
+Engine::Task<void> CmpService::InitializeService() {
+    return Engine::Task<void>::CompletedTask();
+}
 
 } // namespace Code::Services::CMP

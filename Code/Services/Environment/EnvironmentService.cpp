@@ -17,7 +17,9 @@ Engine::Task<void> EnvironmentService::InitializeService() {
     return Engine::Task<void>::CompletedTask();
 }
 
-bool EnvironmentService::IsProduction() const { return _environment == ProductionEnvironment; }
+bool EnvironmentService::IsProduction() const {
+    return _environment == ProductionEnvironment;
+}
 
 std::string EnvironmentService::GetBuildPointer() const {
     return _version.value_or("") + " (" + _platform.value_or("") + ") - " + _environment;

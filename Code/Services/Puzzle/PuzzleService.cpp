@@ -24,7 +24,9 @@ PuzzleService::PuzzleService()
     : _dependsOn(std::vector<ServiceType>{ServiceType::Of<PuzzleSelection::PuzzleSelectionService>(),
                                           ServiceType::Of<PuzzleStorage::PuzzleStorageService>()}) {}
 
-Engine::Task<void> PuzzleService::InitializeService() { return Engine::Task<void>::CompletedTask(); }
+Engine::Task<void> PuzzleService::InitializeService() {
+    return Engine::Task<void>::CompletedTask();
+}
 
 // --- word rules -----------------------------------------------------------------------------------
 
@@ -62,9 +64,13 @@ bool PuzzleService::IsPangram(const std::string& word) const {
     return IsPangram(StringUtils::ToLower(word), _centerChar, _outerChars);
 }
 
-bool PuzzleService::IsValidWord(const std::string& word) const { return Contains(_validWords, StringUtils::ToLower(word)); }
+bool PuzzleService::IsValidWord(const std::string& word) const {
+    return Contains(_validWords, StringUtils::ToLower(word));
+}
 
-bool PuzzleService::IsFoundWord(const std::string& word) const { return Contains(_foundWords, StringUtils::ToLower(word)); }
+bool PuzzleService::IsFoundWord(const std::string& word) const {
+    return Contains(_foundWords, StringUtils::ToLower(word));
+}
 
 void PuzzleService::SubmitWord(const std::string& input) {
     const std::string word = StringUtils::ToLower(input);
@@ -73,7 +79,8 @@ void PuzzleService::SubmitWord(const std::string& input) {
     } else if (Contains(_foundWords, word)) {
         InvalidWordSubmitted.Invoke("Already found.");
     } else if (word.find(_centerChar) == std::string::npos) {
-        InvalidWordSubmitted.Invoke("Word should contain the letter in the center: " + StringUtils::ToUpper(_centerChar));
+        InvalidWordSubmitted.Invoke("Word should contain the letter in the center: " +
+                                    StringUtils::ToUpper(_centerChar));
     } else if (Contains(_validWords, word)) {
         _currentScore += ScoreWord(word, _centerChar, _outerChars);
         _foundWords.push_back(word);
@@ -109,7 +116,9 @@ std::vector<std::string>& PuzzleService::GetOuterCharacters() {
     return _outerChars;
 }
 
-std::vector<std::string> PuzzleService::GetValidWords() const { return _validWords; }
+std::vector<std::string> PuzzleService::GetValidWords() const {
+    return _validWords;
+}
 
 // --- play state and found words -------------------------------------------------------------------
 
@@ -171,7 +180,8 @@ std::vector<std::string> PuzzleService::LoadFoundWords(const std::string& puzzle
 void PuzzleService::PersistFoundWords(const std::string& puzzleId) {
     if (!IsPlainName(puzzleId))
         return;
-    Engine::Files::WriteAllText(GetCachePath() + "/" + puzzleId + ".json", nlohmann::json(_foundWords).dump());
+    Engine::Files::WriteAllText(GetCachePath() + "/" + puzzleId + ".json",
+                                nlohmann::json(_foundWords).dump());
 }
 
 std::vector<std::string> PuzzleService::GetFoundWordsForPuzzle(const std::string& puzzleId) const {

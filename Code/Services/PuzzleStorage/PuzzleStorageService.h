@@ -1,6 +1,6 @@
 #pragma once
-// PuzzleStorageService: a node of the boot tree. Its own behaviour arrives with its feature; until then its boot
-// step completes at once.
+// PuzzleStorageService: a node of the boot tree. Its own behaviour arrives with its feature; until then its
+// boot step completes at once.
 #include "Code/Services/ServiceSingleton.h"
 
 namespace Code::Services::PuzzleStorage {

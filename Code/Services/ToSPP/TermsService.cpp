@@ -4,6 +4,8 @@ namespace Code::Services::ToSPP {
 
 TermsService::TermsService() : _dependsOn(std::nullopt) {}
 
-Engine::Task<void> TermsService::InitializeService() { return Engine::Task<void>::CompletedTask(); }
+Engine::Task<void> TermsService::InitializeService() {
+    return Engine::Task<void>::CompletedTask();
+}
 
 } // namespace Code::Services::ToSPP

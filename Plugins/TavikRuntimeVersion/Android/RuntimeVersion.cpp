@@ -8,6 +8,8 @@ const Engine::Android::AndroidJavaObject& RuntimeVersion::AndroidPlugin() {
     return *_androidPlugin;
 }
 
-std::string RuntimeVersion::GetVersionCode() { return AndroidPlugin().Call<std::string>("GetVersionCode"); }
+std::string RuntimeVersion::GetVersionCode() {
+    return AndroidPlugin().Call<std::string>("GetVersionCode");
+}
 
 } // namespace Plugins::TavikRuntimeVersion::Android
