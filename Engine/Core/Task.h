@@ -141,26 +141,44 @@ public:
 
 } // namespace Detail
 
+namespace Detail {
+// co_return value; for Task<T>, co_return; for Task<void>.
+template <typename T> struct ReturnChannel : PromiseBase<T> {
+    template <typename U> void return_value(U&& v) { this->_state->StageValue(T(std::forward<U>(v))); }
+};
+template <> struct ReturnChannel<void> : PromiseBase<void> {
+    void return_void() {}
+};
+} // namespace Detail
+
 template <typename T> class Task {
 public:
     using ValueType = T;
+    using Result = std::conditional_t<std::is_void_v<T>, void, std::add_lvalue_reference_t<T>>;
 
-    struct promise_type : Detail::PromiseBase<T> {
+    struct promise_type : Detail::ReturnChannel<T> {
         promise_type() {
             auto frame = std::coroutine_handle<promise_type>::from_promise(*this);
             this->_frame = frame.address();
             Detail::RegisterFrame(frame);
         }
         Task get_return_object() { return Task(this->_state); }
-        template <typename U> void return_value(U&& v) { this->_state->StageValue(T(std::forward<U>(v))); }
     };
 
     Task() = default;
     explicit Task(std::shared_ptr<Detail::TaskState<T>> state) : _state(std::move(state)) {}
 
-    static Task FromResult(T value) {
+    template <typename U = T>
+    requires(!std::is_void_v<U>) static Task FromResult(U value) {
         auto s = std::make_shared<Detail::TaskState<T>>();
         s->SetValue(std::move(value));
+        return Task(std::move(s));
+    }
+    template <typename U = T>
+    requires std::is_void_v<U>
+    static Task CompletedTask() {
+        auto s = std::make_shared<Detail::TaskState<void>>();
+        s->SetValue();
         return Task(std::move(s));
     }
     static Task FromException(std::exception_ptr e) {
@@ -172,6 +190,7 @@ public:
     bool IsValid() const { return _state != nullptr; }
     bool IsCompleted() const { return _state && _state->IsDone(); }
     bool IsFaulted() const { return _state && _state->IsFaulted(); }
+    // The error of a failed task (null otherwise); reading it counts as observing it.
     std::exception_ptr Exception() const {
         if (!_state)
             return {};
@@ -179,7 +198,7 @@ public:
         return _state->Error();
     }
     // The value of a finished task; rethrows its error.
-    T& GetResult() const { return _state->Value(); }
+    Result GetResult() const { return _state->Value(); }
     // Calls back once the task has ended (at once if it has).
     void OnCompleted(std::function<void()> callback) const { _state->OnDone(std::move(callback)); }
 
@@ -190,7 +209,12 @@ public:
             void await_suspend(std::coroutine_handle<> awaiting) const {
                 State->OnDone([awaiting] { Detail::ResumeIfAlive(awaiting); });
             }
-            T await_resume() const { return std::move(State->Value()); }
+            T await_resume() const {
+                if constexpr (std::is_void_v<T>)
+                    State->Value();
+                else
+                    return std::move(State->Value());
+            }
         };
         return Awaiter{_state};
     }
@@ -199,64 +223,6 @@ public:
 
 private:
     std::shared_ptr<Detail::TaskState<T>> _state;
-};
-
-template <> class Task<void> {
-public:
-    using ValueType = void;
-
-    struct promise_type : Detail::PromiseBase<void> {
-        promise_type() {
-            auto frame = std::coroutine_handle<promise_type>::from_promise(*this);
-            this->_frame = frame.address();
-            Detail::RegisterFrame(frame);
-        }
-        Task get_return_object() { return Task(this->_state); }
-        void return_void() {}
-    };
-
-    Task() = default;
-    explicit Task(std::shared_ptr<Detail::TaskState<void>> state) : _state(std::move(state)) {}
-
-    static Task CompletedTask() {
-        auto s = std::make_shared<Detail::TaskState<void>>();
-        s->SetValue();
-        return Task(std::move(s));
-    }
-    static Task FromException(std::exception_ptr e) {
-        auto s = std::make_shared<Detail::TaskState<void>>();
-        s->Fail(std::move(e));
-        return Task(std::move(s));
-    }
-
-    bool IsValid() const { return _state != nullptr; }
-    bool IsCompleted() const { return _state && _state->IsDone(); }
-    bool IsFaulted() const { return _state && _state->IsFaulted(); }
-    std::exception_ptr Exception() const {
-        if (!_state)
-            return {};
-        _state->MarkObserved();
-        return _state->Error();
-    }
-    void GetResult() const { _state->Value(); }
-    void OnCompleted(std::function<void()> callback) const { _state->OnDone(std::move(callback)); }
-
-    auto operator co_await() const noexcept {
-        struct Awaiter {
-            std::shared_ptr<Detail::TaskState<void>> State;
-            bool await_ready() const noexcept { return State->IsDone(); }
-            void await_suspend(std::coroutine_handle<> awaiting) const {
-                State->OnDone([awaiting] { Detail::ResumeIfAlive(awaiting); });
-            }
-            void await_resume() const { State->Value(); }
-        };
-        return Awaiter{_state};
-    }
-
-    const std::shared_ptr<Detail::TaskState<void>>& State() const { return _state; }
-
-private:
-    std::shared_ptr<Detail::TaskState<void>> _state;
 };
 
 // Completes a task by hand: SetResult / SetException once; later calls are ignored (Try...).

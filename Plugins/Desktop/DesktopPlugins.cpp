@@ -31,55 +31,50 @@ void RequireActivity(const std::string& cls, const std::vector<JavaValue>& args)
         throw Engine::Error("java constructor " + cls + " takes the activity");
 }
 
-class ShareStandIn : public JavaObjectPeer {
+// One Java class with one method: checks the call's shape and hands the arguments to Body.
+class StandIn : public JavaObjectPeer {
 public:
-    ShareStandIn() : JavaObjectPeer(TavikShare::Android::NativeShare::ClassName) {}
+    using Body = std::function<JavaValue(const std::vector<JavaValue>&)>;
+    StandIn(const char* className, std::string method, size_t argumentCount, Body body)
+        : JavaObjectPeer(className), _method(std::move(method)), _argumentCount(argumentCount),
+          _body(std::move(body)) {}
     JavaValue Invoke(const std::string& method, const std::vector<JavaValue>& args) override {
-        if (method != "ShareMessage")
+        if (method != _method)
             throw Engine::Error("java method not found: " + ClassName() + "." + method);
-        RequireArgs(ClassName(), method, args, 2);
-        SharedMessage shared{std::get<std::string>(args[0]), std::get<std::string>(args[1])};
-        Engine::Debug::Log("share: " + shared.Message + " " + shared.Url);
-        g_shares.push_back(std::move(shared));
-        return {};
+        RequireArgs(ClassName(), method, args, _argumentCount);
+        return _body(args);
     }
+
+private:
+    std::string _method;
+    size_t _argumentCount;
+    Body _body;
 };
 
-class HapticStandIn : public JavaObjectPeer {
-public:
-    HapticStandIn() : JavaObjectPeer(TavikHaptic::Android::HapticFeedback::ClassName) {}
-    JavaValue Invoke(const std::string& method, const std::vector<JavaValue>& args) override {
-        if (method != "ApplyHapticFeedback")
-            throw Engine::Error("java method not found: " + ClassName() + "." + method);
-        RequireArgs(ClassName(), method, args, 1);
-        g_haptics.push_back(std::get<std::int32_t>(args[0]));
-        return {};
-    }
-};
-
-class VersionCodeStandIn : public JavaObjectPeer {
-public:
-    VersionCodeStandIn() : JavaObjectPeer(TavikRuntimeVersion::Android::RuntimeVersion::ClassName) {}
-    JavaValue Invoke(const std::string& method, const std::vector<JavaValue>& args) override {
-        if (method != "GetVersionCode")
-            throw Engine::Error("java method not found: " + ClassName() + "." + method);
-        RequireArgs(ClassName(), method, args, 0);
-        return Engine::Application::BuildNumber();
-    }
-};
-
-template <typename T> void RegisterStandIn(const char* className) {
-    DesktopJavaHost::RegisterClass(className, [className](const std::vector<JavaValue>& args) {
+void RegisterStandIn(const char* className, std::string method, size_t argumentCount, StandIn::Body body) {
+    DesktopJavaHost::RegisterClass(className, [=](const std::vector<JavaValue>& args) {
         RequireActivity(className, args);
-        return std::make_shared<T>();
+        return std::make_shared<StandIn>(className, method, argumentCount, body);
     });
 }
 } // namespace
 
 void DesktopPlugins::Register() {
-    RegisterStandIn<ShareStandIn>(TavikShare::Android::NativeShare::ClassName);
-    RegisterStandIn<HapticStandIn>(TavikHaptic::Android::HapticFeedback::ClassName);
-    RegisterStandIn<VersionCodeStandIn>(TavikRuntimeVersion::Android::RuntimeVersion::ClassName);
+    RegisterStandIn(TavikShare::Android::NativeShare::ClassName, "ShareMessage", 2,
+                    [](const std::vector<JavaValue>& a) {
+                        SharedMessage shared{std::get<std::string>(a[0]), std::get<std::string>(a[1])};
+                        Engine::Debug::Log("share: " + shared.Message + " " + shared.Url);
+                        g_shares.push_back(std::move(shared));
+                        return JavaValue{};
+                    });
+    RegisterStandIn(TavikHaptic::Android::HapticFeedback::ClassName, "ApplyHapticFeedback", 1,
+                    [](const std::vector<JavaValue>& a) {
+                        g_haptics.push_back(std::get<std::int32_t>(a[0]));
+                        return JavaValue{};
+                    });
+    RegisterStandIn(
+        TavikRuntimeVersion::Android::RuntimeVersion::ClassName, "GetVersionCode", 0,
+        [](const std::vector<JavaValue>&) { return JavaValue{Engine::Application::BuildNumber()}; });
 }
 
 const std::vector<SharedMessage>& DesktopPlugins::Shares() {
