@@ -32,7 +32,7 @@ constexpr std::size_t MaxRequestBody = 64 * 1024;
 constexpr int ListenBacklog = 1024;
 constexpr std::size_t KeepAliveRequests = 100000;
 constexpr time_t KeepAliveSeconds = 3;
-constexpr int MinimumThreads = 8;
+constexpr int MinimumThreads = 16;
 
 // Debian's httplib listens with a backlog of 5; a burst of new connections then waits for SYN
 // retries. Listening again on the bound socket widens the queue.

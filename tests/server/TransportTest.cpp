@@ -1,0 +1,137 @@
+#include "BackendTest.h"
+
+#include "Server/DataFile.h"
+
+#include <regex>
+
+namespace {
+
+using TransportTest = BackendTest;
+
+TEST_F(TransportTest, EveryHostAnswersOverTlsTrustingOnlyTheDevelopmentCa) {
+    EXPECT_EQ(Get("selection", "/today/").Status, 401);
+    EXPECT_EQ(Get("puzzle", "/abc/").Status, 401);
+    EXPECT_EQ(UserPool("InitiateAuth", {{"AuthFlow", "CUSTOM_AUTH"}, {"AuthParameters", {{"USERNAME", "x"}}}}).Status,
+              400);
+    EXPECT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200);
+    EXPECT_EQ(Get("attribution", "/v1/events?appId=gs.tavik.tessary").Status, 200);
+    EXPECT_EQ(Get("admin", "/clock").Status, 200);
+
+    // Without the CA the certificate is not trusted.
+    httplib::SSLClient untrusting(_backend->HostName("puzzle"), _backend->Port());
+    untrusting.set_hostname_addr_map({{_backend->HostName("puzzle"), "127.0.0.1"}});
+    untrusting.set_ca_cert_path("/nonexistent-ca.pem");
+    untrusting.enable_server_certificate_verification(true);
+    EXPECT_FALSE(untrusting.Get("/abc/"));
+}
+
+TEST_F(TransportTest, HostOutsideTheServedSetIs404) {
+    for (const char* host : {"www.tessary.localhost", "selection.example.com", "tessary.localhost",
+                             "selection.tessary.localhost.example.com", "xselection.tessary.localhost", ""}) {
+        EXPECT_EQ(Get("selection", "/today/", {{"Host", host}}).Status, 404) << host;
+    }
+    Restart([](Server::LocalBackendOptions& options) { options.Admin = false; });
+    EXPECT_EQ(Post("admin", "/clock", R"({"now":"2024-03-10T05:00:00Z"})").Status, 404);
+}
+
+TEST_F(TransportTest, HostWithPortOrUpperCaseIsServed) {
+    Reply reply = Get("admin", "/clock", {{"Host", "ADMIN.tessary.localhost:443"}});
+    EXPECT_EQ(reply.Status, 200) << reply.Body;
+}
+
+TEST_F(TransportTest, BodyOver64KiBIsRefusedWith413) {
+    std::string limit(64 * 1024, ' ');
+    EXPECT_EQ(Post("identity", "/v1/session", limit).Status, 401);
+    EXPECT_EQ(Post("identity", "/v1/session", limit + " ").Status, 413);
+    // The connection is still good for the next request.
+    EXPECT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200);
+}
+
+TEST_F(TransportTest, RepliesAreCompressedWhenTheClientAcceptsGzip) {
+    Tokens tokens = LogIn(NewPlayer());
+    auto headers = Bearer(tokens.IdToken);
+    Reply selection = Get("selection", "/today/", headers);
+    ASSERT_EQ(selection.Status, 200);
+    std::string path = "/" + selection.Json().at("PuzzleId").get<std::string>() + "/";
+    Reply plain = Get("puzzle", path, headers);
+    ASSERT_EQ(plain.Status, 200);
+    EXPECT_EQ(plain.Headers.count("Content-Encoding"), 0u);
+
+    httplib::SSLClient client(_backend->HostName("puzzle"), _backend->Port());
+    client.set_hostname_addr_map({{_backend->HostName("puzzle"), "127.0.0.1"}});
+    client.set_ca_cert_path(_backend->CaCertificatePath().c_str());
+    client.set_decompress(false);
+    headers.emplace("Accept-Encoding", "gzip");
+    auto compressed = client.Get(path.c_str(), headers);
+    ASSERT_TRUE(compressed);
+    EXPECT_EQ(compressed->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_LT(compressed->body.size(), plain.Body.size());
+}
+
+TEST_F(TransportTest, RestartKeepsTheCaKeysAndAccounts) {
+    std::string ca = *Server::DataFile::Read(_backend->CaCertificatePath());
+    nlohmann::json player = NewPlayer();
+    Tokens tokens = LogIn(player);
+    Restart();
+    EXPECT_EQ(*Server::DataFile::Read(_backend->CaCertificatePath()), ca);
+    EXPECT_EQ(Get("selection", "/today/", Bearer(tokens.IdToken)).Status, 200);
+    Reply refreshed = UserPool("InitiateAuth", {{"AuthFlow", "REFRESH_TOKEN_AUTH"},
+                                                {"AuthParameters", {{"REFRESH_TOKEN", tokens.RefreshToken}}}});
+    EXPECT_EQ(refreshed.Status, 200) << refreshed.Body;
+}
+
+TEST_F(TransportTest, ADomainChangeMakesANewServerCertificateUnderTheSameCa) {
+    std::string ca = *Server::DataFile::Read(_backend->CaCertificatePath());
+    Restart([](Server::LocalBackendOptions& options) { options.Domain = "tessary.test"; });
+    EXPECT_EQ(*Server::DataFile::Read(_backend->CaCertificatePath()), ca);
+    EXPECT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200);
+}
+
+TEST_F(TransportTest, LogHasOneLinePerRequestAndNoSecrets) {
+    std::size_t before = LogLines().size();
+    nlohmann::json player = NewPlayer();
+    Tokens tokens = LogIn(player);
+    Get("selection", "/today/", Bearer(tokens.IdToken));
+    auto lines = LogLines();
+    // anonymous, InitiateAuth, SignUp, InitiateAuth, RespondToAuthChallenge, today
+    ASSERT_EQ(lines.size() - before, 6u);
+    std::regex form(R"((GET|POST) [a-z.]+ \S+ \d{3} \d+\.\d\dms)");
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(std::regex_match(line, form)) << line;
+        for (const std::string& secret : std::vector<std::string>{player.at("accessToken").get<std::string>(),
+                                         player.at("sessionToken").get<std::string>(), tokens.IdToken,
+                                         tokens.RefreshToken, std::string("x7!Qa?b{")}) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(lines.back().rfind("GET selection.tessary.localhost /today/ 200 ", 0), 0u) << lines.back();
+}
+
+TEST_F(TransportTest, StartRefusesASecondStartAndStopIsRepeatable) {
+    EXPECT_THROW(_backend->Start(), std::logic_error);
+    _backend->Stop();
+    EXPECT_FALSE(_backend->IsRunning());
+    _backend->Stop();
+    _backend->Start();
+    EXPECT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200);
+}
+
+TEST_F(TransportTest, BadOptionsFailTheStartWithTheirReason) {
+    Server::LocalBackendOptions options = _options;
+    options.Domain = "bad domain,DNS:evil.example";
+    Server::LocalBackend backend(options);
+    try {
+        backend.Start();
+        FAIL() << "started with a bad domain";
+    } catch (const std::runtime_error& error) {
+        try {
+            std::rethrow_if_nested(error);
+            FAIL() << "no cause given";
+        } catch (const std::invalid_argument& cause) {
+            EXPECT_NE(std::string(cause.what()).find("domain"), std::string::npos);
+        }
+    }
+    EXPECT_FALSE(backend.IsRunning());
+}
+
+} // namespace
