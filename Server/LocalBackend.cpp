@@ -6,6 +6,7 @@
 #include "Server/DevelopmentCertificates.h"
 #include "Server/GameCalendar.h"
 #include "Server/HttpJson.h"
+#include "Server/HttpsListener.h"
 #include "Server/IdentityService.h"
 #include "Server/PuzzleGenerator.h"
 #include "Server/ServerClock.h"
@@ -14,7 +15,6 @@
 #include "Server/WordList.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,18 +29,7 @@ namespace Server {
 namespace {
 
 constexpr std::size_t MaxRequestBody = 64 * 1024;
-constexpr int ListenBacklog = 1024;
-constexpr std::size_t KeepAliveRequests = 100000;
-constexpr time_t KeepAliveSeconds = 3;
-constexpr int MinimumThreads = 16;
-
-// Debian's httplib listens with a backlog of 5; a burst of new connections then waits for SYN
-// retries. Listening again on the bound socket widens the queue.
-class TlsServer : public httplib::SSLServer {
-public:
-    using httplib::SSLServer::SSLServer;
-    void WidenBacklog() { ::listen(svr_sock_, ListenBacklog); }
-};
+constexpr int MinimumThreads = 8;
 
 thread_local std::chrono::steady_clock::time_point RequestStart;
 
@@ -86,8 +75,7 @@ struct LocalBackend::Running {
     std::unique_ptr<UserPoolService> UserPool;
     std::unique_ptr<DailyPuzzleService> Daily;
     std::unique_ptr<AttributionService> Attribution;
-    std::unique_ptr<TlsServer> Http;
-    std::thread Listener;
+    std::unique_ptr<HttpsListener> Listener;
     int Port = 0;
     std::mutex LogMutex;
 };
@@ -130,27 +118,21 @@ void LocalBackend::Start() {
         r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *_clock, *r.UserPool);
         r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys);
 
-        r.Http = std::make_unique<TlsServer>(r.Certificates.ServerCertificate.c_str(),
-                                             r.Certificates.ServerKey.c_str());
-        if (!r.Http->is_valid()) {
-            throw std::runtime_error("cannot load the server certificate");
-        }
-        int threads = _options.Threads > 0
-                          ? _options.Threads
-                          : std::max(MinimumThreads, static_cast<int>(std::thread::hardware_concurrency()));
-        // httplib takes ownership of the queue it is handed.
-        r.Http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-        r.Http->set_payload_max_length(MaxRequestBody);
-        r.Http->set_keep_alive_max_count(KeepAliveRequests);
-        r.Http->set_keep_alive_timeout(KeepAliveSeconds);
-        r.Http->set_tcp_nodelay(true);
-
-        r.Http->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        HttpsListener::Settings listening;
+        listening.Port = _options.Port;
+        listening.Threads = _options.Threads > 0
+                                ? _options.Threads
+                                : std::max(MinimumThreads, static_cast<int>(std::thread::hardware_concurrency()));
+        r.Listener = std::make_unique<HttpsListener>(r.Certificates.ServerCertificate, r.Certificates.ServerKey,
+                                                     listening);
+        httplib::Server& http = r.Listener->Http();
+        http.set_payload_max_length(MaxRequestBody);
+        http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
             RequestStart = std::chrono::steady_clock::now();
             return httplib::Server::HandlerResponse::Unhandled;
         });
         auto log = _options.Log;
-        r.Http->set_logger([&r, log](const httplib::Request& req, const httplib::Response& res) {
+        http.set_logger([&r, log](const httplib::Request& req, const httplib::Response& res) {
             auto micros =
                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - RequestStart);
             char time[32];
@@ -164,7 +146,7 @@ void LocalBackend::Start() {
                 std::fprintf(stderr, "%s\n", line.c_str());
             }
         });
-        r.Http->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             HttpJson::Error(res, 500, "internal error");
         });
 
@@ -192,32 +174,15 @@ void LocalBackend::Start() {
                 HttpJson::Error(res, 404, "unknown host");
             }
         };
-        r.Http->Get(".*", dispatch);
-        r.Http->Post(".*", dispatch);
-        r.Http->Put(".*", dispatch);
-        r.Http->Patch(".*", dispatch);
-        r.Http->Delete(".*", dispatch);
-        r.Http->Options(".*", dispatch);
+        http.Get(".*", dispatch);
+        http.Post(".*", dispatch);
+        http.Put(".*", dispatch);
+        http.Patch(".*", dispatch);
+        http.Delete(".*", dispatch);
+        http.Options(".*", dispatch);
 
-        if (_options.Port == 0) {
-            r.Port = r.Http->bind_to_any_port("127.0.0.1");
-        } else if (r.Http->bind_to_port("127.0.0.1", _options.Port)) {
-            r.Port = _options.Port;
-        }
-        if (r.Port <= 0) {
-            throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(_options.Port));
-        }
-        r.Http->WidenBacklog();
-        r.Listener = std::thread([&r] { r.Http->listen_after_bind(); });
-        // stop() is ignored until the accept loop runs, so Start waits for it.
-        while (!r.Http->is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        r.Port = r.Listener->Start();
     } catch (...) {
-        if (r.Listener.joinable()) {
-            r.Http->stop();
-            r.Listener.join();
-        }
         std::throw_with_nested(std::runtime_error("the local backend failed to start"));
     }
     _running = std::move(running);
@@ -251,10 +216,7 @@ void LocalBackend::Stop() {
     if (!_running) {
         return;
     }
-    _running->Http->stop();
-    if (_running->Listener.joinable()) {
-        _running->Listener.join();
-    }
+    _running->Listener->Stop();
     _running.reset();
 }
 

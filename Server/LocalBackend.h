@@ -53,7 +53,7 @@ struct LocalBackendOptions {
 
     int MinValidWords = 20;
     int MaxValidWords = 80;
-    // Request threads; each open connection holds one. 0: one per core, at least 16.
+    // Request threads (idle keep-alive connections hold none). 0: one per core, at least 8.
     int Threads = 0;
 
     // One line per request (method, host, path, status, time); stderr when empty. Never carries a

@@ -238,10 +238,26 @@ std::optional<UserPoolService::User> UserPoolService::FindUser(const std::string
 }
 
 bool UserPoolService::IsValidIdToken(std::string_view token) const {
+    std::int64_t now = _clock.NowSeconds();
+    {
+        std::shared_lock lock(_verifiedMutex);
+        auto known = _verified.find(std::string(token));
+        if (known != _verified.end()) {
+            return known->second > now;
+        }
+    }
     auto claims = Jwt::Decode(_key, token);
-    return claims && Jwt::HasClaim(*claims, "iss", _settings.Issuer) &&
-           Jwt::HasClaim(*claims, "aud", _settings.ClientId) && Jwt::HasClaim(*claims, "token_use", "id") &&
-           Jwt::IsUnexpired(*claims, _clock.NowSeconds());
+    bool valid = claims && Jwt::HasClaim(*claims, "iss", _settings.Issuer) &&
+                 Jwt::HasClaim(*claims, "aud", _settings.ClientId) && Jwt::HasClaim(*claims, "token_use", "id") &&
+                 Jwt::IsUnexpired(*claims, now);
+    if (valid) {
+        std::unique_lock lock(_verifiedMutex);
+        if (_verified.size() >= VerifiedLimit) {
+            _verified.clear();
+        }
+        _verified.emplace(token, claims->at("exp").get<std::int64_t>());
+    }
+    return valid;
 }
 
 } // namespace Server

@@ -9,8 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace Server {
 
@@ -40,7 +43,8 @@ public:
 
     void Handle(const httplib::Request& req, httplib::Response& res);
 
-    // A current ID token of this pool for its app client (the puzzle endpoints' check).
+    // A current ID token of this pool for its app client (the puzzle endpoints' check). A client sends
+    // the same token for its whole life, so tokens once verified are remembered with their expiry.
     bool IsValidIdToken(std::string_view token) const;
 
 private:
@@ -61,6 +65,10 @@ private:
     const SigningKey& _key;
     const IdentityService& _identity;
     Settings _settings;
+
+    static constexpr std::size_t VerifiedLimit = 10000;
+    mutable std::shared_mutex _verifiedMutex;
+    mutable std::unordered_map<std::string, std::int64_t> _verified;  // ID token -> exp
 };
 
 } // namespace Server
