@@ -63,9 +63,10 @@ void AttributionService::Record(const httplib::Request& req, httplib::Response& 
         HttpJson::Error(res, 400, "eventTime must be an ISO-8601 date-time");
         return;
     }
-    _database.Execute("INSERT INTO attribution_events (app_id, device_id, event_name, event_time, received_at) "
-                      "VALUES (?, ?, ?, ?, ?)",
-                      {fields[0], fields[1], fields[2], fields[3], GameCalendar::FormatDateTime(_clock.Now())});
+    _database.Execute(
+        "INSERT INTO attribution_events (app_id, device_id, event_name, event_time, received_at) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {fields[0], fields[1], fields[2], fields[3], GameCalendar::FormatDateTime(_clock.Now())});
     HttpJson::Send(res, 200, {{"status", "ok"}});
 }
 

@@ -4,7 +4,6 @@
 #include "Server/ServerClock.h"
 
 #include <httplib.h>
-
 #include <set>
 #include <string>
 
@@ -14,7 +13,8 @@ namespace Server {
 //
 //   POST /v1/events {"appId","devKey","deviceId","eventName","eventTime"} -> 200 {"status":"ok"}
 //        (403 for a developer key that is not accepted, 400 for a malformed event)
-//   GET  /v1/events?appId=…  -> {"events":[{"appId","deviceId","eventName","eventTime","receivedAt"}…]}, oldest first
+//   GET  /v1/events?appId=…  -> {"events":[{"appId","deviceId","eventName","eventTime","receivedAt"}…]},
+//   oldest first
 class AttributionService {
 public:
     AttributionService(Database& database, const ServerClock& clock, std::set<std::string> developerKeys);

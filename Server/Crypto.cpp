@@ -1,16 +1,16 @@
 #include "Server/Crypto.h"
 
+#include <array>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-
-#include <array>
 #include <stdexcept>
 
 namespace Server {
 
 namespace {
 
-constexpr std::string_view Base64UrlAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr std::string_view Base64UrlAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr std::string_view Alphanumerics = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int PasswordIterations = 20000;
 constexpr std::size_t PasswordSaltBytes = 16;
@@ -48,7 +48,9 @@ std::string Crypto::RandomBytes(std::size_t count) {
     return out;
 }
 
-std::string Crypto::RandomToken(std::size_t byteCount) { return Base64UrlEncode(RandomBytes(byteCount)); }
+std::string Crypto::RandomToken(std::size_t byteCount) {
+    return Base64UrlEncode(RandomBytes(byteCount));
+}
 
 std::string Crypto::RandomAlphanumeric(std::size_t length) {
     std::string out;
@@ -143,7 +145,9 @@ std::string Crypto::Sha256(std::string_view data) {
     return std::string(reinterpret_cast<const char*>(digest.data()), length);
 }
 
-std::string Crypto::Sha256Hex(std::string_view data) { return Hex(Sha256(data)); }
+std::string Crypto::Sha256Hex(std::string_view data) {
+    return Hex(Sha256(data));
+}
 
 std::string Crypto::HashPassword(std::string_view password) {
     std::string salt = RandomBytes(PasswordSaltBytes);

@@ -1,8 +1,7 @@
 #include "Server/Database.h"
 
-#include <sqlite3.h>
-
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace Server {
@@ -26,7 +25,9 @@ Database::Database(const std::filesystem::path& file) {
     ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
-Database::~Database() { sqlite3_close(_db); }
+Database::~Database() {
+    sqlite3_close(_db);
+}
 
 void Database::ExecuteScript(const char* sql) {
     std::lock_guard lock(_mutex);

@@ -2,14 +2,13 @@
 
 #include "Server/DataFile.h"
 
+#include <memory>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <memory>
 #include <stdexcept>
 
 namespace Server {
@@ -38,7 +37,9 @@ void Check(bool ok, const char* what) {
     }
 }
 
-Bio MemoryOf(const std::string& text) { return Bio(BIO_new_mem_buf(text.data(), static_cast<int>(text.size()))); }
+Bio MemoryOf(const std::string& text) {
+    return Bio(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
+}
 
 Certificate ReadCertificate(const std::filesystem::path& file) {
     auto pem = DataFile::Read(file);
@@ -72,7 +73,8 @@ std::string CertificatePem(X509* certificate) {
 
 std::string KeyPem(EVP_PKEY* key) {
     Bio bio(BIO_new(BIO_s_mem()));
-    Check(bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1, "encoding");
+    Check(bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1,
+          "encoding");
     return TextOf(bio.get());
 }
 
@@ -80,7 +82,8 @@ void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& v
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
-    std::unique_ptr<X509_EXTENSION, Deleter> extension(X509V3_EXT_nconf_nid(nullptr, &context, nid, value.c_str()));
+    std::unique_ptr<X509_EXTENSION, Deleter> extension(
+        X509V3_EXT_nconf_nid(nullptr, &context, nid, value.c_str()));
     Check(extension && X509_add_ext(certificate, extension.get(), -1) == 1, "extension");
 }
 
@@ -99,8 +102,8 @@ Certificate MakeCertificate(EVP_PKEY* key, const std::string& commonName, long l
     X509_NAME* name = X509_get_subject_name(certificate.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("Tessary local backend"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
     X509* signer = issuer ? issuer : certificate.get();
     X509_set_issuer_name(certificate.get(), X509_get_subject_name(signer));
     AddExtension(certificate.get(), signer, NID_subject_key_identifier, "hash");

@@ -24,8 +24,8 @@ bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value
 
 std::optional<sys_days> Date(std::string_view text) {
     int y, m, d;
-    if (text.size() < 10 || !Digits(text, 0, 4, y) || text[4] != '-' || !Digits(text, 5, 2, m) || text[7] != '-' ||
-        !Digits(text, 8, 2, d)) {
+    if (text.size() < 10 || !Digits(text, 0, 4, y) || text[4] != '-' || !Digits(text, 5, 2, m) ||
+        text[7] != '-' || !Digits(text, 8, 2, d)) {
         return std::nullopt;
     }
     year_month_day date{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};

@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +13,8 @@ class HttpJson {
 public:
     static constexpr const char* JsonType = "application/json";
 
-    static void Send(httplib::Response& res, int status, const nlohmann::json& body, const char* type = JsonType);
+    static void Send(httplib::Response& res, int status, const nlohmann::json& body,
+                     const char* type = JsonType);
     // {"message": …} with `status`.
     static void Error(httplib::Response& res, int status, std::string_view message);
     // The body as a JSON object; nullopt for anything else.

@@ -1,23 +1,22 @@
 #include "Server/HttpsListener.h"
 
 #include <arpa/inet.h>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <stdexcept>
+#include <string>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <stdexcept>
-#include <string>
 
 namespace Server {
 
@@ -171,7 +170,8 @@ HttpsListener::HttpsListener(const std::filesystem::path& certificate, const std
     _tls = SSL_CTX_new(TLS_server_method());
     if (!_tls || SSL_CTX_set_min_proto_version(_tls, TLS1_2_VERSION) != 1 ||
         SSL_CTX_use_certificate_chain_file(_tls, certificate.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(_tls, key.c_str(), SSL_FILETYPE_PEM) != 1 || SSL_CTX_check_private_key(_tls) != 1) {
+        SSL_CTX_use_PrivateKey_file(_tls, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(_tls) != 1) {
         SSL_CTX_free(_tls);
         throw std::runtime_error("cannot load the server certificate " + certificate.string());
     }
@@ -184,7 +184,9 @@ HttpsListener::~HttpsListener() {
     SSL_CTX_free(_tls);
 }
 
-httplib::Server& HttpsListener::Http() { return *_router; }
+httplib::Server& HttpsListener::Http() {
+    return *_router;
+}
 
 int HttpsListener::Start() {
     _listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -203,7 +205,8 @@ int HttpsListener::Start() {
             ::close(_listenFd);
             _listenFd = -1;
         }
-        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(_settings.Port) + ": " + reason);
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(_settings.Port) + ": " +
+                                 reason);
     }
     _epollFd = epoll_create1(EPOLL_CLOEXEC);
     _wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -388,7 +391,8 @@ void HttpsListener::Park(std::unique_ptr<Connection> connection) {
     event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     event.data.fd = fd;
     _parked.emplace(fd, std::move(connection));
-    if (epoll_ctl(_epollFd, EPOLL_CTL_MOD, fd, &event) != 0 && epoll_ctl(_epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
+    if (epoll_ctl(_epollFd, EPOLL_CTL_MOD, fd, &event) != 0 &&
+        epoll_ctl(_epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
         _parked.erase(fd);
     }
 }

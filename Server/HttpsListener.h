@@ -1,13 +1,12 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <httplib.h>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -26,15 +25,16 @@ namespace Server {
 class HttpsListener {
 public:
     struct Settings {
-        int Port = 0;  // 0 picks a free one
+        int Port = 0; // 0 picks a free one
         int Threads = 8;
-        std::chrono::seconds KeepAlive{5};  // an idle connection is closed after this
-        std::chrono::seconds IoTimeout{5};  // a stalled read or write inside a request
+        std::chrono::seconds KeepAlive{5}; // an idle connection is closed after this
+        std::chrono::seconds IoTimeout{5}; // a stalled read or write inside a request
         std::size_t RequestsPerConnection = 100000;
     };
 
     // Loads the certificate chain and key; throws when they do not load or match.
-    HttpsListener(const std::filesystem::path& certificate, const std::filesystem::path& key, Settings settings);
+    HttpsListener(const std::filesystem::path& certificate, const std::filesystem::path& key,
+                  Settings settings);
     ~HttpsListener();
     HttpsListener(const HttpsListener&) = delete;
     HttpsListener& operator=(const HttpsListener&) = delete;

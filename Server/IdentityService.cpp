@@ -72,12 +72,9 @@ void IdentityService::SendIdentity(httplib::Response& res, const std::string& pl
                                    const std::string& sessionToken) {
     std::int64_t now = _clock.NowSeconds();
     std::int64_t lifetime = _settings.AccessTokenLifetime.count();
-    nlohmann::json claims = {{"iss", _settings.Issuer},
-                             {"sub", playerId},
-                             {"token_use", "access"},
-                             {"iat", now},
-                             {"exp", now + lifetime},
-                             {"jti", Crypto::NewUuid()}};
+    nlohmann::json claims = {{"iss", _settings.Issuer}, {"sub", playerId},
+                             {"token_use", "access"},   {"iat", now},
+                             {"exp", now + lifetime},   {"jti", Crypto::NewUuid()}};
     HttpJson::Send(res, 200,
                    {{"playerId", playerId},
                     {"accessToken", Jwt::Encode(_key, claims)},
@@ -87,8 +84,9 @@ void IdentityService::SendIdentity(httplib::Response& res, const std::string& pl
 
 bool IdentityService::IsValidAccessToken(std::string_view token, std::string_view playerId) const {
     auto claims = Jwt::Decode(_key, token);
-    return claims && Jwt::HasClaim(*claims, "iss", _settings.Issuer) && Jwt::HasClaim(*claims, "sub", playerId) &&
-           Jwt::HasClaim(*claims, "token_use", "access") && Jwt::IsUnexpired(*claims, _clock.NowSeconds());
+    return claims && Jwt::HasClaim(*claims, "iss", _settings.Issuer) &&
+           Jwt::HasClaim(*claims, "sub", playerId) && Jwt::HasClaim(*claims, "token_use", "access") &&
+           Jwt::IsUnexpired(*claims, _clock.NowSeconds());
 }
 
 } // namespace Server

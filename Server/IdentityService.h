@@ -4,9 +4,8 @@
 #include "Server/ServerClock.h"
 #include "Server/SigningKey.h"
 
-#include <httplib.h>
-
 #include <chrono>
+#include <httplib.h>
 #include <string>
 #include <string_view>
 

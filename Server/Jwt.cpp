@@ -6,7 +6,8 @@ namespace Server {
 
 std::string Jwt::Encode(const SigningKey& key, const nlohmann::json& claims) {
     nlohmann::json header = {{"kid", key.KeyId()}, {"alg", "RS256"}, {"typ", "JWT"}};
-    std::string signingInput = Crypto::Base64UrlEncode(header.dump()) + "." + Crypto::Base64UrlEncode(claims.dump());
+    std::string signingInput =
+        Crypto::Base64UrlEncode(header.dump()) + "." + Crypto::Base64UrlEncode(claims.dump());
     return signingInput + "." + Crypto::Base64UrlEncode(key.Sign(signingInput));
 }
 

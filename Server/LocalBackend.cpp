@@ -14,11 +14,10 @@
 #include "Server/UserPoolService.h"
 #include "Server/WordList.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <httplib.h>
 #include <mutex>
 #include <regex>
 #include <stdexcept>
@@ -81,10 +80,12 @@ struct LocalBackend::Running {
 };
 
 LocalBackend::LocalBackend(LocalBackendOptions options)
-    : _options(std::move(options)), _clock(std::make_unique<ServerClock>(_options.ClockStart, _options.ClockSource)) {
-}
+    : _options(std::move(options)),
+      _clock(std::make_unique<ServerClock>(_options.ClockStart, _options.ClockSource)) {}
 
-LocalBackend::~LocalBackend() { Stop(); }
+LocalBackend::~LocalBackend() {
+    Stop();
+}
 
 void LocalBackend::Start() {
     if (_running) {
@@ -113,18 +114,20 @@ void LocalBackend::Start() {
             IdentityService::Settings{"https://" + HostName("identity"), _options.IdentityTokenLifetime});
         r.UserPool = std::make_unique<UserPoolService>(
             *r.Store, *_clock, *r.UserPoolKey, *r.Identity,
-            UserPoolService::Settings{_options.ClientId, _options.PoolId, UserPoolIssuer(), _options.TokenLifetime,
-                                      _options.RefreshTokenLifetime, _options.SessionLifetime});
+            UserPoolService::Settings{_options.ClientId, _options.PoolId, UserPoolIssuer(),
+                                      _options.TokenLifetime, _options.RefreshTokenLifetime,
+                                      _options.SessionLifetime});
         r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *_clock, *r.UserPool);
         r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys);
 
         HttpsListener::Settings listening;
         listening.Port = _options.Port;
-        listening.Threads = _options.Threads > 0
-                                ? _options.Threads
-                                : std::max(MinimumThreads, static_cast<int>(std::thread::hardware_concurrency()));
-        r.Listener = std::make_unique<HttpsListener>(r.Certificates.ServerCertificate, r.Certificates.ServerKey,
-                                                     listening);
+        listening.Threads =
+            _options.Threads > 0
+                ? _options.Threads
+                : std::max(MinimumThreads, static_cast<int>(std::thread::hardware_concurrency()));
+        r.Listener = std::make_unique<HttpsListener>(r.Certificates.ServerCertificate,
+                                                     r.Certificates.ServerKey, listening);
         httplib::Server& http = r.Listener->Http();
         http.set_payload_max_length(MaxRequestBody);
         http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
@@ -133,8 +136,8 @@ void LocalBackend::Start() {
         });
         auto log = _options.Log;
         http.set_logger([&r, log](const httplib::Request& req, const httplib::Response& res) {
-            auto micros =
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - RequestStart);
+            auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - RequestStart);
             char time[32];
             std::snprintf(time, sizeof time, "%.2fms", static_cast<double>(micros.count()) / 1000.0);
             std::string line = Printable(req.method) + " " + Printable(HttpJson::Host(req)) + " " +
@@ -155,7 +158,8 @@ void LocalBackend::Start() {
         auto dispatch = [this, &r, suffix, admin](const httplib::Request& req, httplib::Response& res) {
             std::string host = HttpJson::Host(req);
             std::string label;
-            if (host.size() > suffix.size() && host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            if (host.size() > suffix.size() &&
+                host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0) {
                 label = host.substr(0, host.size() - suffix.size());
             }
             if (label == "selection") {
@@ -220,22 +224,36 @@ void LocalBackend::Stop() {
     _running.reset();
 }
 
-bool LocalBackend::IsRunning() const { return _running != nullptr; }
+bool LocalBackend::IsRunning() const {
+    return _running != nullptr;
+}
 
-int LocalBackend::Port() const { return _running ? _running->Port : 0; }
+int LocalBackend::Port() const {
+    return _running ? _running->Port : 0;
+}
 
 std::filesystem::path LocalBackend::CaCertificatePath() const {
     return _running ? _running->Certificates.CaCertificate : std::filesystem::path();
 }
 
-std::string LocalBackend::HostName(std::string_view label) const { return std::string(label) + "." + _options.Domain; }
+std::string LocalBackend::HostName(std::string_view label) const {
+    return std::string(label) + "." + _options.Domain;
+}
 
-std::string LocalBackend::UserPoolIssuer() const { return "https://" + HostName("userpool") + "/" + _options.PoolId; }
+std::string LocalBackend::UserPoolIssuer() const {
+    return "https://" + HostName("userpool") + "/" + _options.PoolId;
+}
 
-const LocalBackendOptions& LocalBackend::Options() const { return _options; }
+const LocalBackendOptions& LocalBackend::Options() const {
+    return _options;
+}
 
-std::chrono::system_clock::time_point LocalBackend::Now() const { return _clock->Now(); }
+std::chrono::system_clock::time_point LocalBackend::Now() const {
+    return _clock->Now();
+}
 
-void LocalBackend::SetClock(std::chrono::system_clock::time_point moment) { _clock->Set(moment); }
+void LocalBackend::SetClock(std::chrono::system_clock::time_point moment) {
+    _clock->Set(moment);
+}
 
 } // namespace Server

@@ -190,7 +190,8 @@ std::uint64_t PuzzleGenerator::Feistel(std::uint64_t block, bool forward) const 
 }
 
 std::string PuzzleGenerator::IdForDay(std::int64_t dayNumber) const {
-    std::uint64_t plain = IdTag << 32 | (static_cast<std::uint64_t>(dayNumber + 0x80000000LL) & 0xffffffffULL);
+    std::uint64_t plain =
+        IdTag << 32 | (static_cast<std::uint64_t>(dayNumber + 0x80000000LL) & 0xffffffffULL);
     std::uint64_t code = Feistel(plain, true);
     static constexpr char digits[] = "0123456789abcdef";
     std::string id(12, '0');

@@ -57,7 +57,7 @@ public:
 private:
     struct Candidate {
         std::uint32_t Letters = 0;
-        std::uint32_t Centres = 0;  // the letters of the set that may be the centre
+        std::uint32_t Centres = 0; // the letters of the set that may be the centre
     };
     struct WordRange {
         std::uint32_t Begin = 0;
@@ -69,10 +69,10 @@ private:
     std::uint64_t Feistel(std::uint64_t block, bool forward) const;
 
     PuzzleRules _rules;
-    std::vector<std::string> _words;               // grouped by letter set, alphabetical within a group
-    std::unordered_map<std::uint32_t, WordRange> _groups;  // letter set -> its words in _words
+    std::vector<std::string> _words; // grouped by letter set, alphabetical within a group
+    std::unordered_map<std::uint32_t, WordRange> _groups; // letter set -> its words in _words
     std::vector<Candidate> _candidates;
-    std::vector<std::uint32_t> _order;             // positions of the plan -> candidates
+    std::vector<std::uint32_t> _order; // positions of the plan -> candidates
 
     static constexpr std::size_t CacheLimit = 4096;
     std::shared_mutex _cacheMutex;

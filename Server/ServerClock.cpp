@@ -12,9 +12,8 @@ ServerClock::TimePoint ServerClock::Now() const {
     {
         std::lock_guard lock(_mutex);
         if (_setMoment) {
-            return *_setMoment +
-                   std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::steady_clock::now() -
-                                                                                   _setAt);
+            return *_setMoment + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                     std::chrono::steady_clock::now() - _setAt);
         }
     }
     return _source ? _source() : std::chrono::system_clock::now();

@@ -9,7 +9,6 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-
 #include <stdexcept>
 #include <vector>
 
@@ -48,8 +47,8 @@ std::string BigNumberParameter(const EVP_PKEY* key, const char* name) {
 EVP_PKEY* LoadOrGenerate(const std::filesystem::path& pemFile) {
     EVP_PKEY* key = nullptr;
     if (auto pem = DataFile::Read(pemFile)) {
-        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())),
-                                                      BIO_free);
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+            BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())), BIO_free);
         key = PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr);
         if (!key || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
             EVP_PKEY_free(key);
@@ -79,12 +78,14 @@ SigningKey::SigningKey(const std::filesystem::path& pemFile) : _key(LoadOrGenera
         EVP_PKEY_free(_key);
         throw std::runtime_error("cannot encode public key");
     }
-    _keyId = Crypto::Base64UrlEncode(
-        Crypto::Sha256(std::string_view(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length))));
+    _keyId = Crypto::Base64UrlEncode(Crypto::Sha256(
+        std::string_view(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length))));
     OPENSSL_free(der);
 }
 
-SigningKey::~SigningKey() { EVP_PKEY_free(_key); }
+SigningKey::~SigningKey() {
+    EVP_PKEY_free(_key);
+}
 
 std::string SigningKey::Sign(std::string_view data) const {
     MdContext ctx(EVP_MD_CTX_new());
@@ -106,8 +107,9 @@ std::string SigningKey::Sign(std::string_view data) const {
 bool SigningKey::Verify(std::string_view data, std::string_view signature) const {
     MdContext ctx(EVP_MD_CTX_new());
     return ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, _key) == 1 &&
-           EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
-                            reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+           EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                            signature.size(), reinterpret_cast<const unsigned char*>(data.data()),
+                            data.size()) == 1;
 }
 
 nlohmann::json SigningKey::PublicJwk() const {

@@ -20,11 +20,14 @@ constexpr std::size_t MinPasswordLength = 6;
 
 // A Cognito error: sent as HTTP 400 {"__type": Type, "message": …}.
 struct ApiError : std::runtime_error {
-    ApiError(std::string type, const std::string& message) : std::runtime_error(message), Type(std::move(type)) {}
+    ApiError(std::string type, const std::string& message)
+        : std::runtime_error(message), Type(std::move(type)) {}
     std::string Type;
 };
 
-[[noreturn]] void Fail(const char* type, const std::string& message) { throw ApiError(type, message); }
+[[noreturn]] void Fail(const char* type, const std::string& message) {
+    throw ApiError(type, message);
+}
 
 std::string RequiredString(const nlohmann::json& object, const char* name) {
     auto value = HttpJson::StringMember(object, name);
@@ -109,7 +112,8 @@ void UserPoolService::Handle(const httplib::Request& req, httplib::Response& res
         }
         auto clientId = HttpJson::StringMember(*request, "ClientId");
         if (!clientId || *clientId != _settings.ClientId) {
-            Fail("ResourceNotFoundException", "User pool client " + clientId.value_or("") + " does not exist.");
+            Fail("ResourceNotFoundException",
+                 "User pool client " + clientId.value_or("") + " does not exist.");
         }
         nlohmann::json answer = operation == "InitiateAuth"             ? InitiateAuth(*request)
                                 : operation == "RespondToAuthChallenge" ? RespondToAuthChallenge(*request)
@@ -133,16 +137,18 @@ nlohmann::json UserPoolService::InitiateAuth(const nlohmann::json& request) {
         }
         std::string session = Crypto::RandomToken(SessionBytes);
         _database.Execute("DELETE FROM pool_sessions WHERE expires_at <= ?", {now});
-        _database.Execute("INSERT INTO pool_sessions (session_key, username, expires_at) VALUES (?, ?, ?)",
-                          {Crypto::TokenKey(session), user->Username, now + _settings.SessionLifetime.count()});
+        _database.Execute(
+            "INSERT INTO pool_sessions (session_key, username, expires_at) VALUES (?, ?, ?)",
+            {Crypto::TokenKey(session), user->Username, now + _settings.SessionLifetime.count()});
         return {{"ChallengeName", ChallengeName},
                 {"ChallengeParameters", {{"USERNAME", user->Username}}},
                 {"Session", session}};
     }
     if (flow == "REFRESH_TOKEN_AUTH" || flow == "REFRESH_TOKEN") {
         std::string refreshToken = RequiredString(parameters, "REFRESH_TOKEN");
-        auto rows = _database.Query("SELECT username FROM pool_refresh_tokens WHERE token_key = ? AND expires_at > ?",
-                                    {Crypto::TokenKey(refreshToken), now});
+        auto rows =
+            _database.Query("SELECT username FROM pool_refresh_tokens WHERE token_key = ? AND expires_at > ?",
+                            {Crypto::TokenKey(refreshToken), now});
         auto user = rows.empty() ? std::nullopt : FindUser(Database::Text(rows[0][0]));
         if (!user) {
             Fail("NotAuthorizedException", "Invalid Refresh Token");
@@ -163,8 +169,9 @@ nlohmann::json UserPoolService::RespondToAuthChallenge(const nlohmann::json& req
     std::string username = RequiredString(responses, "USERNAME");
     std::string answer = RequiredString(responses, "ANSWER");
     // Single use: the session is gone whatever the answer.
-    auto rows = _database.Query("DELETE FROM pool_sessions WHERE session_key = ? RETURNING username, expires_at",
-                                {Crypto::TokenKey(session)});
+    auto rows =
+        _database.Query("DELETE FROM pool_sessions WHERE session_key = ? RETURNING username, expires_at",
+                        {Crypto::TokenKey(session)});
     if (rows.empty() || Database::Integer(rows[0][1]) <= _clock.NowSeconds() ||
         Database::Text(rows[0][0]) != username) {
         Fail("NotAuthorizedException", "Invalid session for the user.");
@@ -200,8 +207,11 @@ nlohmann::json UserPoolService::SignUp(const nlohmann::json& request) {
 nlohmann::json UserPoolService::AuthenticationResult(const User& user, bool withRefreshToken) {
     std::int64_t now = _clock.NowSeconds();
     std::int64_t lifetime = _settings.TokenLifetime.count();
-    nlohmann::json common = {{"sub", user.Sub},         {"iss", _settings.Issuer}, {"auth_time", now},
-                             {"iat", now},              {"exp", now + lifetime}};
+    nlohmann::json common = {{"sub", user.Sub},
+                             {"iss", _settings.Issuer},
+                             {"auth_time", now},
+                             {"iat", now},
+                             {"exp", now + lifetime}};
     nlohmann::json idClaims = common;
     idClaims["aud"] = _settings.ClientId;
     idClaims["cognito:username"] = user.Username;
@@ -221,9 +231,9 @@ nlohmann::json UserPoolService::AuthenticationResult(const User& user, bool with
     if (withRefreshToken) {
         std::string refreshToken = Crypto::RandomToken(RefreshTokenBytes);
         _database.Execute("DELETE FROM pool_refresh_tokens WHERE expires_at <= ?", {now});
-        _database.Execute("INSERT INTO pool_refresh_tokens (token_key, username, expires_at) VALUES (?, ?, ?)",
-                          {Crypto::TokenKey(refreshToken), user.Username,
-                           now + _settings.RefreshTokenLifetime.count()});
+        _database.Execute(
+            "INSERT INTO pool_refresh_tokens (token_key, username, expires_at) VALUES (?, ?, ?)",
+            {Crypto::TokenKey(refreshToken), user.Username, now + _settings.RefreshTokenLifetime.count()});
         result["RefreshToken"] = refreshToken;
     }
     return result;
@@ -248,8 +258,8 @@ bool UserPoolService::IsValidIdToken(std::string_view token) const {
     }
     auto claims = Jwt::Decode(_key, token);
     bool valid = claims && Jwt::HasClaim(*claims, "iss", _settings.Issuer) &&
-                 Jwt::HasClaim(*claims, "aud", _settings.ClientId) && Jwt::HasClaim(*claims, "token_use", "id") &&
-                 Jwt::IsUnexpired(*claims, now);
+                 Jwt::HasClaim(*claims, "aud", _settings.ClientId) &&
+                 Jwt::HasClaim(*claims, "token_use", "id") && Jwt::IsUnexpired(*claims, now);
     if (valid) {
         std::unique_lock lock(_verifiedMutex);
         if (_verified.size() >= VerifiedLimit) {

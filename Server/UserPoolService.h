@@ -5,11 +5,10 @@
 #include "Server/ServerClock.h"
 #include "Server/SigningKey.h"
 
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <cstdint>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -32,7 +31,7 @@ public:
     struct Settings {
         std::string ClientId;
         std::string PoolId;
-        std::string Issuer;  // https://userpool.<domain>/<pool id>
+        std::string Issuer; // https://userpool.<domain>/<pool id>
         std::chrono::seconds TokenLifetime{3600};
         std::chrono::seconds RefreshTokenLifetime{std::chrono::hours(24 * 30)};
         std::chrono::seconds SessionLifetime{180};
@@ -68,7 +67,7 @@ private:
 
     static constexpr std::size_t VerifiedLimit = 10000;
     mutable std::shared_mutex _verifiedMutex;
-    mutable std::unordered_map<std::string, std::int64_t> _verified;  // ID token -> exp
+    mutable std::unordered_map<std::string, std::int64_t> _verified; // ID token -> exp
 };
 
 } // namespace Server

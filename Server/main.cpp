@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
                 std::string text = value();
                 options.ClockStart = Server::GameCalendar::ParseDateTime(text);
                 if (!options.ClockStart) {
-                    throw std::invalid_argument("--clock expects an ISO-8601 date-time such as 2024-03-10T04:59:59Z");
+                    throw std::invalid_argument(
+                        "--clock expects an ISO-8601 date-time such as 2024-03-10T04:59:59Z");
                 }
             } else if (option == "--admin") {
                 options.Admin = true;

@@ -8,14 +8,20 @@ constexpr const char* AppId = "gs.tavik.tessary";
 constexpr const char* DeveloperKey = "TessaryLocalDevKey001";
 
 nlohmann::json Event(const std::string& name, const std::string& time) {
-    return {{"appId", AppId},       {"devKey", DeveloperKey}, {"deviceId", "device-1"},
-            {"eventName", name},    {"eventTime", time}};
+    return {{"appId", AppId},
+            {"devKey", DeveloperKey},
+            {"deviceId", "device-1"},
+            {"eventName", name},
+            {"eventTime", time}};
 }
 
 TEST_F(AttributionTest, StoresEventsAndListsThemOldestFirst) {
-    ASSERT_EQ(Post("attribution", "/v1/events", Event("af_complete_registration", "2024-03-10T04:59:59Z").dump()).Status,
+    ASSERT_EQ(
+        Post("attribution", "/v1/events", Event("af_complete_registration", "2024-03-10T04:59:59Z").dump())
+            .Status,
+        200);
+    ASSERT_EQ(Post("attribution", "/v1/events", Event("af_login", "2024-03-10T05:00:00.250Z").dump()).Status,
               200);
-    ASSERT_EQ(Post("attribution", "/v1/events", Event("af_login", "2024-03-10T05:00:00.250Z").dump()).Status, 200);
     nlohmann::json other = Event("af_login", "2024-03-10T05:00:00Z");
     other["appId"] = "com.example.other";
     ASSERT_EQ(Post("attribution", "/v1/events", other.dump()).Status, 200);
@@ -51,7 +57,8 @@ TEST_F(AttributionTest, UnknownDeveloperKeyIs403AndMalformedEventsAre400) {
 
 TEST_F(AttributionTest, AcceptedKeysAreASetting) {
     Restart([](Server::LocalBackendOptions& options) { options.DeveloperKeys = {"AnotherDevKey00000001"}; });
-    EXPECT_EQ(Post("attribution", "/v1/events", Event("af_login", "2024-03-10T05:00:00Z").dump()).Status, 403);
+    EXPECT_EQ(Post("attribution", "/v1/events", Event("af_login", "2024-03-10T05:00:00Z").dump()).Status,
+              403);
     nlohmann::json event = Event("af_login", "2024-03-10T05:00:00Z");
     event["devKey"] = "AnotherDevKey00000001";
     EXPECT_EQ(Post("attribution", "/v1/events", event.dump()).Status, 200);

@@ -38,17 +38,22 @@ void BackendTest::Restart(const std::function<void(Server::LocalBackendOptions&)
     _backend->Start();
 }
 
+std::unique_ptr<httplib::SSLClient> BackendTest::NewClient(const std::string& label) const {
+    std::string host = label.find('.') == std::string::npos ? _backend->HostName(label) : label;
+    auto client = std::make_unique<httplib::SSLClient>(host, _backend->Port());
+    client->set_hostname_addr_map({{host, "127.0.0.1"}});
+    client->set_ca_cert_path(_backend->CaCertificatePath().c_str());
+    client->enable_server_certificate_verification(true);
+    client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
+    client->set_read_timeout(10, 0);
+    return client;
+}
+
 httplib::SSLClient& BackendTest::Client(const std::string& label) {
     auto& client = _clients[label];
     if (!client) {
-        std::string host = label.find('.') == std::string::npos ? _backend->HostName(label) : label;
-        client = std::make_unique<httplib::SSLClient>(host, _backend->Port());
-        client->set_hostname_addr_map({{host, "127.0.0.1"}});
-        client->set_ca_cert_path(_backend->CaCertificatePath().c_str());
-        client->enable_server_certificate_verification(true);
-        client->set_keep_alive(true);
-        client->set_tcp_nodelay(true);
-        client->set_read_timeout(10, 0);
+        client = NewClient(label);
     }
     return *client;
 }
@@ -63,8 +68,9 @@ BackendTest::Reply BackendTest::Get(const std::string& label, const std::string&
     return {result->status, result->body, result->headers};
 }
 
-BackendTest::Reply BackendTest::Post(const std::string& label, const std::string& path, const std::string& body,
-                                     const std::string& contentType, const httplib::Headers& headers) {
+BackendTest::Reply BackendTest::Post(const std::string& label, const std::string& path,
+                                     const std::string& body, const std::string& contentType,
+                                     const httplib::Headers& headers) {
     auto result = Client(label).Post(path.c_str(), headers, body, contentType.c_str());
     if (!result) {
         ADD_FAILURE() << "POST " << label << path << " failed: " << httplib::to_string(result.error());
@@ -97,14 +103,15 @@ BackendTest::Tokens BackendTest::LogIn(const nlohmann::json& identity) {
         challenge = UserPool("InitiateAuth", initiate);
     }
     EXPECT_EQ(challenge.Status, 200) << challenge.Body;
-    nlohmann::json answer = {{"ChallengeName", "CUSTOM_CHALLENGE"},
-                             {"Session", challenge.Json().value("Session", "")},
-                             {"ChallengeResponses", {{"USERNAME", player}, {"ANSWER", identity.at("accessToken")}}}};
+    nlohmann::json answer = {
+        {"ChallengeName", "CUSTOM_CHALLENGE"},
+        {"Session", challenge.Json().value("Session", "")},
+        {"ChallengeResponses", {{"USERNAME", player}, {"ANSWER", identity.at("accessToken")}}}};
     Reply result = UserPool("RespondToAuthChallenge", answer);
     EXPECT_EQ(result.Status, 200) << result.Body;
     nlohmann::json tokens = result.Json().value("AuthenticationResult", nlohmann::json::object());
-    return {player, tokens.value("IdToken", ""), tokens.value("AccessToken", ""), tokens.value("RefreshToken", ""),
-            tokens.value("ExpiresIn", 0LL)};
+    return {player, tokens.value("IdToken", ""), tokens.value("AccessToken", ""),
+            tokens.value("RefreshToken", ""), tokens.value("ExpiresIn", 0LL)};
 }
 
 void BackendTest::SetClock(const std::string& moment) {

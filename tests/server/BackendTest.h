@@ -2,15 +2,14 @@
 
 #include "Server/LocalBackend.h"
 
-#include <gtest/gtest.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,6 @@
 // when a test moves it; user-pool and identity tokens live 60 seconds.
 class BackendTest : public ::testing::Test {
 public:
-
     struct Reply {
         int Status = 0;
         std::string Body;
@@ -50,7 +48,12 @@ protected:
                const std::string& contentType = "application/json", const httplib::Headers& headers = {});
     // One user-pool operation, sent as the Cognito JSON protocol wants it.
     Reply UserPool(const std::string& operation, nlohmann::json request);
-    static httplib::Headers Bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
+    static httplib::Headers Bearer(const std::string& token) {
+        return {{"Authorization", "Bearer " + token}};
+    }
+
+    // A client of `label`.<domain> (or of a full host name) that trusts only the development CA.
+    std::unique_ptr<httplib::SSLClient> NewClient(const std::string& label) const;
 
     // A new anonymous player: {"playerId","accessToken","sessionToken","expiresIn"}.
     nlohmann::json NewPlayer();

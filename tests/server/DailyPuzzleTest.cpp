@@ -1,5 +1,4 @@
 #include "BackendTest.h"
-
 #include "Server/GameCalendar.h"
 #include "Server/Jwt.h"
 #include "Server/SigningKey.h"
@@ -23,9 +22,14 @@ TEST_F(DailyPuzzleTest, BothEndpointsDemandAValidIdTokenOfThePool) {
 
     Server::SigningKey poolKey(_folder / "userpool-signing-key.pem");
     Server::SigningKey strangerKey(_folder / "stranger-key.pem");
-    long long now = std::chrono::duration_cast<std::chrono::seconds>(_backend->Now().time_since_epoch()).count();
-    nlohmann::json good = {{"sub", "s"},       {"iss", _backend->UserPoolIssuer()}, {"aud", _options.ClientId},
-                           {"token_use", "id"}, {"iat", now},                        {"exp", now + 600}};
+    long long now =
+        std::chrono::duration_cast<std::chrono::seconds>(_backend->Now().time_since_epoch()).count();
+    nlohmann::json good = {{"sub", "s"},
+                           {"iss", _backend->UserPoolIssuer()},
+                           {"aud", _options.ClientId},
+                           {"token_use", "id"},
+                           {"iat", now},
+                           {"exp", now + 600}};
     auto forged = [&](const nlohmann::json& changes, const Server::SigningKey& key) {
         nlohmann::json claims = good;
         if (changes.is_object()) {
@@ -96,7 +100,8 @@ TEST_F(DailyPuzzleTest, UnknownAndNotYetReleasedPuzzlesAre404) {
     auto auth = Bearer(tokens.IdToken);
     SetClock("2024-03-10T05:00:00Z");
     std::string today = Get("selection", "/today/", auth).Json().at("PuzzleId");
-    for (const std::string& path : std::vector<std::string>{"/000000000000/", "/nonsense/", "/" + today, "/" + today + "/x/", "/"}) {
+    for (const std::string& path :
+         std::vector<std::string>{"/000000000000/", "/nonsense/", "/" + today, "/" + today + "/x/", "/"}) {
         EXPECT_EQ(Get("puzzle", path, auth).Status, 404) << path;
     }
     SetClock("2024-03-09T12:00:00Z");
@@ -108,7 +113,8 @@ TEST_F(DailyPuzzleTest, UnknownAndNotYetReleasedPuzzlesAre404) {
 TEST_F(DailyPuzzleTest, FourHundredConsecutiveDaysGiveValidPuzzlesWithoutRepeatingALetterSet) {
     Server::WordList words = Server::WordList::Load(_options.WordsFile);
     Tokens tokens = LogIn(NewPlayer());
-    Restart([](Server::LocalBackendOptions& options) { options.TokenLifetime = std::chrono::hours(24 * 500); });
+    Restart(
+        [](Server::LocalBackendOptions& options) { options.TokenLifetime = std::chrono::hours(24 * 500); });
     tokens = LogIn(NewPlayer());
     auto auth = Bearer(tokens.IdToken);
 

@@ -29,9 +29,9 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, GameDayTest,
                                            GameDayCase{"2024-03-10T05:30:00+01:00", "2024-03-09"}));
 
 TEST(GameCalendarTest, RejectsMalformedDateTimes) {
-    for (const char* text : {"", "2024-03-10", "2024-03-10T04:59:59", "2024-13-01T00:00:00Z", "2024-02-30T00:00:00Z",
-                             "2024-03-10T24:00:00Z", "2024-03-10 04:59:59Z", "2024-03-10T04:59:59Zjunk",
-                             "2024-03-10T04:59:59.Z", "2024-3-10T04:59:59Z"}) {
+    for (const char* text : {"", "2024-03-10", "2024-03-10T04:59:59", "2024-13-01T00:00:00Z",
+                             "2024-02-30T00:00:00Z", "2024-03-10T24:00:00Z", "2024-03-10 04:59:59Z",
+                             "2024-03-10T04:59:59Zjunk", "2024-03-10T04:59:59.Z", "2024-3-10T04:59:59Z"}) {
         EXPECT_FALSE(GameCalendar::ParseDateTime(text).has_value()) << text;
     }
 }

@@ -17,7 +17,8 @@ TEST_F(IdentityTest, AnonymousSignInMakesANewPlayerEachTime) {
 TEST_F(IdentityTest, SessionBringsBackTheSamePlayerWithAFreshToken) {
     nlohmann::json player = NewPlayer();
     SetClock("2024-03-10T05:00:30Z");
-    Reply again = Post("identity", "/v1/session", nlohmann::json{{"sessionToken", player.at("sessionToken")}}.dump());
+    Reply again =
+        Post("identity", "/v1/session", nlohmann::json{{"sessionToken", player.at("sessionToken")}}.dump());
     ASSERT_EQ(again.Status, 200) << again.Body;
     EXPECT_EQ(again.Json().at("playerId"), player.at("playerId"));
     EXPECT_EQ(again.Json().at("sessionToken"), player.at("sessionToken"));
@@ -27,10 +28,11 @@ TEST_F(IdentityTest, SessionBringsBackTheSamePlayerWithAFreshToken) {
 TEST_F(IdentityTest, AnythingButAKnownSessionIs401) {
     nlohmann::json player = NewPlayer();
     std::string token = player.at("sessionToken");
-    for (const std::string& body : std::vector<std::string>{std::string("{}"), std::string(""), std::string("not json"),
-                                   std::string(R"({"sessionToken":""})"), std::string(R"({"sessionToken":42})"),
-                                   nlohmann::json{{"sessionToken", token + "x"}}.dump(),
-                                   nlohmann::json{{"sessionToken", player.at("accessToken")}}.dump()}) {
+    for (const std::string& body : std::vector<std::string>{
+             std::string("{}"), std::string(""), std::string("not json"),
+             std::string(R"({"sessionToken":""})"), std::string(R"({"sessionToken":42})"),
+             nlohmann::json{{"sessionToken", token + "x"}}.dump(),
+             nlohmann::json{{"sessionToken", player.at("accessToken")}}.dump()}) {
         EXPECT_EQ(Post("identity", "/v1/session", body).Status, 401) << body;
     }
 }

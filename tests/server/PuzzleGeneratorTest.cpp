@@ -1,9 +1,9 @@
-#include "Server/GameCalendar.h"
 #include "Server/PuzzleGenerator.h"
+
+#include "Server/GameCalendar.h"
 #include "Server/WordList.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 using Server::PuzzleGenerator;
@@ -19,13 +19,16 @@ const WordList& DefaultList() {
     return list;
 }
 
-std::int64_t Day(const char* date) { return *Server::GameCalendar::ParseDate(date); }
+std::int64_t Day(const char* date) {
+    return *Server::GameCalendar::ParseDate(date);
+}
 
 TEST(WordListTest, KeepsLowerCaseWordsOfFourLettersOrMoreWithAtMostSevenLetters) {
-    WordList list = WordList::FromText("Apple\napple\nbee\nbeekeeper\ndon't\nabcdefgh\nzzzz\r\ncafé\napple\n");
+    WordList list =
+        WordList::FromText("Apple\napple\nbee\nbeekeeper\ndon't\nabcdefgh\nzzzz\r\ncafé\napple\n");
     EXPECT_EQ(list.Words(), (std::vector<std::string>{"apple", "beekeeper", "zzzz"}));
-    EXPECT_EQ(list.Masks()[0], WordList::LetterBit('a') | WordList::LetterBit('p') | WordList::LetterBit('l') |
-                                   WordList::LetterBit('e'));
+    EXPECT_EQ(list.Masks()[0], WordList::LetterBit('a') | WordList::LetterBit('p') |
+                                   WordList::LetterBit('l') | WordList::LetterBit('e'));
 }
 
 TEST(PuzzleGeneratorTest, SameDayAndSeedGiveTheSamePuzzleOnEveryRun) {

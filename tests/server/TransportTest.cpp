@@ -1,5 +1,4 @@
 #include "BackendTest.h"
-
 #include "Server/DataFile.h"
 
 #include <regex>
@@ -11,7 +10,8 @@ using TransportTest = BackendTest;
 TEST_F(TransportTest, EveryHostAnswersOverTlsTrustingOnlyTheDevelopmentCa) {
     EXPECT_EQ(Get("selection", "/today/").Status, 401);
     EXPECT_EQ(Get("puzzle", "/abc/").Status, 401);
-    EXPECT_EQ(UserPool("InitiateAuth", {{"AuthFlow", "CUSTOM_AUTH"}, {"AuthParameters", {{"USERNAME", "x"}}}}).Status,
+    EXPECT_EQ(UserPool("InitiateAuth", {{"AuthFlow", "CUSTOM_AUTH"}, {"AuthParameters", {{"USERNAME", "x"}}}})
+                  .Status,
               400);
     EXPECT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200);
     EXPECT_EQ(Get("attribution", "/v1/events?appId=gs.tavik.tessary").Status, 200);
@@ -57,12 +57,10 @@ TEST_F(TransportTest, RepliesAreCompressedWhenTheClientAcceptsGzip) {
     ASSERT_EQ(plain.Status, 200);
     EXPECT_EQ(plain.Headers.count("Content-Encoding"), 0u);
 
-    httplib::SSLClient client(_backend->HostName("puzzle"), _backend->Port());
-    client.set_hostname_addr_map({{_backend->HostName("puzzle"), "127.0.0.1"}});
-    client.set_ca_cert_path(_backend->CaCertificatePath().c_str());
-    client.set_decompress(false);
+    auto client = NewClient("puzzle");
+    client->set_decompress(false);
     headers.emplace("Accept-Encoding", "gzip");
-    auto compressed = client.Get(path.c_str(), headers);
+    auto compressed = client->Get(path.c_str(), headers);
     ASSERT_TRUE(compressed);
     EXPECT_EQ(compressed->get_header_value("Content-Encoding"), "gzip");
     EXPECT_LT(compressed->body.size(), plain.Body.size());
@@ -75,8 +73,9 @@ TEST_F(TransportTest, RestartKeepsTheCaKeysAndAccounts) {
     Restart();
     EXPECT_EQ(*Server::DataFile::Read(_backend->CaCertificatePath()), ca);
     EXPECT_EQ(Get("selection", "/today/", Bearer(tokens.IdToken)).Status, 200);
-    Reply refreshed = UserPool("InitiateAuth", {{"AuthFlow", "REFRESH_TOKEN_AUTH"},
-                                                {"AuthParameters", {{"REFRESH_TOKEN", tokens.RefreshToken}}}});
+    Reply refreshed =
+        UserPool("InitiateAuth", {{"AuthFlow", "REFRESH_TOKEN_AUTH"},
+                                  {"AuthParameters", {{"REFRESH_TOKEN", tokens.RefreshToken}}}});
     EXPECT_EQ(refreshed.Status, 200) << refreshed.Body;
 }
 
@@ -98,9 +97,9 @@ TEST_F(TransportTest, LogHasOneLinePerRequestAndNoSecrets) {
     std::regex form(R"((GET|POST) [a-z.]+ \S+ \d{3} \d+\.\d\dms)");
     for (const std::string& line : lines) {
         EXPECT_TRUE(std::regex_match(line, form)) << line;
-        for (const std::string& secret : std::vector<std::string>{player.at("accessToken").get<std::string>(),
-                                         player.at("sessionToken").get<std::string>(), tokens.IdToken,
-                                         tokens.RefreshToken, std::string("x7!Qa?b{")}) {
+        for (const std::string& secret : std::vector<std::string>{
+                 player.at("accessToken").get<std::string>(), player.at("sessionToken").get<std::string>(),
+                 tokens.IdToken, tokens.RefreshToken, std::string("x7!Qa?b{")}) {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
     }
@@ -132,6 +131,35 @@ TEST_F(TransportTest, BadOptionsFailTheStartWithTheirReason) {
         }
     }
     EXPECT_FALSE(backend.IsRunning());
+}
+
+} // namespace
+
+namespace {
+
+using ConnectionTest = BackendTest;
+
+TEST_F(ConnectionTest, MoreKeepAliveClientsThanThreadsAreAllServed) {
+    Restart([](Server::LocalBackendOptions& options) { options.Threads = 2; });
+    std::vector<std::unique_ptr<httplib::SSLClient>> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.push_back(NewClient("identity"));
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (auto& client : clients) {
+            auto reply = client->Get("/.well-known/jwks.json");
+            ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+            EXPECT_EQ(reply->status, 200);
+        }
+    }
+}
+
+TEST_F(ConnectionTest, StopClosesIdleKeepAliveConnections) {
+    auto client = NewClient("identity");
+    ASSERT_TRUE(client->Get("/.well-known/jwks.json"));
+    _backend->Stop();
+    EXPECT_FALSE(client->Get("/.well-known/jwks.json"))
+        << "neither the kept connection nor a new one answers";
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "BackendTest.h"
-
 #include "Server/Crypto.h"
 
 #include <optional>
@@ -87,15 +86,18 @@ TEST_F(UserPoolTest, ReturningPlayerLogsInWithoutSigningUp) {
     LogIn(player);
     // Next launch: same installation, fresh identity token.
     SetClock("2024-03-11T09:00:00Z");
-    Reply identity = Post("identity", "/v1/session", nlohmann::json{{"sessionToken", player.at("sessionToken")}}.dump());
+    Reply identity =
+        Post("identity", "/v1/session", nlohmann::json{{"sessionToken", player.at("sessionToken")}}.dump());
     ASSERT_EQ(identity.Status, 200);
     std::string name = player.at("playerId");
     Reply challenge = UserPool("InitiateAuth", CustomAuth(name));
     ASSERT_EQ(challenge.Status, 200) << challenge.Body;
-    Reply result =
-        UserPool("RespondToAuthChallenge", Answer(challenge.Json().at("Session"), name, identity.Json().at("accessToken")));
+    Reply result = UserPool("RespondToAuthChallenge",
+                            Answer(challenge.Json().at("Session"), name, identity.Json().at("accessToken")));
     ASSERT_EQ(result.Status, 200) << result.Body;
-    EXPECT_EQ(Get("selection", "/today/", Bearer(result.Json().at("AuthenticationResult").at("IdToken"))).Status, 200);
+    EXPECT_EQ(
+        Get("selection", "/today/", Bearer(result.Json().at("AuthenticationResult").at("IdToken"))).Status,
+        200);
 }
 
 TEST_F(UserPoolTest, RefreshGivesFreshTokensButNoNewRefreshToken) {
@@ -127,7 +129,8 @@ TEST_F(UserPoolTest, EveryFaultHasItsCognitoError) {
         return UserPool("InitiateAuth", CustomAuth(user)).Json().value("Session", "");
     };
     std::string usedSession = sessionFor(name);
-    ASSERT_EQ(UserPool("RespondToAuthChallenge", Answer(usedSession, name, alice.at("accessToken"))).Status, 200);
+    ASSERT_EQ(UserPool("RespondToAuthChallenge", Answer(usedSession, name, alice.at("accessToken"))).Status,
+              200);
     nlohmann::json otherClient = {{"ClientId", "othrclient0000000000000000"}};
 
     struct Case {
@@ -137,39 +140,53 @@ TEST_F(UserPoolTest, EveryFaultHasItsCognitoError) {
         const char* Type;
     };
     std::vector<Case> cases = {
-        {"sign-up of an existing user", "SignUp", {{"Username", name}, {"Password", "Abcdefgh"}}, "UsernameExistsException"},
-        {"sign-up with a short password", "SignUp", {{"Username", "someone"}, {"Password", "abc"}},
+        {"sign-up of an existing user",
+         "SignUp",
+         {{"Username", name}, {"Password", "Abcdefgh"}},
+         "UsernameExistsException"},
+        {"sign-up with a short password",
+         "SignUp",
+         {{"Username", "someone"}, {"Password", "abc"}},
          "InvalidPasswordException"},
         {"sign-up without a password", "SignUp", {{"Username", "someone"}}, "InvalidParameterException"},
-        {"wrong client on SignUp", "SignUp", {{"Username", "someone"}, {"Password", "Abcdefgh"}, {"ClientId", "x"}},
+        {"wrong client on SignUp",
+         "SignUp",
+         {{"Username", "someone"}, {"Password", "Abcdefgh"}, {"ClientId", "x"}},
          "ResourceNotFoundException"},
         {"wrong client on InitiateAuth", "InitiateAuth", With(CustomAuth(name), otherClient),
          "ResourceNotFoundException"},
         {"wrong client on RespondToAuthChallenge", "RespondToAuthChallenge",
-         With(Answer(sessionFor(name), name, alice.at("accessToken")), otherClient), "ResourceNotFoundException"},
+         With(Answer(sessionFor(name), name, alice.at("accessToken")), otherClient),
+         "ResourceNotFoundException"},
         {"answer of another player", "RespondToAuthChallenge",
          Answer(sessionFor(name), name, bob.at("accessToken")), "NotAuthorizedException"},
         {"answer that is no token", "RespondToAuthChallenge", Answer(sessionFor(name), name, "password"),
          "NotAuthorizedException"},
         {"answer with the pool's own ID token", "RespondToAuthChallenge",
          Answer(sessionFor(name), name, aliceTokens.IdToken), "NotAuthorizedException"},
-        {"session of another user", "RespondToAuthChallenge", Answer(sessionFor(bobName), name, alice.at("accessToken")),
-         "NotAuthorizedException"},
+        {"session of another user", "RespondToAuthChallenge",
+         Answer(sessionFor(bobName), name, alice.at("accessToken")), "NotAuthorizedException"},
         {"session used before", "RespondToAuthChallenge", Answer(usedSession, name, alice.at("accessToken")),
          "NotAuthorizedException"},
-        {"made-up session", "RespondToAuthChallenge", Answer("AYABeNotASession", name, alice.at("accessToken")),
-         "NotAuthorizedException"},
+        {"made-up session", "RespondToAuthChallenge",
+         Answer("AYABeNotASession", name, alice.at("accessToken")), "NotAuthorizedException"},
         {"another challenge", "RespondToAuthChallenge",
          With(Answer(sessionFor(name), name, alice.at("accessToken")), {{"ChallengeName", "SMS_MFA"}}),
          "InvalidParameterException"},
         {"unknown refresh token", "InitiateAuth", Refresh("not-a-refresh-token"), "NotAuthorizedException"},
         {"ID token as refresh token", "InitiateAuth", Refresh(aliceTokens.IdToken), "NotAuthorizedException"},
-        {"flow the client does not allow", "InitiateAuth",
+        {"flow the client does not allow",
+         "InitiateAuth",
          {{"AuthFlow", "USER_PASSWORD_AUTH"}, {"AuthParameters", {{"USERNAME", name}, {"PASSWORD", "x"}}}},
          "InvalidParameterException"},
-        {"custom flow without USERNAME", "InitiateAuth", {{"AuthFlow", "CUSTOM_AUTH"}}, "InvalidParameterException"},
-        {"parameters that are not strings", "InitiateAuth",
-         {{"AuthFlow", "CUSTOM_AUTH"}, {"AuthParameters", {{"USERNAME", 5}}}}, "SerializationException"},
+        {"custom flow without USERNAME",
+         "InitiateAuth",
+         {{"AuthFlow", "CUSTOM_AUTH"}},
+         "InvalidParameterException"},
+        {"parameters that are not strings",
+         "InitiateAuth",
+         {{"AuthFlow", "CUSTOM_AUTH"}, {"AuthParameters", {{"USERNAME", 5}}}},
+         "SerializationException"},
         {"unknown operation", "AdminDeleteUser", {{"Username", name}}, "UnknownOperationException"},
     };
     for (const Case& c : cases) {
@@ -177,8 +194,8 @@ TEST_F(UserPoolTest, EveryFaultHasItsCognitoError) {
     }
 
     httplib::Headers target = {{"X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth"}};
-    ExpectError(Post("userpool", "/", "{\"ClientId\":", "application/x-amz-json-1.1", target), "SerializationException",
-                "malformed JSON");
+    ExpectError(Post("userpool", "/", "{\"ClientId\":", "application/x-amz-json-1.1", target),
+                "SerializationException", "malformed JSON");
     ExpectError(Post("userpool", "/", "[]", "application/x-amz-json-1.1", target), "SerializationException",
                 "JSON that is no object");
     ExpectError(Post("userpool", "/", With(CustomAuth(name), {{"ClientId", _options.ClientId}}).dump(),
@@ -194,7 +211,8 @@ TEST_F(UserPoolTest, SessionsIdentityTokensAndRefreshTokensRunOut) {
     // A session lives three minutes.
     std::string session = UserPool("InitiateAuth", CustomAuth(name)).Json().at("Session");
     SetClock("2024-03-10T05:03:00Z");
-    Reply fresh = Post("identity", "/v1/session", nlohmann::json{{"sessionToken", player.at("sessionToken")}}.dump());
+    Reply fresh =
+        Post("identity", "/v1/session", nlohmann::json{{"sessionToken", player.at("sessionToken")}}.dump());
     ExpectError(UserPool("RespondToAuthChallenge", Answer(session, name, fresh.Json().at("accessToken"))),
                 "NotAuthorizedException", "expired session");
 
