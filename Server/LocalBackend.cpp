@@ -95,9 +95,11 @@ void LocalBackend::Start() {
     Running& r = *running;
     try {
         Validate(_options);
-        std::filesystem::create_directories(_options.DataFolder);
-        std::filesystem::permissions(_options.DataFolder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
+        // Keys live here: a folder made here is the owner's alone; an existing one is left as it is.
+        if (std::filesystem::create_directories(_options.DataFolder)) {
+            std::filesystem::permissions(_options.DataFolder, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace);
+        }
         r.Certificates = DevelopmentCertificates::Ensure(_options.DataFolder / "tls", _options.Domain);
         r.Store = std::make_unique<Database>(_options.DataFolder / "backend.sqlite3");
         r.IdentityKey = std::make_unique<SigningKey>(_options.DataFolder / "identity-signing-key.pem");
