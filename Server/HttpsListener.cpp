@@ -213,7 +213,16 @@ int HttpsListener::Start() {
     epoll_event wake{};
     wake.events = EPOLLIN;
     wake.data.fd = _wakeFd;
-    epoll_ctl(_epollFd, EPOLL_CTL_ADD, _wakeFd, &wake);
+    if (_epollFd < 0 || _wakeFd < 0 || epoll_ctl(_epollFd, EPOLL_CTL_ADD, _wakeFd, &wake) != 0) {
+        std::string reason = std::strerror(errno);
+        for (int* fd : {&_listenFd, &_epollFd, &_wakeFd}) {
+            if (*fd >= 0) {
+                ::close(*fd);
+            }
+            *fd = -1;
+        }
+        throw std::runtime_error("cannot watch connections: " + reason);
+    }
 
     _stopping = false;
     for (int i = 0; i < std::max(1, _settings.Threads); ++i) {

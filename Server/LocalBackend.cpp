@@ -92,106 +92,122 @@ void LocalBackend::Start() {
         throw std::logic_error("the local backend is already running");
     }
     auto running = std::make_unique<Running>();
-    Running& r = *running;
     try {
         Validate(_options);
-        // Keys live here: a folder made here is the owner's alone; an existing one is left as it is.
-        if (std::filesystem::create_directories(_options.DataFolder)) {
-            std::filesystem::permissions(_options.DataFolder, std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::replace);
-        }
-        r.Certificates = DevelopmentCertificates::Ensure(_options.DataFolder / "tls", _options.Domain);
-        r.Store = std::make_unique<Database>(_options.DataFolder / "backend.sqlite3");
-        r.IdentityKey = std::make_unique<SigningKey>(_options.DataFolder / "identity-signing-key.pem");
-        r.UserPoolKey = std::make_unique<SigningKey>(_options.DataFolder / "userpool-signing-key.pem");
-
-        PuzzleRules rules;
-        rules.Seed = _options.Seed;
-        rules.MinValidWords = _options.MinValidWords;
-        rules.MaxValidWords = _options.MaxValidWords;
-        r.Generator = std::make_unique<PuzzleGenerator>(WordList::Load(_options.WordsFile), rules);
-
-        r.Identity = std::make_unique<IdentityService>(
-            *r.Store, *_clock, *r.IdentityKey,
-            IdentityService::Settings{"https://" + HostName("identity"), _options.IdentityTokenLifetime});
-        r.UserPool = std::make_unique<UserPoolService>(
-            *r.Store, *_clock, *r.UserPoolKey, *r.Identity,
-            UserPoolService::Settings{_options.ClientId, _options.PoolId, UserPoolIssuer(),
-                                      _options.TokenLifetime, _options.RefreshTokenLifetime,
-                                      _options.SessionLifetime});
-        r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *_clock, *r.UserPool);
-        r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys);
-
-        HttpsListener::Settings listening;
-        listening.Port = _options.Port;
-        listening.Threads =
-            _options.Threads > 0
-                ? _options.Threads
-                : std::max(MinimumThreads, static_cast<int>(std::thread::hardware_concurrency()));
-        r.Listener = std::make_unique<HttpsListener>(r.Certificates.ServerCertificate,
-                                                     r.Certificates.ServerKey, listening);
-        httplib::Server& http = r.Listener->Http();
-        http.set_payload_max_length(MaxRequestBody);
-        http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-            RequestStart = std::chrono::steady_clock::now();
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        auto log = _options.Log;
-        http.set_logger([&r, log](const httplib::Request& req, const httplib::Response& res) {
-            auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::chrono::steady_clock::now() - RequestStart);
-            char time[32];
-            std::snprintf(time, sizeof time, "%.2fms", static_cast<double>(micros.count()) / 1000.0);
-            std::string line = Printable(req.method) + " " + Printable(HttpJson::Host(req)) + " " +
-                               Printable(req.path) + " " + std::to_string(res.status) + " " + time;
-            if (log) {
-                log(line);
-            } else {
-                std::lock_guard lock(r.LogMutex);
-                std::fprintf(stderr, "%s\n", line.c_str());
-            }
-        });
-        http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            HttpJson::Error(res, 500, "internal error");
-        });
-
-        std::string suffix = "." + _options.Domain;
-        bool admin = _options.Admin;
-        auto dispatch = [this, &r, suffix, admin](const httplib::Request& req, httplib::Response& res) {
-            std::string host = HttpJson::Host(req);
-            std::string label;
-            if (host.size() > suffix.size() &&
-                host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                label = host.substr(0, host.size() - suffix.size());
-            }
-            if (label == "selection") {
-                r.Daily->HandleSelection(req, res);
-            } else if (label == "puzzle") {
-                r.Daily->HandlePuzzle(req, res);
-            } else if (label == "userpool") {
-                r.UserPool->Handle(req, res);
-            } else if (label == "identity") {
-                r.Identity->Handle(req, res);
-            } else if (label == "attribution") {
-                r.Attribution->Handle(req, res);
-            } else if (label == "admin" && admin) {
-                HandleAdmin(req, res);
-            } else {
-                HttpJson::Error(res, 404, "unknown host");
-            }
-        };
-        http.Get(".*", dispatch);
-        http.Post(".*", dispatch);
-        http.Put(".*", dispatch);
-        http.Patch(".*", dispatch);
-        http.Delete(".*", dispatch);
-        http.Options(".*", dispatch);
-
-        r.Port = r.Listener->Start();
+        OpenStore(*running);
+        MakeServices(*running);
+        MakeListener(*running);
+        running->Port = running->Listener->Start();
     } catch (...) {
         std::throw_with_nested(std::runtime_error("the local backend failed to start"));
     }
     _running = std::move(running);
+}
+
+void LocalBackend::OpenStore(Running& r) {
+    // Keys live here: a folder made here is the owner's alone; an existing one is left as it is.
+    if (std::filesystem::create_directories(_options.DataFolder)) {
+        std::filesystem::permissions(_options.DataFolder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+    }
+    r.Certificates = DevelopmentCertificates::Ensure(_options.DataFolder / "tls", _options.Domain);
+    r.Store = std::make_unique<Database>(_options.DataFolder / "backend.sqlite3");
+    r.IdentityKey = std::make_unique<SigningKey>(_options.DataFolder / "identity-signing-key.pem");
+    r.UserPoolKey = std::make_unique<SigningKey>(_options.DataFolder / "userpool-signing-key.pem");
+}
+
+void LocalBackend::MakeServices(Running& r) {
+    PuzzleRules rules;
+    rules.Seed = _options.Seed;
+    rules.MinValidWords = _options.MinValidWords;
+    rules.MaxValidWords = _options.MaxValidWords;
+    r.Generator = std::make_unique<PuzzleGenerator>(WordList::Load(_options.WordsFile), rules);
+    r.Identity = std::make_unique<IdentityService>(
+        *r.Store, *_clock, *r.IdentityKey,
+        IdentityService::Settings{"https://" + HostName("identity"), _options.IdentityTokenLifetime});
+    r.UserPool = std::make_unique<UserPoolService>(
+        *r.Store, *_clock, *r.UserPoolKey, *r.Identity,
+        UserPoolService::Settings{_options.ClientId, _options.PoolId, UserPoolIssuer(),
+                                  _options.TokenLifetime, _options.RefreshTokenLifetime,
+                                  _options.SessionLifetime});
+    r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *_clock, *r.UserPool);
+    r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys);
+}
+
+void LocalBackend::MakeListener(Running& r) {
+    HttpsListener::Settings listening;
+    listening.Port = _options.Port;
+    listening.Threads = _options.Threads > 0
+                            ? _options.Threads
+                            : std::max(MinimumThreads, static_cast<int>(std::thread::hardware_concurrency()));
+    r.Listener = std::make_unique<HttpsListener>(r.Certificates.ServerCertificate, r.Certificates.ServerKey,
+                                                 listening);
+    httplib::Server& http = r.Listener->Http();
+    http.set_payload_max_length(MaxRequestBody);
+    http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        RequestStart = std::chrono::steady_clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    http.set_logger([this, &r](const httplib::Request& req, const httplib::Response& res) {
+        auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                            RequestStart);
+        char time[32];
+        std::snprintf(time, sizeof time, "%.2fms", static_cast<double>(micros.count()) / 1000.0);
+        Log(r, Printable(req.method) + " " + Printable(HttpJson::Host(req)) + " " + Printable(req.path) +
+                   " " + std::to_string(res.status) + " " + time);
+    });
+    http.set_exception_handler(
+        [this, &r](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                Log(r, std::string("request failed: ") + e.what());
+            } catch (...) {
+                Log(r, "request failed");
+            }
+            HttpJson::Error(res, 500, "internal error");
+        });
+    auto route = [this, &r](const httplib::Request& req, httplib::Response& res) { Route(r, req, res); };
+    http.Get(".*", route);
+    http.Post(".*", route);
+    http.Put(".*", route);
+    http.Patch(".*", route);
+    http.Delete(".*", route);
+    http.Options(".*", route);
+}
+
+void LocalBackend::Route(Running& r, const httplib::Request& req, httplib::Response& res) {
+    std::string host = HttpJson::Host(req);
+    std::string suffix = "." + _options.Domain;
+    std::string label;
+    if (host.size() > suffix.size() &&
+        host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        label = host.substr(0, host.size() - suffix.size());
+    }
+    if (label == "selection") {
+        r.Daily->HandleSelection(req, res);
+    } else if (label == "puzzle") {
+        r.Daily->HandlePuzzle(req, res);
+    } else if (label == "userpool") {
+        r.UserPool->Handle(req, res);
+    } else if (label == "identity") {
+        r.Identity->Handle(req, res);
+    } else if (label == "attribution") {
+        r.Attribution->Handle(req, res);
+    } else if (label == "admin" && _options.Admin) {
+        HandleAdmin(req, res);
+    } else {
+        HttpJson::Error(res, 404, "unknown host");
+    }
+}
+
+void LocalBackend::Log(Running& r, const std::string& line) {
+    if (_options.Log) {
+        _options.Log(line);
+        return;
+    }
+    std::lock_guard lock(r.LogMutex);
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void LocalBackend::HandleAdmin(const httplib::Request& req, httplib::Response& res) {

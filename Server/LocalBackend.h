@@ -94,8 +94,15 @@ public:
 private:
     struct Running;
 
+    // Start's steps: data folder (CA, store, keys), services, HTTPS with its routes and request log.
+    void OpenStore(Running& r);
+    void MakeServices(Running& r);
+    void MakeListener(Running& r);
+    // Picks the service by the Host header.
+    void Route(Running& r, const httplib::Request& req, httplib::Response& res);
     // admin.<domain>: GET or POST /clock ({"now": …}).
     void HandleAdmin(const httplib::Request& req, httplib::Response& res);
+    void Log(Running& r, const std::string& line);
 
     LocalBackendOptions _options;
     std::unique_ptr<ServerClock> _clock;
