@@ -1,0 +1,112 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace Server {
+
+class ServerClock;
+
+// Everything the local backend can be told. The defaults are the values of the game's local profile.
+struct LocalBackendOptions {
+    using TimePoint = std::chrono::system_clock::time_point;
+
+    // 0 picks a free port; the backend listens on 127.0.0.1 only.
+    int Port = 0;
+    // Holds the development CA, the server certificate, the signing keys and the SQLite store.
+    std::filesystem::path DataFolder = "tessary-server-data";
+    std::filesystem::path WordsFile = "/usr/share/dict/american-english";
+    // Hosts are selection., puzzle., userpool., identity., attribution. (and admin. with Admin) + Domain.
+    std::string Domain = "tessary.localhost";
+    std::uint64_t Seed = 1;
+    // The user pool's one app client (26 lower-case letters and digits) and its pool id.
+    std::string ClientId = "tessarylocaldev00client001";
+    std::string PoolId = "eu-west-1_TessaryLD";
+    // Developer keys the attribution collector accepts.
+    std::set<std::string> DeveloperKeys = {"TessaryLocalDevKey001"};
+
+    // The clock starts at ClockStart and runs on from there; else ClockSource (called from request
+    // threads, so it must be thread-safe), else the system clock.
+    std::optional<TimePoint> ClockStart;
+    std::function<TimePoint()> ClockSource;
+    // Serves admin.<domain> (POST /clock moves the clock).
+    bool Admin = false;
+
+    std::chrono::seconds IdentityTokenLifetime{3600};
+    // Lifetime of the user pool's ID and access tokens (its ExpiresIn).
+    std::chrono::seconds TokenLifetime{3600};
+    std::chrono::seconds RefreshTokenLifetime{std::chrono::hours(24 * 30)};
+    // How long a custom-challenge Session may be answered.
+    std::chrono::seconds SessionLifetime{180};
+
+    int MinValidWords = 20;
+    int MaxValidWords = 80;
+    // Request threads (idle keep-alive connections hold none). 0: one per core, at least 8.
+    int Threads = 0;
+
+    // One line per request (method, host, path, status, time); stderr when empty. Never carries a
+    // token, password or session. Called from request threads.
+    std::function<void(const std::string&)> Log;
+};
+
+// The local backend in-process: HTTPS on 127.0.0.1 with virtual hosts under one development domain
+// (daily selection and puzzles, user pool, player identity, attribution), on its own threads.
+// The one entry point of Server/; `tessary-server` and the game's local mode both run it.
+class LocalBackend {
+public:
+    explicit LocalBackend(LocalBackendOptions options);
+    ~LocalBackend();
+    LocalBackend(const LocalBackend&) = delete;
+    LocalBackend& operator=(const LocalBackend&) = delete;
+
+    // Prepares the data folder (CA and keys on first start), plans the puzzles and listens. Returns
+    // once connections are accepted; throws (with the cause nested) when any step fails.
+    void Start();
+    // Stops listening and joins every request thread. Safe to call twice; Start may follow.
+    void Stop();
+    bool IsRunning() const;
+
+    int Port() const;
+    // The development CA certificate (PEM) a client must trust.
+    std::filesystem::path CaCertificatePath() const;
+    // "puzzle" -> "puzzle.<domain>".
+    std::string HostName(std::string_view label) const;
+    // The issuer of the user pool's tokens: https://userpool.<domain>/<pool id>.
+    std::string UserPoolIssuer() const;
+    const LocalBackendOptions& Options() const;
+
+    std::chrono::system_clock::time_point Now() const;
+    // The clock reads `moment` from now on and runs on from there.
+    void SetClock(std::chrono::system_clock::time_point moment);
+
+private:
+    struct Running;
+
+    // Start's steps: data folder (CA, store, keys), services, HTTPS with its routes and request log.
+    void OpenStore(Running& r);
+    void MakeServices(Running& r);
+    void MakeListener(Running& r);
+    // Picks the service by the Host header.
+    void Route(Running& r, const httplib::Request& req, httplib::Response& res);
+    // admin.<domain>: GET or POST /clock ({"now": …}).
+    void HandleAdmin(const httplib::Request& req, httplib::Response& res);
+    void Log(Running& r, const std::string& line);
+
+    LocalBackendOptions _options;
+    std::unique_ptr<ServerClock> _clock;
+    std::unique_ptr<Running> _running;
+};
+
+} // namespace Server

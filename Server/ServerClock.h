@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace Server {
+
+// The backend's idea of "now": the system clock, an outside source (the game's virtual clock), or a
+// moment set for tests from which it runs on in real time. Read from every request thread.
+class ServerClock {
+public:
+    using TimePoint = std::chrono::system_clock::time_point;
+    using Source = std::function<TimePoint()>;
+
+    // `start` fixes the clock at that moment (it then runs on); otherwise `source`, else the system clock.
+    ServerClock(std::optional<TimePoint> start, Source source);
+
+    TimePoint Now() const;
+    std::int64_t NowSeconds() const;
+    // From now on the clock reads `moment`, advancing in real time.
+    void Set(TimePoint moment);
+
+private:
+    mutable std::mutex _mutex;
+    std::optional<TimePoint> _setMoment;
+    std::chrono::steady_clock::time_point _setAt;
+    Source _source;
+};
+
+} // namespace Server

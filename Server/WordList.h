@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Server {
+
+// The words puzzles are made of: lower-case a-z words of four or more letters that use at most seven
+// distinct letters, each with its letter set as a 26-bit mask (bit 0 = a). Sorted, no duplicates.
+class WordList {
+public:
+    static constexpr std::size_t MinimumLength = 4;
+    static constexpr int MaximumDistinctLetters = 7;
+
+    // One word a line (a dictionary such as /usr/share/dict/american-english); other lines are skipped.
+    static WordList Load(const std::filesystem::path& file);
+    static WordList FromText(std::string_view text);
+
+    // The letter set of a word, or nullopt when the word does not qualify.
+    static std::optional<std::uint32_t> MaskOf(std::string_view word);
+    static std::uint32_t LetterBit(char letter) { return 1u << (letter - 'a'); }
+
+    const std::vector<std::string>& Words() const { return _words; }
+    const std::vector<std::uint32_t>& Masks() const { return _masks; }
+
+private:
+    std::vector<std::string> _words;
+    std::vector<std::uint32_t> _masks;
+};
+
+} // namespace Server

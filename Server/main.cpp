@@ -1,0 +1,143 @@
+// tessary-server: the local backend as a program.
+#include "Server/GameCalendar.h"
+#include "Server/LocalBackend.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <pthread.h>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: tessary-server serve [--port N] [--data DIR] [--words FILE] [--domain D] [--seed S]\n"
+    "                            [--client-id ID] [--clock ISO-8601-UTC] [--admin]\n"
+    "                            [--dev-key KEY]... [--token-lifetime SECONDS]\n"
+    "                            [--identity-token-lifetime SECONDS] [--threads N]\n";
+
+std::string DefaultDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return std::string(xdg) + "/tessary-server";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::string(home) + "/.local/share/tessary-server";
+    }
+    return "tessary-server-data";
+}
+
+long long Number(std::string_view option, const std::string& text) {
+    std::size_t used = 0;
+    long long value = 0;
+    try {
+        value = std::stoll(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || value < 0) {
+        throw std::invalid_argument(std::string(option) + " expects a non-negative number, not " + text);
+    }
+    return value;
+}
+
+void PrintError(const std::exception& error) {
+    std::cerr << "tessary-server: " << error.what() << "\n";
+    try {
+        std::rethrow_if_nested(error);
+    } catch (const std::exception& inner) {
+        PrintError(inner);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::string_view(argv[1]) != "serve") {
+        std::cerr << Usage;
+        return 2;
+    }
+    Server::LocalBackendOptions options;
+    options.DataFolder = DefaultDataFolder();
+    bool customKeys = false;
+    try {
+        for (int i = 2; i < argc; ++i) {
+            std::string_view option = argv[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= argc) {
+                    throw std::invalid_argument(std::string(option) + " expects a value");
+                }
+                return argv[++i];
+            };
+            if (option == "--port") {
+                options.Port = static_cast<int>(Number(option, value()));
+            } else if (option == "--data") {
+                options.DataFolder = value();
+            } else if (option == "--words") {
+                options.WordsFile = value();
+            } else if (option == "--domain") {
+                options.Domain = value();
+            } else if (option == "--seed") {
+                options.Seed = static_cast<std::uint64_t>(Number(option, value()));
+            } else if (option == "--client-id") {
+                options.ClientId = value();
+            } else if (option == "--clock") {
+                std::string text = value();
+                options.ClockStart = Server::GameCalendar::ParseDateTime(text);
+                if (!options.ClockStart) {
+                    throw std::invalid_argument(
+                        "--clock expects an ISO-8601 date-time such as 2024-03-10T04:59:59Z");
+                }
+            } else if (option == "--admin") {
+                options.Admin = true;
+            } else if (option == "--dev-key") {
+                if (!customKeys) {
+                    options.DeveloperKeys.clear();
+                    customKeys = true;
+                }
+                options.DeveloperKeys.insert(value());
+            } else if (option == "--token-lifetime") {
+                options.TokenLifetime = std::chrono::seconds(Number(option, value()));
+            } else if (option == "--identity-token-lifetime") {
+                options.IdentityTokenLifetime = std::chrono::seconds(Number(option, value()));
+            } else if (option == "--threads") {
+                options.Threads = static_cast<int>(Number(option, value()));
+            } else if (option == "--help" || option == "-h") {
+                std::cout << Usage;
+                return 0;
+            } else {
+                throw std::invalid_argument("unknown option " + std::string(option));
+            }
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "tessary-server: " << error.what() << "\n" << Usage;
+        return 2;
+    }
+
+    // Request threads inherit this mask, so SIGINT and SIGTERM reach only the sigwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Server::LocalBackend backend(options);
+    try {
+        backend.Start();
+    } catch (const std::exception& error) {
+        PrintError(error);
+        return 1;
+    }
+    std::printf("listening on 127.0.0.1:%d ca=%s\n", backend.Port(), backend.CaCertificatePath().c_str());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    std::fprintf(stderr, "tessary-server: stopping\n");
+    backend.Stop();
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include "BackendTest.h"
+#include "Server/GameCalendar.h"
+#include "Server/Jwt.h"
+#include "Server/SigningKey.h"
+#include "Server/WordList.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+using DailyPuzzleTest = BackendTest;
+
+TEST_F(DailyPuzzleTest, BothEndpointsDemandAValidIdTokenOfThePool) {
+    nlohmann::json player = NewPlayer();
+    Tokens tokens = LogIn(player);
+    Reply today = Get("selection", "/today/", Bearer(tokens.IdToken));
+    ASSERT_EQ(today.Status, 200);
+    std::string puzzlePath = "/" + today.Json().at("PuzzleId").get<std::string>() + "/";
+    ASSERT_EQ(Get("puzzle", puzzlePath, Bearer(tokens.IdToken)).Status, 200);
+
+    Server::SigningKey poolKey(_folder / "userpool-signing-key.pem");
+    Server::SigningKey strangerKey(_folder / "stranger-key.pem");
+    long long now =
+        std::chrono::duration_cast<std::chrono::seconds>(_backend->Now().time_since_epoch()).count();
+    nlohmann::json good = {{"sub", "s"},
+                           {"iss", _backend->UserPoolIssuer()},
+                           {"aud", _options.ClientId},
+                           {"token_use", "id"},
+                           {"iat", now},
+                           {"exp", now + 600}};
+    auto forged = [&](const nlohmann::json& changes, const Server::SigningKey& key) {
+        nlohmann::json claims = good;
+        if (changes.is_object()) {
+            claims.update(changes);
+        }
+        return Server::Jwt::Encode(key, claims);
+    };
+    // The forging itself is sound: the untouched claims pass.
+    ASSERT_EQ(Get("selection", "/today/", Bearer(forged({}, poolKey))).Status, 200);
+
+    std::string unsignedToken = tokens.IdToken.substr(0, tokens.IdToken.rfind('.') + 1);
+    std::vector<std::pair<const char*, httplib::Headers>> cases = {
+        {"no Authorization header", {}},
+        {"another scheme", {{"Authorization", "Basic " + tokens.IdToken}}},
+        {"empty bearer", {{"Authorization", "Bearer "}}},
+        {"not a token", Bearer("abc.def.ghi")},
+        {"no signature", Bearer(unsignedToken)},
+        {"signature of another key", Bearer(forged({}, strangerKey))},
+        {"identity access token", Bearer(player.at("accessToken"))},
+        {"pool access token", Bearer(tokens.AccessToken)},
+        {"wrong issuer", Bearer(forged({{"iss", "https://userpool.tessary.localhost/other"}}, poolKey))},
+        {"wrong audience", Bearer(forged({{"aud", "othrclient0000000000000000"}}, poolKey))},
+        {"no audience", Bearer(forged({{"aud", nullptr}}, poolKey))},
+        {"expired", Bearer(forged({{"exp", now - 1}}, poolKey))},
+        {"no expiry", Bearer(forged({{"exp", nullptr}}, poolKey))},
+    };
+    for (const auto& [what, headers] : cases) {
+        Reply selection = Get("selection", "/today/", headers);
+        EXPECT_EQ(selection.Status, 401) << what;
+        EXPECT_EQ(selection.Headers.count("WWW-Authenticate"), 1u) << what;
+        EXPECT_EQ(Get("puzzle", puzzlePath, headers).Status, 401) << what;
+    }
+}
+
+TEST_F(DailyPuzzleTest, IdTokenStopsWorkingWhenItExpires) {
+    Tokens tokens = LogIn(NewPlayer());
+    SetClock("2024-03-10T05:00:58Z");
+    EXPECT_EQ(Get("selection", "/today/", Bearer(tokens.IdToken)).Status, 200);
+    SetClock("2024-03-10T05:01:00Z");
+    EXPECT_EQ(Get("selection", "/today/", Bearer(tokens.IdToken)).Status, 401);
+}
+
+TEST_F(DailyPuzzleTest, SelectionChangesAtFiveUtc) {
+    Tokens tokens = LogIn(NewPlayer());
+    auto auth = Bearer(tokens.IdToken);
+    SetClock("2024-03-10T04:59:59Z");
+    Reply before = Get("selection", "/today/", auth);
+    ASSERT_EQ(before.Status, 200);
+    EXPECT_EQ(before.Json().at("Date"), "2024-03-09");
+    SetClock("2024-03-10T05:00:00Z");
+    Reply after = Get("selection", "/today/", auth);
+    ASSERT_EQ(after.Status, 200);
+    EXPECT_EQ(after.Json().at("Date"), "2024-03-10");
+    EXPECT_EQ(after.Body.find("{\"Date\":"), 0u) << "Date comes first";
+    EXPECT_NE(before.Json().at("PuzzleId"), after.Json().at("PuzzleId"));
+
+    // Yesterday's puzzle stays available; each answers with its own id.
+    for (const Reply* selection : {&before, &after}) {
+        std::string id = selection->Json().at("PuzzleId");
+        Reply puzzle = Get("puzzle", "/" + id + "/", auth);
+        ASSERT_EQ(puzzle.Status, 200) << id;
+        EXPECT_EQ(puzzle.Json().at("Id"), id);
+    }
+}
+
+TEST_F(DailyPuzzleTest, UnknownAndNotYetReleasedPuzzlesAre404) {
+    Tokens tokens = LogIn(NewPlayer());
+    auto auth = Bearer(tokens.IdToken);
+    SetClock("2024-03-10T05:00:00Z");
+    std::string today = Get("selection", "/today/", auth).Json().at("PuzzleId");
+    for (const std::string& path :
+         std::vector<std::string>{"/000000000000/", "/nonsense/", "/" + today, "/" + today + "/x/", "/"}) {
+        EXPECT_EQ(Get("puzzle", path, auth).Status, 404) << path;
+    }
+    SetClock("2024-03-09T12:00:00Z");
+    EXPECT_EQ(Get("puzzle", "/" + today + "/", auth).Status, 404);
+}
+
+// What the client relies on for every day: six outer letters, the centre in every word, words of four
+// letters or more, a pangram, 20-80 words, and exactly the list's words made of the seven letters.
+TEST_F(DailyPuzzleTest, FourHundredConsecutiveDaysGiveValidPuzzlesWithoutRepeatingALetterSet) {
+    Server::WordList words = Server::WordList::Load(_options.WordsFile);
+    Tokens tokens = LogIn(NewPlayer());
+    Restart(
+        [](Server::LocalBackendOptions& options) { options.TokenLifetime = std::chrono::hours(24 * 500); });
+    tokens = LogIn(NewPlayer());
+    auto auth = Bearer(tokens.IdToken);
+
+    std::int64_t first = *Server::GameCalendar::ParseDate("2024-03-10");
+    std::map<std::uint32_t, std::int64_t> lastSeen;
+    std::set<std::string> ids;
+    for (std::int64_t day = first; day < first + 400; ++day) {
+        std::string date = Server::GameCalendar::FormatDate(day);
+        SetClock(date + "T17:30:00Z");
+        Reply selection = Get("selection", "/today/", auth);
+        ASSERT_EQ(selection.Status, 200) << date;
+        ASSERT_EQ(selection.Json().at("Date"), date);
+        std::string id = selection.Json().at("PuzzleId");
+        EXPECT_TRUE(ids.insert(id).second) << "id repeated on " << date;
+        Reply reply = Get("puzzle", "/" + id + "/", auth);
+        ASSERT_EQ(reply.Status, 200) << date;
+        nlohmann::json puzzle = reply.Json();
+        SCOPED_TRACE(date + " " + reply.Body);
+
+        std::string centre = puzzle.at("CenterLetter");
+        ASSERT_EQ(centre.size(), 1u);
+        ASSERT_TRUE(centre[0] >= 'a' && centre[0] <= 'z');
+        std::uint32_t letters = Server::WordList::LetterBit(centre[0]);
+        ASSERT_EQ(puzzle.at("OuterLetters").size(), 6u);
+        for (const auto& outer : puzzle.at("OuterLetters")) {
+            std::string letter = outer;
+            ASSERT_EQ(letter.size(), 1u);
+            ASSERT_TRUE(letter[0] >= 'a' && letter[0] <= 'z' && letter[0] != 's');
+            letters |= Server::WordList::LetterBit(letter[0]);
+        }
+        ASSERT_EQ(std::popcount(letters), 7) << "seven distinct letters";
+
+        std::vector<std::string> valid = puzzle.at("ValidWords");
+        EXPECT_GE(valid.size(), 20u);
+        EXPECT_LE(valid.size(), 80u);
+        EXPECT_TRUE(std::is_sorted(valid.begin(), valid.end()));
+        bool pangram = false;
+        for (const std::string& word : valid) {
+            EXPECT_GE(word.size(), 4u) << word;
+            EXPECT_NE(word.find(centre), std::string::npos) << word;
+            pangram = pangram || Server::WordList::MaskOf(word) == letters;
+        }
+        EXPECT_TRUE(pangram);
+        std::vector<std::string> expected;
+        std::uint32_t centreBit = Server::WordList::LetterBit(centre[0]);
+        for (std::size_t i = 0; i < words.Words().size(); ++i) {
+            if ((words.Masks()[i] & ~letters) == 0 && (words.Masks()[i] & centreBit)) {
+                expected.push_back(words.Words()[i]);
+            }
+        }
+        EXPECT_EQ(valid, expected);
+
+        auto seen = lastSeen.find(letters);
+        if (seen != lastSeen.end()) {
+            EXPECT_GE(day - seen->second, 365) << "letter set repeated";
+        }
+        lastSeen[letters] = day;
+    }
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#include "Server/GameCalendar.h"
+
+#include <gtest/gtest.h>
+
+using Server::GameCalendar;
+
+namespace {
+
+struct GameDayCase {
+    const char* Moment;
+    const char* GameDay;
+};
+
+class GameDayTest : public ::testing::TestWithParam<GameDayCase> {};
+
+TEST_P(GameDayTest, GameDayIsUtcDateFiveHoursEarlier) {
+    auto moment = GameCalendar::ParseDateTime(GetParam().Moment);
+    ASSERT_TRUE(moment.has_value());
+    EXPECT_EQ(GameCalendar::FormatDate(GameCalendar::GameDayNumber(*moment)), GetParam().GameDay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, GameDayTest,
+                         ::testing::Values(GameDayCase{"2024-03-10T04:59:59Z", "2024-03-09"},
+                                           GameDayCase{"2024-03-10T05:00:00Z", "2024-03-10"},
+                                           GameDayCase{"2024-03-10T04:59:59.999Z", "2024-03-09"},
+                                           GameDayCase{"2024-01-01T03:00:00Z", "2023-12-31"},
+                                           GameDayCase{"2024-03-01T04:00:00Z", "2024-02-29"},
+                                           GameDayCase{"2024-03-10T00:00:00-05:00", "2024-03-10"},
+                                           GameDayCase{"2024-03-10T05:30:00+01:00", "2024-03-09"}));
+
+TEST(GameCalendarTest, RejectsMalformedDateTimes) {
+    for (const char* text : {"", "2024-03-10", "2024-03-10T04:59:59", "2024-13-01T00:00:00Z",
+                             "2024-02-30T00:00:00Z", "2024-03-10T24:00:00Z", "2024-03-10 04:59:59Z",
+                             "2024-03-10T04:59:59Zjunk", "2024-03-10T04:59:59.Z", "2024-3-10T04:59:59Z"}) {
+        EXPECT_FALSE(GameCalendar::ParseDateTime(text).has_value()) << text;
+    }
+}
+
+TEST(GameCalendarTest, FormatsWhatItParses) {
+    auto moment = GameCalendar::ParseDateTime("2024-02-29T23:05:09Z");
+    ASSERT_TRUE(moment.has_value());
+    EXPECT_EQ(GameCalendar::FormatDateTime(*moment), "2024-02-29T23:05:09Z");
+    auto day = GameCalendar::ParseDate("2024-02-29");
+    ASSERT_TRUE(day.has_value());
+    EXPECT_EQ(GameCalendar::FormatDate(*day), "2024-02-29");
+    EXPECT_FALSE(GameCalendar::ParseDate("2023-02-29").has_value());
+}
+
+} // namespace

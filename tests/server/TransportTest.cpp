@@ -1,0 +1,251 @@
+#include "BackendTest.h"
+#include "Server/DataFile.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <regex>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using TransportTest = BackendTest;
+
+TEST_F(TransportTest, EveryHostAnswersOverTlsTrustingOnlyTheDevelopmentCa) {
+    EXPECT_EQ(Get("selection", "/today/").Status, 401);
+    EXPECT_EQ(Get("puzzle", "/abc/").Status, 401);
+    EXPECT_EQ(UserPool("InitiateAuth", {{"AuthFlow", "CUSTOM_AUTH"}, {"AuthParameters", {{"USERNAME", "x"}}}})
+                  .Status,
+              400);
+    EXPECT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200);
+    EXPECT_EQ(Get("attribution", "/v1/events?appId=gs.tavik.tessary").Status, 200);
+    EXPECT_EQ(Get("admin", "/clock").Status, 200);
+
+    // Without the CA the certificate is not trusted.
+    httplib::SSLClient untrusting(_backend->HostName("puzzle"), _backend->Port());
+    untrusting.set_hostname_addr_map({{_backend->HostName("puzzle"), "127.0.0.1"}});
+    untrusting.set_ca_cert_path("/nonexistent-ca.pem");
+    untrusting.enable_server_certificate_verification(true);
+    EXPECT_FALSE(untrusting.Get("/abc/"));
+}
+
+TEST_F(TransportTest, HostOutsideTheServedSetIs404) {
+    for (const char* host : {"www.tessary.localhost", "selection.example.com", "tessary.localhost",
+                             "selection.tessary.localhost.example.com", "xselection.tessary.localhost", ""}) {
+        EXPECT_EQ(Get("selection", "/today/", {{"Host", host}}).Status, 404) << host;
+    }
+    Restart([](Server::LocalBackendOptions& options) { options.Admin = false; });
+    EXPECT_EQ(Post("admin", "/clock", R"({"now":"2024-03-10T05:00:00Z"})").Status, 404);
+}
+
+TEST_F(TransportTest, HostWithPortOrUpperCaseIsServed) {
+    Reply reply = Get("admin", "/clock", {{"Host", "ADMIN.tessary.localhost:443"}});
+    EXPECT_EQ(reply.Status, 200) << reply.Body;
+}
+
+TEST_F(TransportTest, BodyOver64KiBIsRefusedWith413) {
+    std::string limit(64 * 1024, ' ');
+    EXPECT_EQ(Post("identity", "/v1/session", limit).Status, 401);
+    EXPECT_EQ(Post("identity", "/v1/session", limit + " ").Status, 413);
+    // The connection is still good for the next request.
+    EXPECT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200);
+}
+
+TEST_F(TransportTest, RepliesAreCompressedWhenTheClientAcceptsGzip) {
+    Tokens tokens = LogIn(NewPlayer());
+    auto headers = Bearer(tokens.IdToken);
+    Reply selection = Get("selection", "/today/", headers);
+    ASSERT_EQ(selection.Status, 200);
+    std::string path = "/" + selection.Json().at("PuzzleId").get<std::string>() + "/";
+    Reply plain = Get("puzzle", path, headers);
+    ASSERT_EQ(plain.Status, 200);
+    EXPECT_EQ(plain.Headers.count("Content-Encoding"), 0u);
+
+    auto client = NewClient("puzzle");
+    client->set_decompress(false);
+    headers.emplace("Accept-Encoding", "gzip");
+    auto compressed = client->Get(path.c_str(), headers);
+    ASSERT_TRUE(compressed);
+    EXPECT_EQ(compressed->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_LT(compressed->body.size(), plain.Body.size());
+}
+
+TEST_F(TransportTest, RestartKeepsTheCaKeysAndAccounts) {
+    std::string ca = *Server::DataFile::Read(_backend->CaCertificatePath());
+    nlohmann::json player = NewPlayer();
+    Tokens tokens = LogIn(player);
+    Restart();
+    EXPECT_EQ(*Server::DataFile::Read(_backend->CaCertificatePath()), ca);
+    EXPECT_EQ(Get("selection", "/today/", Bearer(tokens.IdToken)).Status, 200);
+    Reply refreshed =
+        UserPool("InitiateAuth", {{"AuthFlow", "REFRESH_TOKEN_AUTH"},
+                                  {"AuthParameters", {{"REFRESH_TOKEN", tokens.RefreshToken}}}});
+    EXPECT_EQ(refreshed.Status, 200) << refreshed.Body;
+}
+
+TEST_F(TransportTest, ADomainChangeMakesANewServerCertificateUnderTheSameCa) {
+    std::string ca = *Server::DataFile::Read(_backend->CaCertificatePath());
+    Restart([](Server::LocalBackendOptions& options) { options.Domain = "tessary.test"; });
+    EXPECT_EQ(*Server::DataFile::Read(_backend->CaCertificatePath()), ca);
+    EXPECT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200);
+}
+
+TEST_F(TransportTest, LogHasOneLinePerRequestAndNoSecrets) {
+    std::size_t before = LogLines().size();
+    nlohmann::json player = NewPlayer();
+    Tokens tokens = LogIn(player);
+    Get("selection", "/today/", Bearer(tokens.IdToken));
+    auto lines = LogLines();
+    // anonymous, InitiateAuth, SignUp, InitiateAuth, RespondToAuthChallenge, today
+    ASSERT_EQ(lines.size() - before, 6u);
+    std::regex form(R"((GET|POST) [a-z.]+ \S+ \d{3} \d+\.\d\dms)");
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(std::regex_match(line, form)) << line;
+        for (const std::string& secret : std::vector<std::string>{
+                 player.at("accessToken").get<std::string>(), player.at("sessionToken").get<std::string>(),
+                 tokens.IdToken, tokens.RefreshToken, std::string("x7!Qa?b{")}) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(lines.back().rfind("GET selection.tessary.localhost /today/ 200 ", 0), 0u) << lines.back();
+}
+
+TEST_F(TransportTest, StartRefusesASecondStartAndStopIsRepeatable) {
+    EXPECT_THROW(_backend->Start(), std::logic_error);
+    _backend->Stop();
+    EXPECT_FALSE(_backend->IsRunning());
+    _backend->Stop();
+    _backend->Start();
+    EXPECT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200);
+}
+
+TEST_F(TransportTest, BadOptionsFailTheStartWithTheirReason) {
+    Server::LocalBackendOptions options = _options;
+    options.Domain = "bad domain,DNS:evil.example";
+    Server::LocalBackend backend(options);
+    try {
+        backend.Start();
+        FAIL() << "started with a bad domain";
+    } catch (const std::runtime_error& error) {
+        try {
+            std::rethrow_if_nested(error);
+            FAIL() << "no cause given";
+        } catch (const std::invalid_argument& cause) {
+            EXPECT_NE(std::string(cause.what()).find("domain"), std::string::npos);
+        }
+    }
+    EXPECT_FALSE(backend.IsRunning());
+}
+
+} // namespace
+
+namespace {
+
+using ConnectionTest = BackendTest;
+
+TEST_F(ConnectionTest, MoreKeepAliveClientsThanThreadsAreAllServed) {
+    Restart([](Server::LocalBackendOptions& options) { options.Threads = 2; });
+    std::vector<std::unique_ptr<httplib::SSLClient>> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.push_back(NewClient("identity"));
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (auto& client : clients) {
+            auto reply = client->Get("/.well-known/jwks.json");
+            ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+            EXPECT_EQ(reply->status, 200);
+        }
+    }
+}
+
+TEST_F(ConnectionTest, StopClosesIdleKeepAliveConnections) {
+    auto client = NewClient("identity");
+    ASSERT_TRUE(client->Get("/.well-known/jwks.json"));
+    _backend->Stop();
+    EXPECT_FALSE(client->Get("/.well-known/jwks.json"))
+        << "neither the kept connection nor a new one answers";
+}
+
+} // namespace
+
+namespace {
+
+// A bare TLS client, for what httplib's client never does: several requests in one write.
+class RawTlsClient {
+public:
+    RawTlsClient(int port, const std::string& caFile, const std::string& host) {
+        _context = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_load_verify_locations(_context, caFile.c_str(), nullptr);
+        SSL_CTX_set_verify(_context, SSL_VERIFY_PEER, nullptr);
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        timeval timeout{5, 0};
+        setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        _ssl = SSL_new(_context);
+        SSL_set_tlsext_host_name(_ssl, host.c_str());
+        SSL_set1_host(_ssl, host.c_str());
+        _connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     SSL_set_fd(_ssl, _fd) == 1 && SSL_connect(_ssl) == 1;
+    }
+    ~RawTlsClient() {
+        SSL_free(_ssl);
+        ::close(_fd);
+        SSL_CTX_free(_context);
+    }
+
+    bool Connected() const { return _connected; }
+    bool Send(const std::string& text) {
+        return SSL_write(_ssl, text.data(), static_cast<int>(text.size())) > 0;
+    }
+    // Everything until the server closes the connection or `marker` has come `count` times.
+    std::string ReadUntil(const std::string& marker, int count) {
+        std::string text;
+        char buffer[4096];
+        while (Occurrences(text, marker) < count) {
+            int n = SSL_read(_ssl, buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+    static int Occurrences(const std::string& text, const std::string& marker) {
+        int count = 0;
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+private:
+    SSL_CTX* _context = nullptr;
+    SSL* _ssl = nullptr;
+    int _fd = -1;
+    bool _connected = false;
+};
+
+TEST_F(ConnectionTest, PipelinedRequestsAreAllAnsweredInOrderAndCloseIsHonoured) {
+    std::string host = _backend->HostName("identity");
+    RawTlsClient client(_backend->Port(), _backend->CaCertificatePath().string(), host);
+    ASSERT_TRUE(client.Connected());
+    std::string keys = "GET /.well-known/jwks.json HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    std::string missing = "GET /missing HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    std::string last =
+        "GET /.well-known/jwks.json HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+    ASSERT_TRUE(client.Send(keys + missing + last));
+    // The third answer is the last: the server closes, so reading ends there.
+    std::string answers = client.ReadUntil("HTTP/1.1 ", 4);
+    EXPECT_EQ(RawTlsClient::Occurrences(answers, "HTTP/1.1 "), 3) << answers;
+    auto first = answers.find("HTTP/1.1 200");
+    auto second = answers.find("HTTP/1.1 404");
+    auto third = answers.find("HTTP/1.1 200", first + 1);
+    EXPECT_TRUE(first < second && second < third && third != std::string::npos) << answers;
+    EXPECT_FALSE(client.Send(keys) && client.ReadUntil("HTTP/1.1 ", 1).find("HTTP/1.1") != std::string::npos);
+}
+
+} // namespace

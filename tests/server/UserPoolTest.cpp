@@ -1,0 +1,233 @@
+#include "BackendTest.h"
+#include "Server/Crypto.h"
+
+#include <optional>
+
+namespace {
+
+using UserPoolTest = BackendTest;
+
+nlohmann::json ClaimsOf(const std::string& jwt) {
+    std::size_t first = jwt.find('.');
+    std::size_t second = jwt.find('.', first + 1);
+    auto text = Server::Crypto::Base64UrlDecode(jwt.substr(first + 1, second - first - 1));
+    return text ? nlohmann::json::parse(*text) : nlohmann::json();
+}
+
+nlohmann::json CustomAuth(const std::string& username) {
+    return {{"AuthFlow", "CUSTOM_AUTH"}, {"AuthParameters", {{"USERNAME", username}}}};
+}
+
+nlohmann::json Answer(const std::string& session, const std::string& username, const std::string& answer) {
+    return {{"ChallengeName", "CUSTOM_CHALLENGE"},
+            {"Session", session},
+            {"ChallengeResponses", {{"USERNAME", username}, {"ANSWER", answer}}}};
+}
+
+nlohmann::json With(nlohmann::json request, const nlohmann::json& changes) {
+    request.update(changes);
+    return request;
+}
+
+nlohmann::json Refresh(const std::string& token) {
+    return {{"AuthFlow", "REFRESH_TOKEN_AUTH"}, {"AuthParameters", {{"REFRESH_TOKEN", token}}}};
+}
+
+void ExpectError(const BackendTest::Reply& reply, const std::string& type, const std::string& what) {
+    EXPECT_EQ(reply.Status, 400) << what << ": " << reply.Body;
+    auto body = nlohmann::json::parse(reply.Body, nullptr, false);
+    EXPECT_EQ(body.value("__type", ""), type) << what << ": " << reply.Body;
+    EXPECT_TRUE(body.contains("message")) << what;
+    auto header = reply.Headers.find("x-amzn-ErrorType");
+    EXPECT_TRUE(header != reply.Headers.end() && header->second == type) << what;
+}
+
+TEST_F(UserPoolTest, NewPlayerSignsUpThenLogsInWithTheCustomChallenge) {
+    nlohmann::json player = NewPlayer();
+    std::string name = player.at("playerId");
+
+    Reply unknown = UserPool("InitiateAuth", CustomAuth(name));
+    ExpectError(unknown, "UserNotFoundException", "unknown user");
+    EXPECT_EQ(unknown.Headers.find("Content-Type")->second, "application/x-amz-json-1.1");
+
+    Reply signUp = UserPool("SignUp", {{"Username", name}, {"Password", "x7!Qa?b{"}});
+    ASSERT_EQ(signUp.Status, 200) << signUp.Body;
+    EXPECT_EQ(signUp.Json().at("UserConfirmed"), true);
+    std::string sub = signUp.Json().at("UserSub");
+    EXPECT_EQ(sub.size(), 36u);
+
+    Reply challenge = UserPool("InitiateAuth", CustomAuth(name));
+    ASSERT_EQ(challenge.Status, 200) << challenge.Body;
+    EXPECT_EQ(challenge.Json().at("ChallengeName"), "CUSTOM_CHALLENGE");
+    EXPECT_TRUE(challenge.Json().at("ChallengeParameters").is_object());
+    std::string session = challenge.Json().at("Session");
+    EXPECT_FALSE(session.empty());
+
+    Reply result = UserPool("RespondToAuthChallenge", Answer(session, name, player.at("accessToken")));
+    ASSERT_EQ(result.Status, 200) << result.Body;
+    nlohmann::json tokens = result.Json().at("AuthenticationResult");
+    EXPECT_EQ(tokens.at("TokenType"), "Bearer");
+    EXPECT_EQ(tokens.at("ExpiresIn"), TokenSeconds);
+    EXPECT_FALSE(tokens.at("AccessToken").get<std::string>().empty());
+    EXPECT_FALSE(tokens.at("RefreshToken").get<std::string>().empty());
+
+    nlohmann::json id = ClaimsOf(tokens.at("IdToken"));
+    EXPECT_EQ(id.at("sub"), sub);
+    EXPECT_EQ(id.at("cognito:username"), name);
+    EXPECT_EQ(id.at("aud"), _options.ClientId);
+    EXPECT_EQ(id.at("iss"), _backend->UserPoolIssuer());
+    EXPECT_EQ(id.at("token_use"), "id");
+    EXPECT_EQ(id.at("exp").get<long long>() - id.at("iat").get<long long>(), TokenSeconds);
+    EXPECT_EQ(Get("selection", "/today/", Bearer(tokens.at("IdToken"))).Status, 200);
+}
+
+TEST_F(UserPoolTest, ReturningPlayerLogsInWithoutSigningUp) {
+    nlohmann::json player = NewPlayer();
+    LogIn(player);
+    // Next launch: same installation, fresh identity token.
+    SetClock("2024-03-11T09:00:00Z");
+    Reply identity =
+        Post("identity", "/v1/session", nlohmann::json{{"sessionToken", player.at("sessionToken")}}.dump());
+    ASSERT_EQ(identity.Status, 200);
+    std::string name = player.at("playerId");
+    Reply challenge = UserPool("InitiateAuth", CustomAuth(name));
+    ASSERT_EQ(challenge.Status, 200) << challenge.Body;
+    Reply result = UserPool("RespondToAuthChallenge",
+                            Answer(challenge.Json().at("Session"), name, identity.Json().at("accessToken")));
+    ASSERT_EQ(result.Status, 200) << result.Body;
+    EXPECT_EQ(
+        Get("selection", "/today/", Bearer(result.Json().at("AuthenticationResult").at("IdToken"))).Status,
+        200);
+}
+
+TEST_F(UserPoolTest, RefreshGivesFreshTokensButNoNewRefreshToken) {
+    Tokens tokens = LogIn(NewPlayer());
+    SetClock("2024-03-10T05:00:30Z");
+    Reply refreshed = UserPool("InitiateAuth", Refresh(tokens.RefreshToken));
+    ASSERT_EQ(refreshed.Status, 200) << refreshed.Body;
+    nlohmann::json result = refreshed.Json().at("AuthenticationResult");
+    EXPECT_FALSE(result.contains("RefreshToken"));
+    EXPECT_EQ(result.at("TokenType"), "Bearer");
+    EXPECT_NE(result.at("IdToken"), tokens.IdToken);
+    EXPECT_EQ(ClaimsOf(result.at("IdToken")).at("sub"), ClaimsOf(tokens.IdToken).at("sub"));
+    // The old ID token runs out at 05:00:59; the refreshed one lives on.
+    SetClock("2024-03-10T05:01:10Z");
+    EXPECT_EQ(Get("selection", "/today/", Bearer(tokens.IdToken)).Status, 401);
+    EXPECT_EQ(Get("selection", "/today/", Bearer(result.at("IdToken"))).Status, 200);
+    // The refresh token can be used again.
+    EXPECT_EQ(UserPool("InitiateAuth", Refresh(tokens.RefreshToken)).Status, 200);
+}
+
+TEST_F(UserPoolTest, EveryFaultHasItsCognitoError) {
+    nlohmann::json alice = NewPlayer();
+    nlohmann::json bob = NewPlayer();
+    Tokens aliceTokens = LogIn(alice);
+    LogIn(bob);
+    std::string name = alice.at("playerId");
+    std::string bobName = bob.at("playerId");
+    auto sessionFor = [&](const std::string& user) {
+        return UserPool("InitiateAuth", CustomAuth(user)).Json().value("Session", "");
+    };
+    std::string usedSession = sessionFor(name);
+    ASSERT_EQ(UserPool("RespondToAuthChallenge", Answer(usedSession, name, alice.at("accessToken"))).Status,
+              200);
+    nlohmann::json otherClient = {{"ClientId", "othrclient0000000000000000"}};
+
+    struct Case {
+        const char* What;
+        std::string Operation;
+        nlohmann::json Request;
+        const char* Type;
+    };
+    std::vector<Case> cases = {
+        {"sign-up of an existing user",
+         "SignUp",
+         {{"Username", name}, {"Password", "Abcdefgh"}},
+         "UsernameExistsException"},
+        {"sign-up with a short password",
+         "SignUp",
+         {{"Username", "someone"}, {"Password", "abc"}},
+         "InvalidPasswordException"},
+        {"sign-up without a password", "SignUp", {{"Username", "someone"}}, "InvalidParameterException"},
+        {"wrong client on SignUp",
+         "SignUp",
+         {{"Username", "someone"}, {"Password", "Abcdefgh"}, {"ClientId", "x"}},
+         "ResourceNotFoundException"},
+        {"wrong client on InitiateAuth", "InitiateAuth", With(CustomAuth(name), otherClient),
+         "ResourceNotFoundException"},
+        {"wrong client on RespondToAuthChallenge", "RespondToAuthChallenge",
+         With(Answer(sessionFor(name), name, alice.at("accessToken")), otherClient),
+         "ResourceNotFoundException"},
+        {"answer of another player", "RespondToAuthChallenge",
+         Answer(sessionFor(name), name, bob.at("accessToken")), "NotAuthorizedException"},
+        {"answer that is no token", "RespondToAuthChallenge", Answer(sessionFor(name), name, "password"),
+         "NotAuthorizedException"},
+        {"answer with the pool's own ID token", "RespondToAuthChallenge",
+         Answer(sessionFor(name), name, aliceTokens.IdToken), "NotAuthorizedException"},
+        {"session of another user", "RespondToAuthChallenge",
+         Answer(sessionFor(bobName), name, alice.at("accessToken")), "NotAuthorizedException"},
+        {"session used before", "RespondToAuthChallenge", Answer(usedSession, name, alice.at("accessToken")),
+         "NotAuthorizedException"},
+        {"made-up session", "RespondToAuthChallenge",
+         Answer("AYABeNotASession", name, alice.at("accessToken")), "NotAuthorizedException"},
+        {"another challenge", "RespondToAuthChallenge",
+         With(Answer(sessionFor(name), name, alice.at("accessToken")), {{"ChallengeName", "SMS_MFA"}}),
+         "InvalidParameterException"},
+        {"unknown refresh token", "InitiateAuth", Refresh("not-a-refresh-token"), "NotAuthorizedException"},
+        {"ID token as refresh token", "InitiateAuth", Refresh(aliceTokens.IdToken), "NotAuthorizedException"},
+        {"flow the client does not allow",
+         "InitiateAuth",
+         {{"AuthFlow", "USER_PASSWORD_AUTH"}, {"AuthParameters", {{"USERNAME", name}, {"PASSWORD", "x"}}}},
+         "InvalidParameterException"},
+        {"custom flow without USERNAME",
+         "InitiateAuth",
+         {{"AuthFlow", "CUSTOM_AUTH"}},
+         "InvalidParameterException"},
+        {"parameters that are not strings",
+         "InitiateAuth",
+         {{"AuthFlow", "CUSTOM_AUTH"}, {"AuthParameters", {{"USERNAME", 5}}}},
+         "SerializationException"},
+        {"unknown operation", "AdminDeleteUser", {{"Username", name}}, "UnknownOperationException"},
+    };
+    for (const Case& c : cases) {
+        ExpectError(UserPool(c.Operation, c.Request), c.Type, c.What);
+    }
+
+    httplib::Headers target = {{"X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth"}};
+    ExpectError(Post("userpool", "/", "{\"ClientId\":", "application/x-amz-json-1.1", target),
+                "SerializationException", "malformed JSON");
+    ExpectError(Post("userpool", "/", "[]", "application/x-amz-json-1.1", target), "SerializationException",
+                "JSON that is no object");
+    ExpectError(Post("userpool", "/", With(CustomAuth(name), {{"ClientId", _options.ClientId}}).dump(),
+                     "application/x-amz-json-1.1", {}),
+                "UnknownOperationException", "no X-Amz-Target");
+}
+
+TEST_F(UserPoolTest, SessionsIdentityTokensAndRefreshTokensRunOut) {
+    nlohmann::json player = NewPlayer();
+    Tokens tokens = LogIn(player);
+    std::string name = player.at("playerId");
+
+    // A session lives three minutes.
+    std::string session = UserPool("InitiateAuth", CustomAuth(name)).Json().at("Session");
+    SetClock("2024-03-10T05:03:00Z");
+    Reply fresh =
+        Post("identity", "/v1/session", nlohmann::json{{"sessionToken", player.at("sessionToken")}}.dump());
+    ExpectError(UserPool("RespondToAuthChallenge", Answer(session, name, fresh.Json().at("accessToken"))),
+                "NotAuthorizedException", "expired session");
+
+    // An identity token lives 60 seconds here.
+    session = UserPool("InitiateAuth", CustomAuth(name)).Json().at("Session");
+    SetClock("2024-03-10T05:04:01Z");
+    ExpectError(UserPool("RespondToAuthChallenge", Answer(session, name, fresh.Json().at("accessToken"))),
+                "NotAuthorizedException", "expired identity token");
+
+    // A refresh token lives 30 days.
+    SetClock("2024-04-08T04:59:00Z");
+    EXPECT_EQ(UserPool("InitiateAuth", Refresh(tokens.RefreshToken)).Status, 200);
+    SetClock("2024-04-09T05:00:00Z");
+    ExpectError(UserPool("InitiateAuth", Refresh(tokens.RefreshToken)), "NotAuthorizedException",
+                "expired refresh token");
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# tessary-server as a program: options, the listening line, the fixed clock, SIGTERM, reuse of its CA.
+# usage: program-test.sh TESSARY_SERVER WORK_DIR
+set -euo pipefail
+server=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start() { # out-file, options...
+  local out=$1
+  shift
+  "$server" serve --port 0 --data "$work/data" "$@" >"$out" 2>"$work/server.log" &
+  pid=$!
+  for _ in $(seq 1 300); do
+    [[ -s "$out" ]] && break
+    kill -0 "$pid" 2>/dev/null || fail "server exited: $(cat "$work/server.log")"
+    sleep 0.1
+  done
+  [[ "$(head -n 1 "$out")" =~ ^listening\ on\ 127\.0\.0\.1:([0-9]+)\ ca=(.+)$ ]] || fail "first line: $(head -n 1 "$out")"
+  port=${BASH_REMATCH[1]}
+  ca=${BASH_REMATCH[2]}
+}
+call() { # host path [curl args]
+  local host=$1 path=$2
+  shift 2
+  curl -sS --cacert "$ca" --connect-to "$host.tessary.localhost:443:127.0.0.1:$port" "$@" "https://$host.tessary.localhost$path"
+}
+stop() {
+  kill -TERM "$pid"
+  wait "$pid" || fail "exit status $? after SIGTERM"
+}
+
+status=0
+"$server" serve --no-such-option >/dev/null 2>&1 || status=$?
+[[ $status -eq 2 ]] || fail "unknown option gave $status"
+status=0
+"$server" serve --clock yesterday >/dev/null 2>&1 || status=$?
+[[ $status -eq 2 ]] || fail "bad clock gave $status"
+
+start "$work/first.out" --clock 2024-03-10T04:59:59Z --admin
+clock=$(call admin /clock)
+[[ "$clock" == *'"gameDay":"2024-03-09"'* ]] || fail "fixed clock: $clock"
+[[ "$(call selection /today/ -o /dev/null -w '%{http_code}')" == 401 ]] || fail "today without a token"
+first=$(sha256sum "$ca")
+stop
+grep -q "^GET admin.tessary.localhost /clock 200 " "$work/server.log" || fail "request log: $(cat "$work/server.log")"
+
+# Without --admin there is no admin host; the CA of the first start is reused.
+start "$work/second.out"
+[[ "$(call admin /clock -o /dev/null -w '%{http_code}')" == 404 ]] || fail "admin host without --admin"
+[[ "$(sha256sum "$ca")" == "$first" ]] || fail "CA made anew"
+stop
+echo "program test passed"
