@@ -61,7 +61,7 @@ template <typename T> T& As(Lib::Elements::UIElement& e, const std::string& wher
 } // namespace
 
 void BuildGameScene(Engine::Scene& scene, GameUI ui, const std::filesystem::path& wiring) {
-    auto path = std::filesystem::path(Engine::Configuration::AssetsDirectory()) / wiring;
+    auto path = wiring.is_absolute() ? wiring : std::filesystem::path(Engine::Configuration::AssetsDirectory()) / wiring;
     json config;
     try {
         config = json::parse(Engine::Files::ReadAllText(path.string()));

@@ -46,7 +46,7 @@ int RunHeadless(const App::CommandLine& cl) {
 
     bool booted = false;
     auto onCompleted = Code::Game::GameManager::InitCompleted.Add([&] { booted = true; });
-    App::BuildGameScene(runtime.GetScene(), {document, assets});
+    App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene);
 
     int exitCode = 0;
     if (cl.Script) {
@@ -106,7 +106,7 @@ int RunWindow(const App::CommandLine& cl) {
         document.SetViewportSize({static_cast<float>(w), static_cast<float>(h)});
         document.SetPixelScale(runtime.PixelScale());
     });
-    App::BuildGameScene(runtime.GetScene(), {document, assets});
+    App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene);
     return runtime.Run();
 }
 

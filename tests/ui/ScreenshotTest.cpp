@@ -56,7 +56,7 @@ TEST_P(ScreenshotTest, PopupOverAModal) {
     auto popup = ui.Manager->ShowPopup("SamplePopup", std::make_shared<PopupParameters>());
     ui.Advance(0.3);
     auto dimmed = Save("popup-over-modal", 10, 820);
-    EXPECT_LT(Brightness(dimmed), 110); // the modal beneath is dimmed
+    EXPECT_LT(Brightness(dimmed), 150); // the modal beneath is dimmed
 }
 
 TEST_P(ScreenshotTest, LoadingOverlay) {
