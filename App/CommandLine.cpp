@@ -12,7 +12,8 @@ const char* CommandLine::Usage() {
            "  --exit-after-boot  quit with status 0 once the boot has completed\n"
            "  --script FILE|-    run automation commands from FILE or standard input (with --headless)\n"
            "  --data-dir DIR     keep the game's files in DIR\n"
-           "  --profile NAME     configuration profile (production, local)\n";
+           "  --profile NAME     configuration profile (production, local)\n"
+           "  --scene FILE       scene wiring (default Scenes/Game.scene.json in the assets folder)\n";
 }
 
 CommandLine CommandLine::Parse(int argc, char** argv) {
@@ -34,6 +35,8 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
             cl.Profile = value(i, a);
         else if (a == "--script")
             cl.Script = value(i, a);
+        else if (a == "--scene")
+            cl.Scene = value(i, a);
         else if (a == "--help" || a == "-h")
             cl.Help = true;
         else

@@ -12,6 +12,7 @@ struct CommandLine {
     std::string DataDir;               // empty: the user's data folder for the game
     std::string Profile;               // configuration profile; empty: production
     std::optional<std::string> Script; // automation script file, "-" for standard input
+    std::string Scene = "Scenes/Game.scene.json"; // scene wiring, relative to the assets folder
 
     // Throws std::invalid_argument with a message for the user on a bad flag.
     static CommandLine Parse(int argc, char** argv);

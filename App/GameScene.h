@@ -1,9 +1,21 @@
 #pragma once
-// Wires the game's scene: the entry component and, once the UI exists, the UI manager and screens.
+// Builds the game's scene from its wiring file (Assets/Scenes/Game.scene.json): one object per screen
+// with its templates, the UI object with the UI host and the UI manager (its registry of modals and
+// popups by name), and the entry component. Errors name the wiring file.
 #include "Engine/Core/Scene.h"
+#include "Engine/UI/UIDocument.h"
+#include "Engine/UI/VisualTreeAsset.h"
+
+#include <filesystem>
 
 namespace App {
 
-void BuildGameScene(Engine::Scene& scene);
+struct GameUI {
+    Engine::UI::UIDocument& Document;
+    Engine::UI::UIAssets& Assets;
+};
+
+void BuildGameScene(Engine::Scene& scene, GameUI ui,
+                    const std::filesystem::path& wiring = "Scenes/Game.scene.json");
 
 } // namespace App

@@ -1,4 +1,6 @@
-// tessary: the game.
+// tessary: the game. With no flags it opens its window; --headless runs it without one, for tests and
+// automation.
+#include "App/AutomationDriver.h"
 #include "App/CommandLine.h"
 #include "App/GameScene.h"
 #include "Code/Game/GameManager.h"
@@ -6,27 +8,58 @@
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Runtime/DesktopRuntime.h"
 #include "Engine/Runtime/HeadlessRuntime.h"
+#include "Engine/UI/SdlPainter.h"
+#include "Engine/UI/UIDocument.h"
+#include "Engine/UI/VisualTreeAsset.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
 namespace {
 
+std::filesystem::path UIAssetsRoot() { return std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI"; }
+
 int RunHeadless(const App::CommandLine& cl) {
+    std::shared_ptr<Engine::CaptureLogSink> capture;
+    if (cl.Script) {
+        // Standard output carries the driver's answers; the log goes to standard error and to "log".
+        capture = std::make_shared<Engine::CaptureLogSink>();
+        Engine::Debug::AddSink(capture);
+        Engine::Debug::AddSink(std::make_shared<Engine::ConsoleLogSink>(stderr));
+    } else {
+        Engine::Debug::AddSink(std::make_shared<Engine::ConsoleLogSink>());
+    }
+
     Engine::HeadlessRuntime::Options options;
     options.DataPath = cl.DataDir;
-    options.RealTime = true;
+    options.RealTime = !cl.Script; // the driver moves time itself
     Engine::HeadlessRuntime runtime(options);
+    Engine::UI::UIDocument document;
+    Engine::UI::UIAssets assets(UIAssetsRoot());
+    runtime.AddFrameHook([&](float dt) { document.Update(dt); });
 
     bool booted = false;
     auto onCompleted = Code::Game::GameManager::InitCompleted.Add([&] { booted = true; });
-    App::BuildGameScene(runtime.GetScene());
+    App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene);
 
     int exitCode = 0;
-    if (cl.ExitAfterBoot) {
+    if (cl.Script) {
+        App::AutomationDriver driver(runtime, document, capture);
+        if (*cl.Script == "-") {
+            exitCode = driver.Run(std::cin, std::cout);
+        } else {
+            std::ifstream script(*cl.Script);
+            if (!script)
+                throw Engine::Error("can't read script: " + *cl.Script);
+            exitCode = driver.Run(script, std::cout);
+        }
+    } else if (cl.ExitAfterBoot) {
         while (!booted && !Engine::Application::IsQuitRequested())
             runtime.RunUntil([&] { return booted; }, 1.0);
         exitCode = Engine::Application::ExitCode().value_or(0);
@@ -35,6 +68,46 @@ int RunHeadless(const App::CommandLine& cl) {
     }
     Code::Game::GameManager::InitCompleted.Remove(onCompleted);
     return exitCode;
+}
+
+int RunWindow(const App::CommandLine& cl) {
+    if (auto why = Engine::DesktopRuntime::WhyNoDisplay()) {
+        std::fprintf(stderr, "tessary: %s\n", why->c_str());
+        return 1;
+    }
+    Engine::Debug::AddSink(std::make_shared<Engine::ConsoleLogSink>());
+    Engine::DesktopRuntime::Options options;
+    options.DataPath = cl.DataDir;
+    Engine::DesktopRuntime runtime(options);
+    Engine::UI::UIDocument document(
+        {static_cast<float>(runtime.LogicalWidth()), static_cast<float>(runtime.LogicalHeight())},
+        runtime.PixelScale());
+    Engine::UI::UIAssets assets(UIAssetsRoot());
+
+    runtime.SetFrameHandler([&](float dt) {
+        document.Update(dt);
+        return document.NeedsRepaint();
+    });
+    runtime.SetPaintHandler([&](SDL_Renderer* renderer, float scale) {
+        document.SetPixelScale(scale);
+        Engine::UI::SdlPainter painter(renderer, document.Fonts(), scale);
+        document.Paint(painter);
+    });
+    runtime.SetPointerHandler([&](Engine::PointerAction action, float x, float y) {
+        Engine::UI::Point p{x, y};
+        if (action == Engine::PointerAction::Down)
+            document.PointerDown(p);
+        else if (action == Engine::PointerAction::Up)
+            document.PointerUp(p);
+        else
+            document.PointerMove(p);
+    });
+    runtime.SetResizeHandler([&](int w, int h) {
+        document.SetViewportSize({static_cast<float>(w), static_cast<float>(h)});
+        document.SetPixelScale(runtime.PixelScale());
+    });
+    App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene);
+    return runtime.Run();
 }
 
 } // namespace
@@ -53,12 +126,10 @@ int main(int argc, char** argv) {
     }
     try {
         Engine::Configuration::Load(cl.Profile.empty() ? Engine::Configuration::DefaultProfile : cl.Profile);
+        Plugins::Desktop::DesktopPlugins::Register();
+        return cl.Headless ? RunHeadless(cl) : RunWindow(cl);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tessary: %s\n", Engine::DescribeError(e).c_str());
         return 2;
     }
-    Engine::Debug::AddSink(std::make_shared<Engine::ConsoleLogSink>());
-    Plugins::Desktop::DesktopPlugins::Register();
-    // Until the game has a window, every run is headless.
-    return RunHeadless(cl);
 }

@@ -53,9 +53,9 @@ void Debug::ClearSinks() {
 }
 
 void ConsoleLogSink::Write(LogLevel, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), _stream);
+    std::fputc('\n', _stream);
+    std::fflush(_stream);
 }
 
 FileLogSink::FileLogSink(const std::string& path) : _file(std::fopen(path.c_str(), "a")) {

@@ -1,6 +1,7 @@
 #pragma once
 // The debug log: information and error lines, written to every registered sink exactly as given
 // (rich-text colour tags such as "<color=green>" are part of the text). Safe to call from any thread.
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -31,10 +32,15 @@ public:
     static void ClearSinks();
 };
 
-// Every line on standard output, errors too, so one stream holds the whole story in order.
+// Every line on one console stream (standard output unless told), errors too, so one stream holds
+// the whole story in order.
 class ConsoleLogSink : public LogSink {
 public:
+    explicit ConsoleLogSink(std::FILE* stream = stdout) : _stream(stream) {}
     void Write(LogLevel level, std::string_view text) override;
+
+private:
+    std::FILE* _stream;
 };
 
 // Appends lines to a file, "[I] " or "[E] " in front.

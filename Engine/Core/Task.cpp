@@ -28,8 +28,13 @@ void UnregisterFrame(void* frameAddress) {
     Frames().erase(frameAddress);
 }
 
+namespace {
+bool g_tearingDown = false;
+}
+
 void ResumeIfAlive(std::coroutine_handle<> frame) {
-    if (Frames().count(frame.address()))
+    // While frames are torn down, their destructors may complete tasks: nothing resumes then.
+    if (!g_tearingDown && Frames().count(frame.address()))
         frame.resume();
 }
 
@@ -37,10 +42,12 @@ void ResumeIfAlive(std::coroutine_handle<> frame) {
 
 void DestroySuspendedCoroutines() {
     auto& frames = Detail::Frames();
+    Detail::g_tearingDown = true;
     while (!frames.empty()) {
         auto frame = frames.begin()->second;
         frame.destroy(); // the promise's destructor takes it out of the registry
     }
+    Detail::g_tearingDown = false;
 }
 
 size_t SuspendedCoroutineCount() {

@@ -1,5 +1,4 @@
 // The frame loop's own cost with every service booted and no UI: clock, scheduler, scene update.
-#include "App/GameScene.h"
 #include "Code/Game/GameManager.h"
 #include "Code/Services/Boot.h"
 #include "Engine/Core/Configuration.h"
@@ -26,7 +25,7 @@ void BM_FrameWithServicesBooted(benchmark::State& state) {
         Engine::HeadlessRuntime runtime(options);
         bool booted = false;
         Code::Game::GameManager::InitCompleted.Add([&] { booted = true; });
-        App::BuildGameScene(runtime.GetScene());
+        runtime.GetScene().CreateGameObject("GameManager").AddComponent<Code::Game::GameManager>();
         runtime.RunUntil([&] { return booted; }, 600);
         if (!booted)
             state.SkipWithError("boot did not complete");

@@ -11,6 +11,9 @@ public:
     const ServiceTypes& DependsOn() const override { return _dependsOn; }
     Engine::Task<void> InitializeService() override;
 
+    // The current terms must be accepted before play goes on (the UI shows the terms popup).
+    static inline Engine::Event<> NeedsTermsAcceptance;
+
 private:
     const ServiceTypes _dependsOn;
 };

@@ -1,0 +1,196 @@
+#include "App/AutomationDriver.h"
+
+#include "Engine/Core/Application.h"
+#include "Engine/Core/Error.h"
+#include "Engine/Core/Time.h"
+#include "Engine/UI/ElementSnapshot.h"
+#include "Engine/UI/OffscreenCanvas.h"
+#include "Engine/UI/TextElement.h"
+
+#include <cctype>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace App {
+
+using nlohmann::json;
+using Engine::UI::VisualElement;
+
+namespace {
+std::string Ok(json extra = json::object()) {
+    extra["ok"] = true;
+    return extra.dump();
+}
+std::string Fail(const std::string& error) { return json{{"ok", false}, {"error", error}}.dump(); }
+
+void Collect(VisualElement& e, const std::string& name, std::vector<VisualElement*>& out) {
+    if (e.Name() == name)
+        out.push_back(&e);
+    for (size_t i = 0; i < e.HierarchyChildCount(); ++i)
+        Collect(e.HierarchyChildAt(i), name, out);
+}
+
+std::string Describe(const VisualElement& e) {
+    std::string d(e.TypeName());
+    if (!e.Name().empty())
+        d += " \"" + e.Name() + "\"";
+    return d;
+}
+} // namespace
+
+AutomationDriver::AutomationDriver(Engine::HeadlessRuntime& runtime, Engine::UI::UIDocument& document,
+                                   std::shared_ptr<Engine::CaptureLogSink> log)
+    : _runtime(runtime), _document(document), _log(std::move(log)) {}
+
+void AutomationDriver::Frame() { _runtime.Step(); }
+
+VisualElement* AutomationDriver::FindDisplayed(const std::string& name, int nth) {
+    _document.Update(0);
+    std::vector<VisualElement*> found;
+    Collect(_document.Root(), name, found);
+    int seen = 0;
+    for (auto* e : found) {
+        if (!e->IsDisplayed())
+            continue;
+        if (++seen == nth)
+            return e;
+    }
+    return nullptr;
+}
+
+std::string AutomationDriver::Tap(const std::string& name, int nth) {
+    auto* target = FindDisplayed(name, nth);
+    if (!target)
+        return Fail("no displayed element named " + name + (nth > 1 ? " #" + std::to_string(nth) : ""));
+    auto bound = target->WorldBound();
+    Engine::UI::Point centre{bound.X + bound.Width / 2, bound.Y + bound.Height / 2};
+    auto* hit = _document.ElementAt(centre);
+    if (!hit || !(hit == target || target->IsAncestorOf(*hit)))
+        return Fail(name + " is covered by " + (hit ? Describe(*hit) : std::string("nothing that takes taps")));
+    _document.PointerDown(centre);
+    _document.PointerUp(centre);
+    Frame();
+    return Ok({{"tapped", name}});
+}
+
+std::string AutomationDriver::Execute(const std::string& line, bool& done) {
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command.empty() || command[0] == '#')
+        return {};
+    try {
+        if (command == "tap") {
+            std::string name;
+            int nth = 1;
+            in >> name;
+            if (name.empty())
+                return Fail("tap needs an element name");
+            if (!(in >> nth))
+                nth = 1;
+            return Tap(name, std::max(1, nth));
+        }
+        if (command == "type") {
+            std::string letters;
+            in >> letters;
+            for (char c : letters) {
+                // The letter keys are buttons whose text is the letter.
+                std::vector<VisualElement*> buttons = _document.Root().QueryAll<VisualElement>();
+                VisualElement* key = nullptr;
+                for (auto* b : buttons) {
+                    auto* text = dynamic_cast<Engine::UI::TextElement*>(b);
+                    if (text && b->TypeName() == "Button" && b->IsDisplayed() && text->Text().size() == 1 &&
+                        std::tolower(static_cast<unsigned char>(text->Text()[0])) ==
+                            std::tolower(static_cast<unsigned char>(c))) {
+                        key = b;
+                        break;
+                    }
+                }
+                if (!key)
+                    return Fail(std::string("no key for letter ") + c);
+                if (key->Name().empty())
+                    return Fail(std::string("the key for letter ") + c + " has no name");
+                auto answer = Tap(key->Name(), 1);
+                if (!json::parse(answer).value("ok", false))
+                    return answer;
+            }
+            return Ok({{"typed", letters}});
+        }
+        if (command == "advance") {
+            double seconds = -1;
+            if (!(in >> seconds) || seconds < 0)
+                return Fail("advance needs a number of seconds");
+            _runtime.Advance(seconds);
+            return Ok({{"advanced", seconds}});
+        }
+        if (command == "clock") {
+            std::string when;
+            in >> when;
+            _runtime.SetUtc(Engine::ParseUtc(when));
+            Frame();
+            return Ok({{"clock", Engine::FormatUtc(Engine::Time::UtcNow())}});
+        }
+        if (command == "pause") {
+            _runtime.Pause();
+            Frame();
+            return Ok();
+        }
+        if (command == "resume") {
+            _runtime.Resume();
+            Frame();
+            return Ok();
+        }
+        if (command == "dump")
+            return Ok({{"tree", json::parse(Engine::UI::ToJson(_document.Snapshot()))}});
+        if (command == "screenshot") {
+            std::string path;
+            std::getline(in >> std::ws, path);
+            if (path.empty())
+                return Fail("screenshot needs a file path");
+            _document.Update(0);
+            Engine::UI::OffscreenCanvas canvas(_document.ViewportSize(), _document.PixelScale(), _document.Fonts());
+            _document.Paint(canvas.GetPainter());
+            canvas.SavePng(path);
+            return Ok({{"screenshot", path}});
+        }
+        if (command == "log") {
+            json lines = json::array();
+            for (auto& e : _log->TakeNew())
+                lines.push_back({{"level", e.Level == Engine::LogLevel::Error ? "error" : "info"}, {"text", e.Text}});
+            return Ok({{"lines", lines}});
+        }
+        if (command == "wait") {
+            std::string name;
+            double seconds = 10;
+            in >> name;
+            if (!(in >> seconds))
+                seconds = 10;
+            bool found = _runtime.RunUntil([&] { return FindDisplayed(name, 1) != nullptr; }, seconds);
+            if (!found)
+                return Fail(name + " not displayed within " + std::to_string(seconds) + " s");
+            return Ok({{"found", name}});
+        }
+        if (command == "quit") {
+            done = true;
+            return Ok();
+        }
+        return Fail("unknown command: " + command);
+    } catch (const std::exception& e) {
+        return Fail(Engine::DescribeError(e));
+    }
+}
+
+int AutomationDriver::Run(std::istream& in, std::ostream& out) {
+    _log->TakeNew(); // the first "log" tells what happened since the script began
+    bool done = false;
+    for (std::string line; !done && std::getline(in, line);) {
+        auto answer = Execute(line, done);
+        if (!answer.empty())
+            out << answer << std::endl;
+        if (Engine::Application::IsQuitRequested())
+            break;
+    }
+    return Engine::Application::ExitCode().value_or(0);
+}
+
+} // namespace App

@@ -1,0 +1,46 @@
+#pragma once
+// The automation driver: runs the real game headless and reads one command a line, answering each
+// with one JSON line ({"ok":true,...} or {"ok":false,"error":"..."}). Commands:
+//   tap NAME [N]        tap the N-th (1-based) displayed element named NAME at its centre; an element that
+//                       is missing, or covered by another at that point, is an error and nothing is tapped
+//   type LETTERS        tap, for each letter, the displayed button whose text is that letter
+//   advance SECONDS     run frames for that much game time
+//   clock ISO-8601-UTC  set the wall clock
+//   pause | resume      send the app to the background / bring it back
+//   dump                the UI tree as JSON
+//   screenshot PATH     paint the screen offscreen and save a PNG
+//   log                 the log lines since the last "log"
+//   wait NAME [SECONDS] run frames until NAME is displayed (default 10 s)
+//   quit                end (exit code 0, or the game's own exit code)
+#include "Engine/Core/Debug.h"
+#include "Engine/Runtime/HeadlessRuntime.h"
+#include "Engine/UI/UIDocument.h"
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace App {
+
+class AutomationDriver {
+public:
+    AutomationDriver(Engine::HeadlessRuntime& runtime, Engine::UI::UIDocument& document,
+                     std::shared_ptr<Engine::CaptureLogSink> log);
+
+    // Runs commands until quit, the end of input or the game quitting; returns the exit code.
+    int Run(std::istream& in, std::ostream& out);
+    // One command; the JSON answer. Sets done when the session is over.
+    std::string Execute(const std::string& line, bool& done);
+
+private:
+    std::string Tap(const std::string& name, int nth);
+    Engine::UI::VisualElement* FindDisplayed(const std::string& name, int nth);
+    void Frame();
+
+    Engine::HeadlessRuntime& _runtime;
+    Engine::UI::UIDocument& _document;
+    std::shared_ptr<Engine::CaptureLogSink> _log;
+};
+
+} // namespace App

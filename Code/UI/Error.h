@@ -1,0 +1,25 @@
+#pragma once
+// Error: the critical error screen. It covers everything and is never removed; its one button ends
+// the app with exit code 1 (the player starts it again).
+#include "Code/UI/Library/Elements/FullscreenElement.h"
+#include "Engine/UI/Button.h"
+
+namespace Code::UI {
+
+class Error : public Library::Elements::FullscreenElement {
+public:
+    static constexpr const char* ReloadButton = "ReloadButton";
+    static constexpr int ExitCode = 1;
+
+protected:
+    void OnAdded() override;
+    void OnRemoved() override;
+
+private:
+    void OnClicked();
+
+    Engine::UI::ElementRef<Engine::UI::Button> _reloadButton;
+    Engine::UI::CallbackToken _clickToken = 0;
+};
+
+} // namespace Code::UI

@@ -1,0 +1,77 @@
+#pragma once
+// UIElement: a screen of the game. The UI manager draws it into a layer container and later destroys
+// it; every draw makes a fresh copy of the screen's template. Drawing fades the copy's "Root" in over
+// 150 ms and then calls OnAdded (find controls, attach handlers); Destroy fades it out over 150 ms,
+// takes it out of the tree and then calls OnRemoved (detach handlers). The root itself never catches
+// pointer input: its children do.
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Task.h"
+#include "Engine/UI/ElementRef.h"
+#include "Engine/UI/VisualElement.h"
+#include "Engine/UI/VisualTreeAsset.h"
+
+#include <memory>
+#include <string>
+
+namespace Code::UI {
+class UIManager;
+}
+
+namespace Code::UI::Library::Popups {
+class PopupParameters;
+}
+
+namespace Code::UI::Library::Elements {
+
+// A reference of the element's own type that turns null when the element is destroyed.
+template <class T> Engine::UI::ElementRef<T> ElementRefOf(T* element) {
+    return element ? Engine::UI::ElementRef<T>(element->Ref().Anchor()) : Engine::UI::ElementRef<T>();
+}
+
+class UIElement : public Engine::Component {
+public:
+    static constexpr int FadeMilliseconds = 150;
+    static constexpr const char* RootName = "Root";
+
+    void SetSourceTreeAsset(std::shared_ptr<const Engine::UI::VisualTreeAsset> asset) {
+        _sourceTreeAsset = std::move(asset);
+    }
+
+    virtual void Draw(UIManager& uiManager, Engine::UI::VisualElement& parent);
+    // Completes when the element has left the tree. A second call while one is under way shares it.
+    virtual Engine::Task<void> Destroy();
+
+    // The "Root" of the current copy; null while not drawn.
+    Engine::UI::VisualElement* Instance() const { return _instance.Get(); }
+    bool IsDrawn() const { return Instance() != nullptr; }
+
+    // Keeps an element its container gave up (a tab page cleared away) until Destroy has finished.
+    void AdoptDetached(std::unique_ptr<Engine::UI::VisualElement> element) { _detached = std::move(element); }
+
+protected:
+    virtual void OnAdded() {}
+    virtual void OnRemoved() {}
+
+    void RequestLoading();
+    void CompleteLoading();
+    void RequestPopup(const std::string& popupName, std::shared_ptr<Popups::PopupParameters> popupParameters);
+
+    Engine::UI::VisualElement* Parent() const { return _parent.Get(); }
+    UIManager* GetUIManager() const { return _uiManager; }
+
+    // A fresh copy of a template, detached from its outer container: the element named "Root".
+    static std::unique_ptr<Engine::UI::VisualElement> CloneRoot(const Engine::UI::VisualTreeAsset* asset,
+                                                                const char* what);
+
+private:
+    Engine::Task<void> RunDestroy();
+
+    std::shared_ptr<const Engine::UI::VisualTreeAsset> _sourceTreeAsset;
+    Engine::UI::ElementRef<> _instance;
+    Engine::UI::ElementRef<> _parent;
+    UIManager* _uiManager = nullptr;
+    std::unique_ptr<Engine::UI::VisualElement> _detached;
+    Engine::Task<void> _destroying;
+};
+
+} // namespace Code::UI::Library::Elements

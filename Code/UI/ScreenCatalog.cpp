@@ -1,0 +1,44 @@
+#include "Code/UI/ScreenCatalog.h"
+
+#include "Code/UI/Error.h"
+#include "Code/UI/Loading.h"
+#include "Code/UI/Modals/InitModal.h"
+#include "Engine/Core/Error.h"
+
+#include <functional>
+#include <map>
+
+namespace Code::UI {
+
+namespace {
+using Factory = std::function<Library::Elements::UIElement&(Engine::GameObject&)>;
+
+template <typename T> Factory Make() {
+    return [](Engine::GameObject& o) -> Library::Elements::UIElement& { return o.AddComponent<T>(); };
+}
+
+const std::map<std::string, Factory>& Catalog() {
+    static const std::map<std::string, Factory> catalog{
+        {"InitModal", Make<Modals::InitModal>()},
+        {"Loading", Make<Loading>()},
+        {"Error", Make<Error>()},
+    };
+    return catalog;
+}
+} // namespace
+
+Library::Elements::UIElement& ScreenCatalog::AddScreen(Engine::GameObject& object, const std::string& className) {
+    auto it = Catalog().find(className);
+    if (it == Catalog().end())
+        throw Engine::Error("unknown screen class in scene wiring: " + className);
+    return it->second(object);
+}
+
+std::vector<std::string> ScreenCatalog::Names() {
+    std::vector<std::string> names;
+    for (auto& [name, factory] : Catalog())
+        names.push_back(name);
+    return names;
+}
+
+} // namespace Code::UI

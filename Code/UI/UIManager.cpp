@@ -1,0 +1,244 @@
+#include "Code/UI/UIManager.h"
+
+#include "Code/Game/GameManager.h"
+#include "Code/Services/Boot.h"
+#include "Code/Services/Puzzle/PuzzleService.h"
+#include "Code/Services/Settings/SettingsService.h"
+#include "Code/Services/ToSPP/TermsService.h"
+#include "Code/UI/Error.h"
+#include "Code/UI/Library/Modals/ModalBase.h"
+#include "Code/UI/Library/Popups/PopupBase.h"
+#include "Code/UI/Library/ScreenPresence.h"
+#include "Code/UI/Loading.h"
+#include "Engine/Core/Debug.h"
+#include "Engine/Core/Error.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Runtime/UIHost.h"
+#include "Plugins/TavikHaptic/Haptic.h"
+
+namespace Code::UI {
+
+using Library::ScreenPresence;
+using Library::Popups::PopupParameters;
+using Plugins::TavikHaptic::Haptic;
+using Services::Puzzle::PuzzleService;
+using Services::Settings::SettingsService;
+using Services::ToSPP::TermsService;
+
+namespace {
+// Holds the transition lock for one operation and gives it back however the operation ends.
+class SemaphoreRelease {
+public:
+    explicit SemaphoreRelease(Engine::AsyncSemaphore& s) : _s(s) {}
+    ~SemaphoreRelease() { _s.Release(); }
+    SemaphoreRelease(const SemaphoreRelease&) = delete;
+    SemaphoreRelease& operator=(const SemaphoreRelease&) = delete;
+
+private:
+    Engine::AsyncSemaphore& _s;
+};
+
+std::unique_ptr<Engine::AsyncSemaphore>& Semaphore() {
+    static std::unique_ptr<Engine::AsyncSemaphore> semaphore = std::make_unique<Engine::AsyncSemaphore>(1);
+    return semaphore;
+}
+} // namespace
+
+Engine::AsyncSemaphore& UIManager::SemaphoreSlim() { return *Semaphore(); }
+
+UIManager::UIManager(Setup setup) : _setup(std::move(setup)) {
+    // One manager per run; a new one (a new runtime in the same process) starts with a free lock.
+    Semaphore() = std::make_unique<Engine::AsyncSemaphore>(1);
+}
+
+void UIManager::Awake() {
+    try {
+        for (const auto& m : _setup.Modals)
+            if (!_modalDictionary.emplace(m.Name, m.ModalBase).second)
+                throw Engine::Error("modal name registered twice: " + m.Name);
+        for (const auto& p : _setup.Popups)
+            if (!_popupDictionary.emplace(p.Name, p.PopupBase).second)
+                throw Engine::Error("popup name registered twice: " + p.Name);
+        auto* host = GetGameObject().GetComponent<Engine::UIHost>();
+        if (!host)
+            throw Engine::Error("the UI manager needs a UI host on its scene object.");
+        _root = &host->Root();
+        _modalContainer = _root->Q(ModalContainer);
+        _popupContainer = _root->Q(PopupContainer);
+        _loadingContainer = _root->Q(LoadingContainer);
+        _errorContainer = _root->Q(ErrorContainer);
+        if (!_modalContainer || !_popupContainer || !_loadingContainer || !_errorContainer)
+            throw Engine::Error("the UI root template lacks a layer container.");
+    } catch (const std::exception& e) {
+        // Without its registry and layers the manager stays out of the way: no containers, no listeners.
+        Engine::Debug::LogError(e);
+        _modalContainer = _popupContainer = _loadingContainer = _errorContainer = nullptr;
+        return;
+    }
+    _created = true;
+    SettingsService::SettingsLoaded.Add(this, &UIManager::OnSettingsLoaded);
+    PuzzleService::Loaded.Add(this, &UIManager::OnPuzzleLoaded);
+}
+
+void UIManager::OnEnable() {
+    if (!_created)
+        return;
+    TermsService::NeedsTermsAcceptance.Add(this, &UIManager::OnTermsAcceptanceNeeded);
+    Services::ServiceBase::Error.Add(this, &UIManager::HandleCriticalError);
+    Services::Boot::Error().Add(this, &UIManager::HandleCriticalError);
+    Game::GameManager::InitStarted.Add(this, &UIManager::OnInitStarted);
+    Game::GameManager::InitCompleted.Add(this, &UIManager::OnInitCompleted);
+}
+
+void UIManager::OnDisable() {
+    if (!_created)
+        return;
+    Services::Boot::Error().Remove(this, &UIManager::HandleCriticalError);
+    Services::ServiceBase::Error.Remove(this, &UIManager::HandleCriticalError);
+    TermsService::NeedsTermsAcceptance.Remove(this, &UIManager::OnTermsAcceptanceNeeded);
+    Game::GameManager::InitCompleted.Remove(this, &UIManager::OnInitCompleted);
+    Game::GameManager::InitStarted.Remove(this, &UIManager::OnInitStarted);
+}
+
+void UIManager::OnDestroy() {
+    SettingsService::SettingsLoaded.Remove(this, &UIManager::OnSettingsLoaded);
+    // The events are process-wide; a destroyed manager must not be called again.
+    PuzzleService::Loaded.Remove(this, &UIManager::OnPuzzleLoaded);
+    if (_listeningToPuzzle)
+        if (auto* puzzle = PuzzleService::Instance()) {
+            puzzle->PuzzleChanged.Remove(this, &UIManager::OnPuzzleChanged);
+            puzzle->PuzzleDidNotChange.Remove(this, &UIManager::OnPuzzleDidNotChange);
+        }
+}
+
+Engine::Task<void> UIManager::ShowModal(std::string modalName) {
+    auto& semaphore = SemaphoreSlim();
+    co_await semaphore.WaitAsync();
+    SemaphoreRelease release(semaphore);
+    if (_activeModal && _activeModal->IsAlive())
+        co_await _activeModal->Destroy();
+    auto it = _modalDictionary.find(modalName);
+    if (it == _modalDictionary.end()) {
+        Engine::Debug::Log("modal not found: " + modalName);
+        co_return;
+    }
+    _activeModal = it->second;
+    _activeModal->Draw(*this, *_modalContainer);
+    Haptic::LightFeedback();
+}
+
+Engine::Task<void> UIManager::ShowPopup(const std::string& popupName, std::shared_ptr<PopupParameters> popupParameters) {
+    std::string name = popupName; // the caller's string may not outlive the first wait
+    auto& semaphore = SemaphoreSlim();
+    co_await semaphore.WaitAsync();
+    SemaphoreRelease release(semaphore);
+    bool hadPopup = false;
+    if (!_popupStack.empty()) {
+        hadPopup = true;
+        auto* top = _popupStack.back();
+        top->PopupClosed.Remove(this, &UIManager::HandlePopupClosed);
+        co_await top->Destroy();
+    }
+    auto it = _popupDictionary.find(name);
+    if (it == _popupDictionary.end()) {
+        Engine::Debug::Log("popup not found: " + name);
+        if (hadPopup)
+            auto dropping = OnPopupClosed();
+        co_return;
+    }
+    auto* popup = it->second;
+    popup->Draw(*this, *_popupContainer, std::move(popupParameters));
+    Haptic::LightFeedback();
+    _popupStack.push_back(popup);
+    popup->PopupClosed.Add(this, &UIManager::HandlePopupClosed);
+}
+
+void UIManager::HandlePopupClosed() { auto closing = OnPopupClosed(); }
+
+Engine::Task<void> UIManager::OnPopupClosed() {
+    auto& semaphore = SemaphoreSlim();
+    co_await semaphore.WaitAsync();
+    SemaphoreRelease release(semaphore);
+    if (_popupStack.empty())
+        co_return;
+    auto* closed = _popupStack.back();
+    _popupStack.pop_back();
+    closed->PopupClosed.Remove(this, &UIManager::HandlePopupClosed);
+    if (!_popupStack.empty()) {
+        auto* next = _popupStack.back();
+        next->Draw(*this, *_popupContainer, nullptr);
+        Haptic::LightFeedback();
+        next->PopupClosed.Add(this, &UIManager::HandlePopupClosed);
+    }
+}
+
+Engine::Task<void> UIManager::ShowLoading() {
+    auto& semaphore = SemaphoreSlim();
+    co_await semaphore.WaitAsync();
+    SemaphoreRelease release(semaphore);
+    if (_requestedLoadingCount == 0)
+        _setup.LoadingScreen->Draw(*this, *_loadingContainer);
+    ++_requestedLoadingCount;
+}
+
+Engine::Task<void> UIManager::HideLoading() {
+    auto& semaphore = SemaphoreSlim();
+    co_await semaphore.WaitAsync();
+    SemaphoreRelease release(semaphore);
+    --_requestedLoadingCount;
+    if (_requestedLoadingCount == 0)
+        auto removing = _setup.LoadingScreen->Destroy();
+}
+
+Engine::Task<void> UIManager::ShowMainMenu() { return ShowModal("MainModal"); }
+Engine::Task<void> UIManager::ShowHints() { return ShowModal("HintModal"); }
+
+void UIManager::SetDarkMode(bool darkMode) {
+    if (!_root)
+        return;
+    if (darkMode)
+        _root->AddClass(DarkClass);
+    else
+        _root->RemoveClass(DarkClass);
+}
+
+void UIManager::HandleCriticalError(std::string message) { auto showing = OnCriticalError(std::move(message)); }
+
+Engine::Task<void> UIManager::OnCriticalError(std::string) {
+    auto& semaphore = SemaphoreSlim();
+    co_await semaphore.WaitAsync();
+    SemaphoreRelease release(semaphore);
+    _setup.ErrorScreen->Draw(*this, *_errorContainer);
+}
+
+void UIManager::OnSettingsLoaded() { SetDarkMode(SettingsService::Instance()->IsDarkMode()); }
+
+void UIManager::OnPuzzleLoaded() {
+    auto* puzzle = PuzzleService::Instance();
+    if (!_listeningToPuzzle) {
+        puzzle->PuzzleChanged.Add(this, &UIManager::OnPuzzleChanged);
+        puzzle->PuzzleDidNotChange.Add(this, &UIManager::OnPuzzleDidNotChange);
+        _listeningToPuzzle = true;
+    }
+    if (!puzzle->GetFoundWords().empty())
+        OnPuzzleDidNotChange();
+}
+
+void UIManager::OnPuzzleChanged() {
+    if (ScreenPresence::IsOnScreen("NewPuzzlePopup"))
+        return;
+    auto showing = ShowPopup("NewPuzzlePopup", std::make_shared<PopupParameters>());
+}
+
+void UIManager::OnPuzzleDidNotChange() {
+    if (ScreenPresence::IsOnScreen("WelcomeBackPopup") || ScreenPresence::IsOnScreen("NewPuzzlePopup") ||
+        ScreenPresence::IsOnScreen("HintModal"))
+        return;
+    auto showing = ShowPopup("WelcomeBackPopup", std::make_shared<PopupParameters>());
+}
+
+void UIManager::OnTermsAcceptanceNeeded() { auto showing = ShowPopup("TermsPopup", std::make_shared<PopupParameters>()); }
+void UIManager::OnInitStarted() { auto showing = ShowModal("InitModal"); }
+void UIManager::OnInitCompleted() { auto showing = ShowModal("MainModal"); }
+
+} // namespace Code::UI

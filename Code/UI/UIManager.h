@@ -1,0 +1,92 @@
+#pragma once
+// UIManager: owns what is on screen. Four layers (modal, popup, loading, error; each above the one
+// before), the registry of modals and popups by name, the popup stack (only the top one drawn), the
+// counted loading overlay and the critical error screen. It answers start-up and service events with
+// screen changes; every change passes one asynchronous lock, so a fade-out always ends before the next
+// screen is drawn.
+#include "Code/UI/Library/ModalDefinition.h"
+#include "Code/UI/Library/PopupDefinition.h"
+#include "Code/UI/Library/Popups/PopupParameters.h"
+#include "Engine/Core/AsyncSemaphore.h"
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Task.h"
+#include "Engine/UI/VisualElement.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Code::UI {
+
+class Loading;
+class Error;
+
+class UIManager : public Engine::Component {
+public:
+    static constexpr const char* ModalContainer = "Container_Modal";
+    static constexpr const char* PopupContainer = "Container_Popup";
+    static constexpr const char* LoadingContainer = "Container_Loading";
+    static constexpr const char* ErrorContainer = "Container_Error";
+    static constexpr const char* DarkClass = "dark";
+
+    struct Setup {
+        std::vector<Library::ModalDefinition> Modals;
+        std::vector<Library::PopupDefinition> Popups;
+        Loading* LoadingScreen = nullptr;
+        Error* ErrorScreen = nullptr;
+    };
+    explicit UIManager(Setup setup);
+
+    Engine::Task<void> ShowPopup(const std::string& popupName,
+                                 std::shared_ptr<Library::Popups::PopupParameters> popupParameters);
+    Engine::Task<void> ShowLoading();
+    Engine::Task<void> HideLoading();
+    Engine::Task<void> ShowMainMenu();
+    Engine::Task<void> ShowHints();
+    void SetDarkMode(bool darkMode);
+
+    // What is on screen, for the screens, the tests and the automation driver.
+    Library::Modals::ModalBase* ActiveModal() const { return _activeModal; }
+    const std::vector<Library::Popups::PopupBase*>& PopupStack() const { return _popupStack; }
+    int RequestedLoadingCount() const { return _requestedLoadingCount; }
+    Engine::UI::VisualElement* Root() const { return _root; }
+
+    static Engine::AsyncSemaphore& SemaphoreSlim();
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    Engine::Task<void> ShowModal(std::string modalName);
+    Engine::Task<void> OnPopupClosed();
+    Engine::Task<void> OnCriticalError(std::string obj);
+    void HandlePopupClosed();
+    void HandleCriticalError(std::string message);
+    void OnSettingsLoaded();
+    void OnPuzzleLoaded();
+    void OnPuzzleChanged();
+    void OnPuzzleDidNotChange();
+    void OnTermsAcceptanceNeeded();
+    void OnInitStarted();
+    void OnInitCompleted();
+
+    Setup _setup;
+    std::vector<Library::Popups::PopupBase*> _popupStack;
+    std::map<std::string, Library::Modals::ModalBase*> _modalDictionary;
+    std::map<std::string, Library::Popups::PopupBase*> _popupDictionary;
+    Library::Modals::ModalBase* _activeModal = nullptr;
+    int _requestedLoadingCount = 0;
+    Engine::UI::VisualElement* _errorContainer = nullptr;
+    Engine::UI::VisualElement* _loadingContainer = nullptr;
+    Engine::UI::VisualElement* _modalContainer = nullptr;
+    Engine::UI::VisualElement* _popupContainer = nullptr;
+    Engine::UI::VisualElement* _root = nullptr;
+    bool _created = false;
+    bool _listeningToPuzzle = false;
+};
+
+} // namespace Code::UI

@@ -1,0 +1,331 @@
+#include "Engine/UI/UIDocument.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/UI/FlexLayout.h"
+#include "Engine/UI/Painter.h"
+#include "Engine/UI/ProgressBar.h"
+#include "Engine/UI/ScrollView.h"
+#include "Engine/UI/StyleResolver.h"
+#include "Engine/UI/TextElement.h"
+#include "Engine/UI/TreePainter.h"
+
+namespace Engine::UI {
+
+namespace {
+
+// How far a press may travel over a scroll view before it becomes a drag instead of a click.
+constexpr float DragThreshold = 8.0f;
+
+VisualElement* HitTest(VisualElement& e, Point p) {
+    const ComputedStyle& s = e.ResolvedStyle();
+    if (s.Display == DisplayMode::None)
+        return nullptr;
+    Point local = LocalTransform(e).Inverse().Apply(p);
+    bool inside = ContainsLocalPoint(e, local);
+    if (s.Overflow == OverflowMode::Hidden && !inside)
+        return nullptr;
+    for (std::size_t i = e.HierarchyChildCount(); i-- > 0;)
+        if (VisualElement* hit = HitTest(e.HierarchyChildAt(i), local))
+            return hit;
+    if (inside && e.GetPickingMode() == PickingMode::Position && s.Visibility == VisibilityMode::Visible)
+        return &e;
+    return nullptr;
+}
+
+ElementSnapshot Snap(const VisualElement& e, bool chainVisible, float parentOpacity, Point origin) {
+    const ComputedStyle& s = e.ResolvedStyle();
+    ElementSnapshot snap;
+    snap.Type = std::string(e.TypeName());
+    snap.Name = e.Name();
+    snap.Classes = e.Classes();
+    if (auto* text = dynamic_cast<const TextElement*>(&e))
+        snap.Text = text->Text();
+    if (auto* bar = dynamic_cast<const ProgressBar*>(&e)) {
+        snap.Text = bar->Title();
+        snap.Value = bar->Value();
+    }
+    snap.Displayed = s.Display != DisplayMode::None;
+    float opacity = parentOpacity * s.Opacity;
+    chainVisible = chainVisible && snap.Displayed && opacity > 0.001f;
+    snap.Visible = chainVisible && s.Visibility == VisibilityMode::Visible;
+    snap.Opacity = s.Opacity;
+    snap.Bound = e.Layout().Translated(origin.X, origin.Y);
+    Point childOrigin{snap.Bound.X - e.ScrollOffset().X, snap.Bound.Y - e.ScrollOffset().Y};
+    for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
+        snap.Children.push_back(Snap(e.HierarchyChildAt(i), chainVisible, opacity, childOrigin));
+    return snap;
+}
+
+} // namespace
+
+UIDocument::UIDocument(Size viewport, float pixelScale, std::unique_ptr<FontLibrary> fonts)
+    : _fonts(fonts ? std::move(fonts) : std::make_unique<FontLibrary>()), _viewport(viewport),
+      _pixelScale(pixelScale) {
+    _features.Merge(DefaultStyleSheet()->Features());
+    _root = std::make_unique<VisualElement>();
+    _root->AddClass("root");
+    _root->SetDocumentRecursive(this);
+    _root->MarkNeedsMatch(true);
+    _root->MarkLayoutDirty();
+}
+
+UIDocument::~UIDocument() {
+    // Elements first: their destructors still see a live document's fonts and state.
+    _root.reset();
+}
+
+void UIDocument::AddStyleSheet(std::shared_ptr<const StyleSheet> sheet) {
+    if (!sheet || std::find(_styleSheets.begin(), _styleSheets.end(), sheet) != _styleSheets.end())
+        return;
+    _features.Merge(sheet->Features());
+    _styleSheets.push_back(std::move(sheet));
+    _root->MarkNeedsMatch(true);
+}
+
+void UIDocument::RemoveStyleSheet(const StyleSheet& sheet) {
+    auto it = std::find_if(_styleSheets.begin(), _styleSheets.end(), [&](auto& s) { return s.get() == &sheet; });
+    if (it == _styleSheets.end())
+        return;
+    _root->MarkNeedsMatch(true); // matched rules point into the sheet
+    _styleSheets.erase(it);
+}
+
+void UIDocument::SetViewportSize(Size size) {
+    if (size == _viewport)
+        return;
+    _viewport = size;
+    _root->MarkLayoutDirty();
+}
+
+void UIDocument::SetPixelScale(float scale) {
+    if (scale == _pixelScale)
+        return;
+    _pixelScale = scale;
+    _repaintNeeded = true;
+}
+
+void UIDocument::SetClearColor(Color color) {
+    _clearColor = color;
+    _repaintNeeded = true;
+}
+
+// --- Frame ---------------------------------------------------------------------------------------------
+
+void UIDocument::Update(float deltaSeconds) {
+    _stats = {};
+    StepAnimations(std::max(0.0f, deltaSeconds) * 1000.0f);
+    ResolvePending();
+}
+
+void UIDocument::ResolvePending() {
+    if (_resolving)
+        return;
+    _resolving = true;
+    VisualElement& root = *_root;
+    if (root._needsMatch || root._subtreeNeedsMatch || root._needsCascade || root._childNeedsStyle)
+        _stats.StylesResolved += StyleResolver(*this).Resolve(root);
+    if (root._layoutDirty)
+        _stats.ElementsLaidOut += FlexLayout().Run(root, _viewport);
+    _resolving = false;
+}
+
+void UIDocument::Paint(Painter& painter) {
+    ResolvePending();
+    painter.Clear(_clearColor);
+    TreePainter(painter, *_fonts).Paint(*_root);
+    _repaintNeeded = false;
+}
+
+void UIDocument::RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation) {
+    if (animation->_registeredIn == this)
+        return;
+    animation->_registeredIn = this;
+    _animations.push_back(animation);
+}
+
+void UIDocument::StepAnimations(float deltaMs) {
+    if (_animations.empty())
+        return;
+    std::size_t count = _animations.size();
+    std::vector<bool> keep(count, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::shared_ptr<ValueAnimation> a = _animations[i].lock();
+        if (!a)
+            continue;
+        if (!a->_running || !a->_element || a->_element->_document != this) {
+            if (a->_registeredIn == this)
+                a->_registeredIn = nullptr;
+            continue;
+        }
+        a->Advance(deltaMs); // may start animations (appended) or destroy elements
+        ++_stats.AnimationsStepped;
+        if (a->_running && a->_element)
+            keep[i] = true;
+        else if (a->_registeredIn == this)
+            a->_registeredIn = nullptr;
+    }
+    std::vector<std::weak_ptr<ValueAnimation>> next;
+    next.reserve(_animations.size());
+    for (std::size_t i = 0; i < _animations.size(); ++i)
+        if (i >= count || keep[i])
+            next.push_back(_animations[i]);
+    _animations = std::move(next);
+}
+
+// --- Input ---------------------------------------------------------------------------------------------
+
+VisualElement* UIDocument::ElementAt(Point position) {
+    ResolvePending();
+    return HitTest(*_root, position);
+}
+
+ScrollView* UIDocument::ScrollViewAt(VisualElement* element) const {
+    for (VisualElement* e = element; e; e = e->_parent)
+        if (auto* view = dynamic_cast<ScrollView*>(e))
+            return view;
+    return nullptr;
+}
+
+void UIDocument::SetHover(VisualElement* target) {
+    std::vector<VisualElement*> chain;
+    for (VisualElement* e = target; e; e = e->_parent)
+        chain.push_back(e);
+    for (auto& ref : _hoverChain)
+        if (VisualElement* e = ref.Get(); e && std::find(chain.begin(), chain.end(), e) == chain.end())
+            e->SetPseudoState(PseudoHover, false);
+    _hoverChain.clear();
+    for (VisualElement* e : chain) {
+        e->SetPseudoState(PseudoHover, true);
+        _hoverChain.push_back(e->Ref());
+    }
+}
+
+void UIDocument::SetActive(VisualElement* pressed, bool on) {
+    for (VisualElement* e = pressed; e; e = e->_parent)
+        e->SetPseudoState(PseudoActive, on);
+}
+
+void UIDocument::Dispatch(EventType type, VisualElement* target, Point position, int pointerId) {
+    if (!target)
+        return;
+    std::vector<ElementRef<VisualElement>> path;
+    for (VisualElement* e = target; e; e = e->_parent)
+        path.push_back(e->Ref());
+    ElementRef<VisualElement> targetRef = path.front();
+    PointerEvent event;
+    event.Type = type;
+    event.Position = position;
+    event.PointerId = pointerId;
+    event.Target = target;
+    auto deliver = [&](ElementRef<VisualElement>& ref, Phase phase) {
+        VisualElement* e = ref.Get();
+        if (!e)
+            return false;
+        e->Invoke(event, phase);
+        if (!targetRef)
+            event.Target = nullptr; // a callback destroyed it
+        return event.IsPropagationStopped();
+    };
+    for (std::size_t i = path.size(); i-- > 0;)
+        if (deliver(path[i], Phase::TrickleDown))
+            return;
+    for (auto& ref : path)
+        if (deliver(ref, Phase::BubbleUp))
+            return;
+}
+
+void UIDocument::PointerDown(Point position, int pointerId) {
+    if (_activePointer >= 0 && pointerId != _activePointer)
+        return;
+    VisualElement* target = ElementAt(position);
+    _activePointer = pointerId;
+    _pressPosition = _lastPointer = position;
+    _dragging = false;
+    _pressed = target ? target->Ref() : ElementRef<VisualElement>();
+    ScrollView* view = ScrollViewAt(target);
+    _dragScroll = view ? view->Ref() : ElementRef<VisualElement>();
+    SetHover(target);
+    SetActive(target, true);
+    Dispatch(EventType::PointerDown, target, position, pointerId);
+}
+
+void UIDocument::PointerMove(Point position, int pointerId) {
+    if (_activePointer >= 0 && pointerId != _activePointer)
+        return;
+    VisualElement* target = ElementAt(position);
+    if (_activePointer >= 0) {
+        auto* view = static_cast<ScrollView*>(_dragScroll.Get());
+        if (!_dragging && view) {
+            float dx = std::fabs(position.X - _pressPosition.X), dy = std::fabs(position.Y - _pressPosition.Y);
+            ScrollView::Mode mode = view->GetMode();
+            float along = mode == ScrollView::Mode::Vertical     ? dy
+                          : mode == ScrollView::Mode::Horizontal ? dx
+                                                                 : std::max(dx, dy);
+            if (along > DragThreshold) {
+                _dragging = true;
+                SetActive(_pressed.Get(), false);
+            }
+        }
+        if (_dragging && view)
+            view->ScrollBy(_lastPointer.X - position.X, _lastPointer.Y - position.Y);
+        else if (VisualElement* pressed = _pressed.Get())
+            SetActive(pressed, target && (target == pressed || pressed->IsAncestorOf(*target)));
+    }
+    _lastPointer = position;
+    SetHover(target);
+    Dispatch(EventType::PointerMove, target, position, pointerId);
+}
+
+void UIDocument::PointerUp(Point position, int pointerId) {
+    if (_activePointer >= 0 && pointerId != _activePointer)
+        return;
+    VisualElement* target = ElementAt(position);
+    ElementRef<VisualElement> pressedRef = _pressed;
+    bool pressedHere = _activePointer >= 0;
+    bool dragged = _dragging;
+    SetActive(pressedRef.Get(), false);
+    _pressed.Reset();
+    _dragScroll.Reset();
+    _dragging = false;
+    _activePointer = -1;
+    SetHover(target);
+    ElementRef<VisualElement> targetRef = target ? target->Ref() : ElementRef<VisualElement>();
+    Dispatch(EventType::PointerUp, target, position, pointerId);
+
+    target = targetRef.Get();
+    VisualElement* pressed = pressedRef.Get();
+    if (!pressedHere || dragged || !target || !pressed || pressed->_document != this)
+        return;
+    // The click goes to the innermost element that holds both where the press began and where it ended.
+    VisualElement* common = pressed;
+    while (common && common != target && !common->IsAncestorOf(*target))
+        common = common->_parent;
+    if (common)
+        Dispatch(EventType::Click, common, position, pointerId);
+}
+
+void UIDocument::PointerCancel(int pointerId) {
+    if (_activePointer != pointerId)
+        return;
+    SetActive(_pressed.Get(), false);
+    _pressed.Reset();
+    _dragScroll.Reset();
+    _dragging = false;
+    _activePointer = -1;
+}
+
+void UIDocument::PointerLeave() { SetHover(nullptr); }
+
+void UIDocument::Wheel(Point position, float dx, float dy) {
+    if (ScrollView* view = ScrollViewAt(ElementAt(position)))
+        view->ScrollBy(dx, dy);
+}
+
+ElementSnapshot UIDocument::Snapshot() {
+    ResolvePending();
+    return Snap(*_root, true, 1.0f, {0, 0});
+}
+
+} // namespace Engine::UI

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/UI/ElementSnapshot.h"
+#include "Engine/UI/FontLibrary.h"
+#include "Engine/UI/Geometry.h"
+#include "Engine/UI/StyleSheet.h"
+#include "Engine/UI/VisualElement.h"
+
+namespace Engine::UI {
+
+class Painter;
+class ScrollView;
+
+// The entry point of the UI: owns the root element, the document-wide stylesheets, the fonts and the
+// viewport, and turns frames and pointer input into style resolution, layout, events and painting.
+//
+// A runtime drives it once per frame, on the main thread:
+//   1. pointer input:  PointerDown / PointerMove / PointerUp (logical pixels), Wheel, PointerLeave;
+//   2. game logic (which may change the tree, start animations, ...);
+//   3. Update(deltaSeconds): steps the animations, then re-resolves styles and layout where dirty;
+//   4. if NeedsRepaint(): Paint(painter), then present.
+// Nothing is resolved, laid out or painted again while nothing changes.
+class UIDocument {
+public:
+    // viewport: logical size; pixelScale: device pixels per logical pixel of the target painters use.
+    explicit UIDocument(Size viewport = {390, 844}, float pixelScale = 1.0f,
+                        std::unique_ptr<FontLibrary> fonts = nullptr);
+    ~UIDocument();
+    UIDocument(const UIDocument&) = delete;
+    UIDocument& operator=(const UIDocument&) = delete;
+
+    // --- Tree, styles and fonts ----------------------------------------------------------------------------
+    // The root fills the viewport; type "VisualElement", class "root". Its children are the app's UI.
+    VisualElement& Root() { return *_root; }
+    // Document-wide stylesheets, after the built-in defaults and before element-scoped sheets.
+    void AddStyleSheet(std::shared_ptr<const StyleSheet> sheet);
+    void RemoveStyleSheet(const StyleSheet& sheet);
+    FontLibrary& Fonts() { return *_fonts; }
+
+    // --- Viewport ------------------------------------------------------------------------------------------
+    void SetViewportSize(Size size);
+    Size ViewportSize() const { return _viewport; }
+    void SetPixelScale(float scale);
+    float PixelScale() const { return _pixelScale; }
+    // What Paint fills the target with before painting the tree.
+    void SetClearColor(Color color);
+
+    // --- Frame ---------------------------------------------------------------------------------------------
+    void Update(float deltaSeconds);
+    // True when something visible changed since the last Paint.
+    bool NeedsRepaint() const { return _repaintNeeded; }
+    // Resolves what is pending, clears the target and paints the whole tree.
+    void Paint(Painter& painter);
+    // Resolves pending styles and layout now; input, ElementAt, Snapshot and ScrollTo call it themselves.
+    void ResolvePending();
+
+    // --- Pointer input (logical pixels) -------------------------------------------------------------------
+    // One pointer at a time makes clicks; down and up on the same element (or inside a common ancestor)
+    // click the innermost element containing both. Dragging a scroll view past a few pixels scrolls it
+    // instead of clicking.
+    void PointerDown(Point position, int pointerId = 0);
+    void PointerMove(Point position, int pointerId = 0);
+    void PointerUp(Point position, int pointerId = 0);
+    // The gesture ended without a click (the system took the pointer).
+    void PointerCancel(int pointerId = 0);
+    // The pointer left the surface, or a touch was lifted: nothing is hovered.
+    void PointerLeave();
+    // Mouse wheel over position: scrolls the innermost scroll view there (dy > 0 scrolls down).
+    void Wheel(Point position, float dx, float dy);
+
+    // The element that pointer input at position goes to: the topmost displayed element containing it
+    // whose picking mode is Position and which is visible (opacity does not matter). Null when none.
+    VisualElement* ElementAt(Point position);
+
+    // --- Automation ----------------------------------------------------------------------------------------
+    // The whole tree (resolved first): type, name, classes, text, display, opacity, world rectangle.
+    ElementSnapshot Snapshot();
+
+    // --- Counters ------------------------------------------------------------------------------------------
+    struct UpdateStats {
+        int StylesResolved = 0;   // elements whose style was computed again
+        int ElementsLaidOut = 0;  // elements whose children were laid out again
+        int AnimationsStepped = 0;
+    };
+    // What the last Update (or ResolvePending) did.
+    const UpdateStats& LastStats() const { return _stats; }
+
+private:
+    friend class VisualElement;
+    friend class StyleResolver;
+
+    void RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation);
+    void StepAnimations(float deltaMs);
+    void Dispatch(EventType type, VisualElement* target, Point position, int pointerId);
+    void SetHover(VisualElement* target);
+    void SetActive(VisualElement* pressed, bool on);
+    ScrollView* ScrollViewAt(VisualElement* element) const;
+
+    std::unique_ptr<FontLibrary> _fonts;
+    std::unique_ptr<VisualElement> _root;
+    std::vector<std::shared_ptr<const StyleSheet>> _styleSheets;
+    SelectorFeatures _features;
+    Size _viewport;
+    float _pixelScale;
+    Color _clearColor = Color::White();
+    bool _repaintNeeded = true;
+    bool _resolving = false;
+    UpdateStats _stats;
+
+    std::vector<std::weak_ptr<ValueAnimation>> _animations;
+
+    // Pointer state
+    std::vector<ElementRef<VisualElement>> _hoverChain;
+    ElementRef<VisualElement> _pressed;
+    int _activePointer = -1;
+    Point _pressPosition;
+    Point _lastPointer;
+    ElementRef<VisualElement> _dragScroll; // the ScrollView a press may drag
+    bool _dragging = false;
+};
+
+} // namespace Engine::UI

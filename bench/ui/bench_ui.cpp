@@ -1,0 +1,158 @@
+// Frame costs of a 500-element screen: an idle frame, a full relayout and a full software paint.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "Engine/UI/Button.h"
+#include "Engine/UI/Label.h"
+#include "Engine/UI/OffscreenCanvas.h"
+#include "Engine/UI/ProgressBar.h"
+#include "Engine/UI/ScrollView.h"
+#include "Engine/UI/UIDocument.h"
+
+namespace {
+
+using namespace Engine::UI;
+
+constexpr const char* ScreenCss = R"css(
+.screen { flex-grow: 1; padding: 16px; background-color: #faf7f0; }
+.header { flex-direction: row; justify-content: space-between; align-items: center; margin-bottom: 8px; }
+.title { font-size: 28px; font-weight: bold; color: #222; }
+.icon { width: 36px; height: 36px; border-radius: 50%; background-color: #e8e2d4; padding: 0; }
+ProgressBar { margin-bottom: 8px; }
+.found { height: 220px; background-color: white; border-radius: 12px; border-width: 1px; border-color: #ddd; }
+.found-row { flex-direction: row; justify-content: space-between; padding: 4px 10px; }
+.word { font-size: 15px; color: #333; }
+.points { font-size: 13px; color: #999; }
+.typed { flex-direction: row; justify-content: center; height: 44px; margin: 8px; }
+.letter { font-size: 30px; font-weight: bold; color: #222; }
+.letter.center { color: #d9a400; }
+.keys { flex-direction: row; flex-wrap: wrap; justify-content: center; width: 300px; align-self: center; }
+.key { width: 84px; height: 96px; margin: 2px; shape: hexagon-pointy; border-radius: 8px;
+       background-color: #e6e6e6; font-size: 30px; font-weight: bold; }
+.key.center { background-color: #f2b705; color: white; }
+.actions { flex-direction: row; justify-content: space-evenly; margin-top: 12px; }
+.pill { border-radius: 50%; border-width: 2px; border-color: #222; background-color: white; }
+.dark .screen { background-color: #1c1c1e; }
+.dark .word { color: #eee; }
+)css";
+
+// About 500 elements: header, progress bar, a found-word list of 100 rows, typed letters, seven
+// hexagonal keys and action buttons, and padding rows.
+std::unique_ptr<UIDocument> MakeScreen(Size viewport = {390, 844}) {
+    auto doc = std::make_unique<UIDocument>(viewport);
+    doc->AddStyleSheet(StyleSheet::Parse(ScreenCss, "bench.css"));
+    auto screen = std::make_unique<VisualElement>("Root");
+    screen->AddClass("screen");
+    auto& header = screen->Add(std::make_unique<VisualElement>());
+    header.AddClass("header");
+    for (const char* name : {"HelpButton", "SettingsButton"}) {
+        auto& b = header.Add(std::make_unique<Button>("?"));
+        b.SetName(name);
+        b.AddClass("icon");
+    }
+    header.Insert(1, std::make_unique<Label>("Tessary")).AddClass("title");
+    auto& bar = screen->Add(std::make_unique<ProgressBar>());
+    bar.SetValue(42);
+    bar.SetTitle("Versatile");
+    auto& found = screen->Add(std::make_unique<ScrollView>());
+    found.AddClass("found");
+    for (int i = 0; i < 100; ++i) {
+        auto& row = found.Add(std::make_unique<VisualElement>());
+        row.AddClass("found-row");
+        row.Add(std::make_unique<Label>("WORD" + std::to_string(i))).AddClass("word");
+        row.Add(std::make_unique<Label>("(" + std::to_string(i % 9 + 1) + ")")).AddClass("points");
+        row.Add(std::make_unique<VisualElement>());
+    }
+    auto& typed = screen->Add(std::make_unique<VisualElement>());
+    typed.AddClass("typed");
+    for (const char* letter : {"P", "L", "A", "N", "E"})
+        typed.Add(std::make_unique<Label>(letter)).AddClass("letter");
+    auto& keys = screen->Add(std::make_unique<VisualElement>());
+    keys.AddClass("keys");
+    for (const char* letter : {"A", "C", "E", "L", "N", "P", "T"}) {
+        auto& key = keys.Add(std::make_unique<Button>(letter));
+        key.AddClass("key");
+        if (std::string(letter) == "E")
+            key.AddClass("center");
+    }
+    auto& actions = screen->Add(std::make_unique<VisualElement>());
+    actions.AddClass("actions");
+    for (const char* text : {"Erase", "Shuffle", "Enter"})
+        actions.Add(std::make_unique<Button>(text)).AddClass("pill");
+    for (int i = 0; i < 40; ++i) {
+        auto& filler = screen->Add(std::make_unique<VisualElement>());
+        filler.Add(std::make_unique<VisualElement>());
+        filler.Style().SetHeight(Length::Px(0));
+    }
+    doc->Root().Add(std::move(screen));
+    doc->Update(0);
+    return doc;
+}
+
+int CountElements(const VisualElement& e) {
+    int n = 1;
+    for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
+        n += CountElements(e.HierarchyChildAt(i));
+    return n;
+}
+
+// Goal: under 50 us, with nothing resolved, laid out or painted.
+void BM_IdleFrame(benchmark::State& state) {
+    auto doc = MakeScreen();
+    OffscreenCanvas canvas(doc->ViewportSize(), 1, doc->Fonts());
+    doc->Paint(canvas.GetPainter());
+    int work = 0;
+    for (auto _ : state) {
+        doc->Update(1.0f / 60);
+        if (doc->NeedsRepaint())
+            doc->Paint(canvas.GetPainter());
+        work += doc->LastStats().StylesResolved + doc->LastStats().ElementsLaidOut;
+    }
+    state.counters["elements"] = CountElements(doc->Root());
+    state.counters["work"] = work;
+}
+BENCHMARK(BM_IdleFrame);
+
+// Goal: under 1 ms. The viewport width changes every iteration, so every element gets new constraints.
+void BM_FullRelayout(benchmark::State& state) {
+    auto doc = MakeScreen();
+    bool wide = false;
+    int laidOut = 0;
+    for (auto _ : state) {
+        wide = !wide;
+        doc->SetViewportSize({wide ? 391.0f : 390.0f, 844});
+        doc->ResolvePending();
+        laidOut = doc->LastStats().ElementsLaidOut;
+        doc->Update(0); // resets the counters
+    }
+    state.counters["elements"] = CountElements(doc->Root());
+    state.counters["laidOut"] = laidOut;
+}
+BENCHMARK(BM_FullRelayout)->Unit(benchmark::kMicrosecond);
+
+// A class on the root that stylesheets test in ancestor position: every element re-resolves.
+void BM_FullRestyle(benchmark::State& state) {
+    auto doc = MakeScreen();
+    for (auto _ : state) {
+        doc->Root().ToggleClass("dark");
+        doc->Update(0);
+    }
+    state.counters["resolved"] = doc->LastStats().StylesResolved;
+}
+BENCHMARK(BM_FullRestyle)->Unit(benchmark::kMicrosecond);
+
+// Goal: under 4 ms at 390 x 844 (pixel scale 1). Arg: pixel scale.
+void BM_FullSoftwarePaint(benchmark::State& state) {
+    auto doc = MakeScreen();
+    float scale = static_cast<float>(state.range(0));
+    OffscreenCanvas canvas(doc->ViewportSize(), scale, doc->Fonts());
+    doc->Paint(canvas.GetPainter()); // first paint renders text and masks into textures
+    for (auto _ : state)
+        doc->Paint(canvas.GetPainter());
+    state.counters["pixels"] = canvas.PixelWidth() * canvas.PixelHeight();
+}
+BENCHMARK(BM_FullSoftwarePaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,121 @@
+// Drives the real game headless through the automation driver and reads its JSON answers.
+#include "tests/support/TestRuntime.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+
+using nlohmann::json;
+
+namespace {
+
+struct Session {
+    int ExitCode = -1;
+    std::vector<json> Answers;
+    std::string Errors;
+};
+
+Session RunScript(const std::string& script, const std::string& extraArgs = "") {
+    auto dir = Tests::MakeTempDir("tessary-driver");
+    auto scriptPath = dir + "/script.txt";
+    std::ofstream(scriptPath) << script;
+    std::string cmd = std::string(TESSARY_BINARY) + " --headless --data-dir " + dir + "/data --script " + scriptPath +
+                      " " + extraArgs + " 2>" + dir + "/stderr.txt";
+    Session s;
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    std::array<char, 65536> buf{};
+    std::string out;
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
+        out.append(buf.data(), n);
+    int status = ::pclose(pipe);
+    s.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        s.Answers.push_back(json::parse(line));
+    std::ifstream err(dir + "/stderr.txt");
+    s.Errors.assign(std::istreambuf_iterator<char>(err), {});
+    std::filesystem::remove_all(dir);
+    return s;
+}
+
+bool HasName(const json& node, const std::string& name) {
+    if (node.value("name", "") == name)
+        return true;
+    for (auto& c : node.value("children", json::array()))
+        if (HasName(c, name))
+            return true;
+    return false;
+}
+
+TEST(DriverE2ETest, BootsDumpsTapsAndAnswersOneLinePerCommand) {
+    auto s = RunScript("advance 1\n"
+                       "wait ModalButton 5\n"
+                       "dump\n"
+                       "tap NoSuchButton\n"
+                       "tap Container_Modal\n"
+                       "tap ModalButton\n"
+                       "log\n"
+                       "pause\n"
+                       "resume\n"
+                       "clock 2024-03-10T04:59:59Z\n"
+                       "bogus\n"
+                       "quit\n",
+                       "--scene " TESSARY_DRIVER_SCENE);
+    EXPECT_EQ(s.ExitCode, 0) << s.Errors;
+    ASSERT_EQ(s.Answers.size(), 12u) << s.Errors;
+    EXPECT_TRUE(s.Answers[0]["ok"]);
+    EXPECT_TRUE(s.Answers[1]["ok"]);
+    ASSERT_TRUE(s.Answers[2]["ok"]);
+    EXPECT_TRUE(HasName(s.Answers[2]["tree"], "Container_Modal"));
+    EXPECT_TRUE(HasName(s.Answers[2]["tree"], "ModalButton"));
+    EXPECT_FALSE(s.Answers[3]["ok"]);
+    EXPECT_NE(s.Answers[3]["error"].get<std::string>().find("NoSuchButton"), std::string::npos);
+    EXPECT_FALSE(s.Answers[4]["ok"]); // the layer takes no taps: whatever is at its centre is reported
+    EXPECT_NE(s.Answers[4]["error"].get<std::string>().find("covered"), std::string::npos);
+    EXPECT_TRUE(s.Answers[5]["ok"]);
+    ASSERT_TRUE(s.Answers[6]["ok"]);
+    bool bootCompleted = false;
+    for (auto& l : s.Answers[6]["lines"])
+        bootCompleted |= l["text"] == "boot completed";
+    EXPECT_TRUE(bootCompleted);
+    EXPECT_TRUE(s.Answers[7]["ok"]);
+    EXPECT_TRUE(s.Answers[8]["ok"]);
+    EXPECT_EQ(s.Answers[9]["clock"], "2024-03-10T04:59:59Z");
+    EXPECT_FALSE(s.Answers[10]["ok"]);
+    EXPECT_TRUE(s.Answers[11]["ok"]);
+}
+
+TEST(DriverE2ETest, ScreenshotWritesAPng) {
+    auto dir = Tests::MakeTempDir("tessary-shot");
+    auto s = RunScript("advance 0.5\nscreenshot " + dir + "/screen.png\nquit\n");
+    ASSERT_EQ(s.Answers.size(), 3u) << s.Errors;
+    EXPECT_TRUE(s.Answers[1]["ok"]);
+    std::ifstream png(dir + "/screen.png", std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WindowE2ETest, WithoutADisplayItSaysHowToRunInsteadOfCrashing) {
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(TESSARY_BINARY) +
+                      " 2>&1 >/dev/null";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    std::string out;
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
+        out.append(buf.data(), n);
+    int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("--headless"), std::string::npos);
+    EXPECT_NE(out.find("xvfb-run"), std::string::npos);
+}
+
+} // namespace

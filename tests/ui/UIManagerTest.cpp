@@ -1,0 +1,259 @@
+#include "Code/Game/GameManager.h"
+#include "Code/Services/Boot.h"
+#include "Code/Services/ServiceBase.h"
+#include "Engine/Core/Application.h"
+#include "Engine/Core/Debug.h"
+#include "Plugins/Desktop/DesktopPlugins.h"
+#include "tests/ui/UITestScene.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tests;
+using Code::UI::Library::Popups::PopupParameters;
+
+namespace {
+
+class UIManagerTest : public ::testing::Test {
+protected:
+    UITestScene ui;
+    Code::UI::UIManager& manager() { return *ui.Manager; }
+};
+
+TEST_F(UIManagerTest, DrawThenDestroyRunsEachHookOnceAndFadesInThenOut) {
+    std::vector<float> opacities;
+    ui.Modal->Draw(manager(), ui.Container(Code::UI::UIManager::ModalContainer));
+    auto* root = ui.Modal->Instance();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetPickingMode(), Engine::UI::PickingMode::Ignore);
+    EXPECT_TRUE(root->HasClass("fullscreen"));
+    for (int i = 0; i < 12; ++i) {
+        ui.Frame();
+        opacities.push_back(root->ResolvedStyle().Opacity);
+    }
+    EXPECT_FLOAT_EQ(opacities.front() < 0.5f ? 0.0f : 1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(opacities.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(opacities.begin(), opacities.end()));
+
+    auto destroyed = ui.Modal->Destroy();
+    opacities.clear();
+    for (int i = 0; i < 8 && ui.Modal->Instance(); ++i) {
+        opacities.push_back(ui.Modal->Instance()->ResolvedStyle().Opacity);
+        ui.Frame();
+    }
+    ui.Advance(0.2);
+    EXPECT_TRUE(destroyed.IsCompleted());
+    EXPECT_TRUE(std::is_sorted(opacities.rbegin(), opacities.rend()));
+    EXPECT_LT(opacities.back(), 0.5f);
+    EXPECT_EQ(ui.Modal->Added, 1);
+    EXPECT_EQ(ui.Modal->Removed, 1);
+    EXPECT_EQ(ui.Modal->Instance(), nullptr);
+    EXPECT_EQ(ui.Container(Code::UI::UIManager::ModalContainer).ChildCount(), 0u);
+
+    auto again = ui.Modal->Destroy(); // not drawn: nothing happens
+    EXPECT_TRUE(again.IsCompleted());
+    EXPECT_EQ(ui.Modal->Removed, 1);
+}
+
+TEST_F(UIManagerTest, PopupBackgroundSettlesAtEightyFivePercent) {
+    auto shown = manager().ShowPopup("SamplePopup", std::make_shared<PopupParameters>());
+    ui.Advance(0.3);
+    ASSERT_NE(ui.Popup->Background(), nullptr);
+    EXPECT_FLOAT_EQ(ui.Popup->Background()->ResolvedStyle().Opacity, 0.85f);
+    EXPECT_FLOAT_EQ(ui.Popup->Instance()->ResolvedStyle().Opacity, 1.0f);
+    // The popup's root is a sibling drawn above its background, not a child of it.
+    auto& layer = ui.Container(Code::UI::UIManager::PopupContainer);
+    ASSERT_EQ(layer.ChildCount(), 2u);
+    EXPECT_EQ(&layer.ChildAt(0), ui.Popup->Background());
+    EXPECT_EQ(&layer.ChildAt(1), ui.Popup->Instance());
+}
+
+TEST_F(UIManagerTest, DoubleCloseRaisesPopupClosedOnce) {
+    auto shown = manager().ShowPopup("SamplePopup", std::make_shared<PopupParameters>());
+    ui.Advance(0.3);
+    int closed = 0;
+    ui.Popup->PopupClosed.Add([&] { ++closed; });
+    ui.TapCentreOf("Close");
+    ui.Frame();
+    ui.TapCentreOf("Close"); // still fading: a second tap
+    ui.Advance(0.5);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(ui.Popup->Removed, 1);
+    EXPECT_TRUE(manager().PopupStack().empty());
+    EXPECT_EQ(ui.Container(Code::UI::UIManager::PopupContainer).ChildCount(), 0u);
+}
+
+TEST_F(UIManagerTest, CoveredPopupComesBackWithItsFirstParameters) {
+    auto first = manager().ShowPopup("SamplePopup", std::make_shared<CountingParameters>(7));
+    ui.Advance(0.3);
+    auto second = manager().ShowPopup("SecondPopup", std::make_shared<CountingParameters>(9));
+    ui.Advance(0.5);
+    EXPECT_FALSE(ui.Popup->IsDrawn());
+    EXPECT_TRUE(ui.SecondPopup->IsDrawn());
+    ASSERT_EQ(manager().PopupStack().size(), 2u);
+
+    ui.TapCentreOf("Close");
+    ui.Advance(0.5);
+    ASSERT_EQ(manager().PopupStack().size(), 1u);
+    EXPECT_TRUE(ui.Popup->IsDrawn());
+    auto* params = dynamic_cast<CountingParameters*>(ui.Popup->GetPopupParameters().get());
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->Value, 7);
+
+    Plugins::Desktop::DesktopPlugins::ClearRecords();
+    ui.TapCentreOf("Close"); // the last popup: the layer empties, no haptic
+    ui.Advance(0.5);
+    EXPECT_TRUE(manager().PopupStack().empty());
+    EXPECT_TRUE(Plugins::Desktop::DesktopPlugins::HapticFeedbacks().empty());
+}
+
+TEST_F(UIManagerTest, ClosablePopupClosesFromBackgroundAndCloseButtonButNotFromItsControls) {
+    auto shown = manager().ShowPopup("SamplePopup", std::make_shared<PopupParameters>());
+    ui.Advance(0.3);
+    ui.TapCentreOf("ActionButton");
+    ui.Advance(0.5);
+    EXPECT_EQ(ui.Popup->Actions, 1);
+    EXPECT_TRUE(ui.Popup->IsDrawn());
+    ui.TapCentreOf("Card");
+    ui.Advance(0.5);
+    EXPECT_TRUE(ui.Popup->IsDrawn());
+
+    ui.TapAt(195, 800); // beside the card: the dimmed background
+    ui.Advance(0.5);
+    EXPECT_FALSE(ui.Popup->IsDrawn());
+
+    auto again = manager().ShowPopup("SamplePopup", nullptr);
+    ui.Advance(0.3);
+    ui.TapCentreOf("Close");
+    ui.Advance(0.5);
+    EXPECT_FALSE(ui.Popup->IsDrawn());
+    EXPECT_EQ(ui.Popup->Added, 2);
+    EXPECT_EQ(ui.Popup->Removed, 2);
+}
+
+TEST_F(UIManagerTest, LoadingStaysUntilEveryRequestIsDone) {
+    auto a = manager().ShowLoading();
+    auto b = manager().ShowLoading();
+    ui.Advance(0.3);
+    auto c = manager().HideLoading();
+    ui.Advance(0.3);
+    EXPECT_TRUE(ui.LoadingScreen->IsDrawn());
+    EXPECT_EQ(manager().RequestedLoadingCount(), 1);
+    auto d = manager().HideLoading();
+    ui.Advance(0.3);
+    EXPECT_FALSE(ui.LoadingScreen->IsDrawn());
+    EXPECT_EQ(ui.Container(Code::UI::UIManager::LoadingContainer).ChildCount(), 0u);
+}
+
+TEST_F(UIManagerTest, LoadingOverlayBlocksTapsBeneathItAlsoWhileFadingOut) {
+    auto shown = manager().ShowPopup("SamplePopup", std::make_shared<PopupParameters>());
+    ui.Advance(0.3);
+    auto loading = manager().ShowLoading();
+    ui.Advance(0.3);
+    ui.TapCentreOf("ActionButton");
+    auto hide = manager().HideLoading();
+    ui.Frame();
+    ui.TapCentreOf("ActionButton"); // during the fade-out
+    ui.Advance(0.05);
+    ui.TapCentreOf("ActionButton");
+    EXPECT_EQ(ui.Popup->Actions, 0);
+    ui.Advance(0.3);
+    ui.TapCentreOf("ActionButton");
+    EXPECT_EQ(ui.Popup->Actions, 1);
+}
+
+TEST(UIManagerMissingModalTest, MissingModalEmptiesTheModalLayerAndSaysSo) {
+    UITestScene ui(/*registerHintModal=*/false);
+    auto main = ui.Manager->ShowMainMenu();
+    ui.Advance(0.3);
+    EXPECT_TRUE(ui.Modal->IsDrawn());
+    auto hints = ui.Manager->ShowHints();
+    ui.Advance(0.3);
+    EXPECT_FALSE(ui.Modal->IsDrawn());
+    EXPECT_EQ(ui.Container(Code::UI::UIManager::ModalContainer).ChildCount(), 0u);
+    EXPECT_TRUE(ui.rt.Log().Contains("modal not found: HintModal"));
+}
+
+TEST_F(UIManagerTest, UnknownPopupDropsTheHiddenOneAndUncoversTheOneBeneath) {
+    auto first = manager().ShowPopup("SamplePopup", std::make_shared<CountingParameters>(1));
+    ui.Advance(0.3);
+    auto second = manager().ShowPopup("SecondPopup", std::make_shared<CountingParameters>(2));
+    ui.Advance(0.3);
+    auto missing = manager().ShowPopup("NoSuchPopup", std::make_shared<PopupParameters>());
+    ui.Advance(0.6);
+    EXPECT_TRUE(ui.rt.Log().Contains("popup not found: NoSuchPopup"));
+    ASSERT_EQ(manager().PopupStack().size(), 1u);
+    EXPECT_TRUE(ui.Popup->IsDrawn());
+    EXPECT_FALSE(ui.SecondPopup->IsDrawn());
+}
+
+TEST_F(UIManagerTest, SetDarkModeTwiceLeavesOneClass) {
+    manager().SetDarkMode(true);
+    manager().SetDarkMode(true);
+    auto& classes = manager().Root()->Classes();
+    EXPECT_EQ(std::count(classes.begin(), classes.end(), "dark"), 1);
+    manager().SetDarkMode(false);
+    EXPECT_FALSE(manager().Root()->HasClass("dark"));
+}
+
+TEST_F(UIManagerTest, BootBarFollowsTheBootProgress) {
+    Code::Game::GameManager::InitStarted.Invoke();
+    ASSERT_TRUE(ui.Init->IsDrawn()); // drawn synchronously, before the boot reports anything
+    Code::Services::Boot::ProgressReported().Invoke(0.68f, "processing today's puzzle...");
+    auto* bar = ui.Init->Instance()->Q<Engine::UI::ProgressBar>("LoadingBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->Value(), 68.0f, 1e-4);
+    EXPECT_EQ(bar->Title(), "processing today's puzzle...");
+    Code::Services::Boot::ProgressReported().Invoke(0.98f, "");
+    EXPECT_EQ(bar->Title(), "");
+    EXPECT_NEAR(bar->Value(), 98.0f, 1e-4);
+}
+
+TEST_F(UIManagerTest, LoadingSpinnerTurnsBackwardsWithinOneTurn) {
+    auto loading = manager().ShowLoading();
+    for (int i = 0; i < 30; ++i)
+        ui.rt.Runtime().Step(1.0f / 60);
+    EXPECT_NEAR(ui.LoadingScreen->Rotation(), -250.0f, 0.05f);
+    for (int i = 0; i < 30; ++i)
+        ui.rt.Runtime().Step(1.0f / 60);
+    EXPECT_NEAR(ui.LoadingScreen->Rotation(), -140.0f, 0.05f);
+    auto* spinner = ui.Find("Spinner");
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_NEAR(spinner->ResolvedStyle().Rotate, -140.0f, 0.05f);
+}
+
+TEST_F(UIManagerTest, PopupSpinnerTurnsOnlyWhenTheBackgroundHasOne) {
+    auto shown = manager().ShowPopup("SamplePopup", std::make_shared<PopupParameters>());
+    ui.Advance(1.0);
+    EXPECT_NEAR(ui.Popup->Rotation(), 4.0f, 0.1f);
+    auto plain = manager().ShowPopup("PlainPopup", std::make_shared<PopupParameters>());
+    ui.Advance(1.0);
+    EXPECT_EQ(ui.PlainPopup->Rotation(), 0.0f);
+}
+
+TEST_F(UIManagerTest, ErrorScreenCoversEverythingAndItsButtonQuitsWithOne) {
+    auto main = manager().ShowMainMenu();
+    ui.Advance(0.3);
+    Code::Services::ServiceBase::Error.Invoke("error in service.");
+    ui.Advance(0.3);
+    EXPECT_TRUE(ui.ErrorScreen->IsDrawn());
+    ui.TapCentreOf("ModalButton"); // beneath the error screen: not reachable
+    auto* hit = ui.Document.ElementAt({195, 422});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(ui.ErrorScreen->Instance()->IsAncestorOf(*hit) || hit == ui.ErrorScreen->Instance());
+    ui.TapCentreOf("ReloadButton");
+    EXPECT_EQ(Engine::Application::ExitCode(), 1);
+}
+
+TEST_F(UIManagerTest, ModalSwitchFadesTheOldOneOutBeforeDrawingTheNew) {
+    auto init = manager().ShowMainMenu();
+    ui.Advance(0.3);
+    auto hints = manager().ShowHints();
+    ui.Advance(0.05);
+    EXPECT_TRUE(ui.Modal->IsDrawn());
+    EXPECT_FALSE(ui.OtherModal->IsDrawn());
+    ui.Advance(0.3);
+    EXPECT_FALSE(ui.Modal->IsDrawn());
+    EXPECT_TRUE(ui.OtherModal->IsDrawn());
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#pragma once
+// A headless game UI for tests: the real root template, status screens and UI manager, plus sample
+// screens from tests/ui/fixtures, stepped frame by frame on a virtual clock.
+#include "Code/UI/Error.h"
+#include "Code/UI/Library/Modals/ModalBase.h"
+#include "Code/UI/Library/Modals/TabbedModalBase.h"
+#include "Code/UI/Library/Popups/ClosablePopupBase.h"
+#include "Code/UI/Loading.h"
+#include "Code/UI/Modals/InitModal.h"
+#include "Code/UI/UIManager.h"
+#include "Engine/UI/UIDocument.h"
+#include "Engine/UI/VisualTreeAsset.h"
+#include "tests/support/TestRuntime.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tests {
+
+// Records its hooks and the opacity of its root frame by frame.
+class SampleModal : public Code::UI::Library::Modals::ModalBase {
+public:
+    int Added = 0, Removed = 0;
+
+protected:
+    void OnAdded() override { ++Added; }
+    void OnRemoved() override { ++Removed; }
+};
+
+class SamplePopup : public Code::UI::Library::Popups::ClosablePopupBase {
+public:
+    int Added = 0, Removed = 0, Actions = 0;
+
+protected:
+    void OnAdded() override {
+        ClosablePopupBase::OnAdded();
+        ++Added;
+        Instance()->Q<Engine::UI::Button>("ActionButton")->Clicked.Add([this] { ++Actions; });
+    }
+    void OnRemoved() override {
+        ClosablePopupBase::OnRemoved();
+        ++Removed;
+    }
+};
+
+struct CountingParameters : Code::UI::Library::Popups::PopupParameters {
+    explicit CountingParameters(int v) : Value(v) {}
+    int Value;
+};
+
+class SampleTabs : public Code::UI::Library::Modals::TabbedModalBase {
+public:
+    using TabbedModalBase::ShowTab;
+};
+
+class SamplePage : public Code::UI::Library::Modals::TabContent {
+public:
+    int Added = 0, Removed = 0;
+
+protected:
+    void OnAdded() override { ++Added; }
+    void OnRemoved() override { ++Removed; }
+};
+
+class UITestScene {
+public:
+    explicit UITestScene(bool registerHintModal = true);
+
+    // One frame of 1/60 s, or frames for seconds.
+    void Frame() { rt.Runtime().Step(); }
+    void Advance(double seconds) { rt.Runtime().Advance(seconds); }
+    // A pointer press and release at the centre of the displayed element named name.
+    void TapCentreOf(const std::string& name);
+    void TapAt(float x, float y);
+    Engine::UI::VisualElement* Find(const std::string& name);
+    Engine::UI::VisualElement& Container(const char* name) { return *Manager->Root()->Q(name); }
+
+    TestRuntime rt;
+    Engine::UI::UIDocument Document;
+    Engine::UI::UIAssets Assets;
+    Engine::UI::UIAssets Fixtures;
+    SampleModal* Modal = nullptr;
+    SampleModal* OtherModal = nullptr;
+    SamplePopup* Popup = nullptr;
+    SamplePopup* SecondPopup = nullptr;
+    SamplePopup* PlainPopup = nullptr; // background without spinner
+    SampleTabs* Tabs = nullptr;
+    SamplePage* PageToday = nullptr;
+    SamplePage* PageRanks = nullptr;
+    Code::UI::Modals::InitModal* Init = nullptr;
+    Code::UI::Loading* LoadingScreen = nullptr;
+    Code::UI::Error* ErrorScreen = nullptr;
+    Code::UI::UIManager* Manager = nullptr;
+};
+
+} // namespace Tests
