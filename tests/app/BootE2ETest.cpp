@@ -1,13 +1,11 @@
 // Runs the real tessary executable headless and reads what it prints.
 #include "tests/support/BootOrder.h"
+#include "tests/support/Process.h"
 #include "tests/support/TestRuntime.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -17,18 +15,9 @@ struct Result {
 };
 
 Result RunTessary(const std::string& args) {
-    std::string cmd = std::string(TESSARY_BINARY) + " " + args + " 2>/dev/null";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    Result r{-1, {}};
-    if (!pipe)
-        return r;
-    std::array<char, 4096> buf{};
-    std::string out;
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
-        out.append(buf.data(), n);
-    int status = ::pclose(pipe);
-    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(out);
+    auto run = Tests::RunCommand(std::string(TESSARY_BINARY) + " " + args + " 2>/dev/null");
+    Result r{run.ExitCode, {}};
+    std::istringstream in(run.Output);
     for (std::string line; std::getline(in, line);)
         r.Lines.push_back(line);
     return r;

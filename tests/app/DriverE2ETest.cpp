@@ -1,14 +1,12 @@
 // Drives the real game headless through the automation driver and reads its JSON answers.
+#include "tests/support/Process.h"
 #include "tests/support/TestRuntime.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/wait.h>
 
 using nlohmann::json;
 
@@ -27,14 +25,9 @@ Session RunScript(const std::string& script, const std::string& extraArgs = "") 
     std::string cmd = std::string(TESSARY_BINARY) + " --headless --data-dir " + dir + "/data --script " + scriptPath +
                       " " + extraArgs + " 2>" + dir + "/stderr.txt";
     Session s;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    std::array<char, 65536> buf{};
-    std::string out;
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
-        out.append(buf.data(), n);
-    int status = ::pclose(pipe);
-    s.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(out);
+    auto run = Tests::RunCommand(cmd);
+    s.ExitCode = run.ExitCode;
+    std::istringstream in(run.Output);
     for (std::string line; std::getline(in, line);)
         s.Answers.push_back(json::parse(line));
     std::ifstream err(dir + "/stderr.txt");
@@ -105,14 +98,9 @@ TEST(DriverE2ETest, ScreenshotWritesAPng) {
 TEST(WindowE2ETest, WithoutADisplayItSaysHowToRunInsteadOfCrashing) {
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(TESSARY_BINARY) +
                       " 2>&1 >/dev/null";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    std::string out;
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
-        out.append(buf.data(), n);
-    int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    auto run = Tests::RunCommand(cmd);
+    const std::string& out = run.Output;
+    EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_NE(out.find("--headless"), std::string::npos);
     EXPECT_NE(out.find("xvfb-run"), std::string::npos);
