@@ -8,6 +8,7 @@
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Scheduler.h"
 #include "Engine/Runtime/DesktopRuntime.h"
 #include "Engine/Runtime/HeadlessRuntime.h"
 #include "Engine/UI/SdlPainter.h"
@@ -106,8 +107,17 @@ int RunWindow(const App::CommandLine& cl) {
         document.SetViewportSize({static_cast<float>(w), static_cast<float>(h)});
         document.SetPixelScale(runtime.PixelScale());
     });
+    // With --exit-after-boot the window closes once the boot has completed and the screen settled.
+    auto onCompleted = Code::Game::GameManager::InitCompleted.Add([&] {
+        if (!cl.ExitAfterBoot)
+            return;
+        auto settle = Engine::Delay(500);
+        settle.OnCompleted([] { Engine::Application::Quit(0); });
+    });
     App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene);
-    return runtime.Run();
+    int exitCode = runtime.Run();
+    Code::Game::GameManager::InitCompleted.Remove(onCompleted);
+    return exitCode;
 }
 
 } // namespace

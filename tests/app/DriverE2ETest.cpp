@@ -107,3 +107,18 @@ TEST(WindowE2ETest, WithoutADisplayItSaysHowToRunInsteadOfCrashing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WindowE2ETest, BootsInARealWindowUnderXvfb) {
+    if (Tests::RunCommand("command -v xvfb-run >/dev/null 2>&1").ExitCode != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    auto dir = Tests::MakeTempDir("tessary-window");
+    auto run = Tests::RunCommand("xvfb-run -a -s '-screen 0 600x900x24' " + std::string(TESSARY_BINARY) +
+                                 " --exit-after-boot --data-dir " + dir + " 2>/dev/null");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find("boot completed"), std::string::npos);
+}
+
+} // namespace
