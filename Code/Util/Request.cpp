@@ -22,10 +22,15 @@ Engine::Task<std::optional<std::string>> Request::Send(HttpMethod method, std::s
             client.SetAuthorization(tokenType, idToken);
         }
         Engine::Debug::Log("<color=green>[>] " + address + " </color>");
-        Engine::Net::HttpResponse response =
-            method == HttpMethod::Post
-                ? co_await client.PostAsync(address, Engine::Net::HttpContent{content()})
-                : co_await client.GetAsync(address);
+        // Operands of co_await are named locals, never temporaries built in place: g++ 12 destroys
+        // some of those twice (and mishandles co_await inside ?:).
+        Engine::Net::HttpResponse response;
+        if (method == HttpMethod::Post) {
+            Engine::Net::HttpContent body{content()};
+            response = co_await client.PostAsync(address, std::move(body));
+        } else {
+            response = co_await client.GetAsync(address);
+        }
         if (response.StatusCode == Engine::Net::HttpStatus::OK) {
             Engine::Debug::Log("<color=green>[<] " + response.Body + " </color>");
             co_return std::move(response.Body);

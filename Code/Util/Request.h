@@ -29,7 +29,9 @@ public:
     template <typename T>
     static Engine::Task<std::optional<T>> Get(std::string address,
                                               AuthenticationService* authenticationService) {
-        auto body = co_await Send(Engine::Net::HttpMethod::Get, address, authenticationService, {});
+        std::function<std::string()> noContent;
+        auto body = co_await Send(Engine::Net::HttpMethod::Get, std::move(address), authenticationService,
+                                  std::move(noContent));
         co_return Read<T>(body);
     }
 
@@ -37,8 +39,10 @@ public:
     template <typename T, typename B>
     static Engine::Task<std::optional<T>> Post(std::string address,
                                                AuthenticationService* authenticationService, B body) {
-        auto reply = co_await Send(Engine::Net::HttpMethod::Post, address, authenticationService,
-                                   [body = std::move(body)] { return JsonHelper::ToJson(body); });
+        // Made when the request is sent, inside its error guard.
+        std::function<std::string()> content = [body = std::move(body)] { return JsonHelper::ToJson(body); };
+        auto reply = co_await Send(Engine::Net::HttpMethod::Post, std::move(address), authenticationService,
+                                   std::move(content));
         co_return Read<T>(reply);
     }
 

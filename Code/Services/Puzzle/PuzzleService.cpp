@@ -68,7 +68,8 @@ Engine::Task<void> PuzzleService::LoadCurrentPuzzle() {
             ReportProgress(0.25f, "can't load, check your connection. (" + std::to_string(_retryCount + 1) +
                                       " / " + std::to_string(MaxRetries) + ")");
             ++_retryCount;
-            co_await Engine::Delay((1 << _retryCount) * 1000);
+            auto pause = Engine::Delay((1 << _retryCount) * 1000); // 2, 4, 8, 16, 32 s
+            co_await pause;
         }
     }
     if (!loaded)
