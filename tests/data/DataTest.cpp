@@ -36,6 +36,13 @@ bool Drive(Engine::HeadlessRuntime& runtime, const std::function<bool()>& done, 
     return true;
 }
 
+size_t CountLinesStartingWith(const Engine::CaptureLogSink& log, const std::string& prefix) {
+    size_t n = 0;
+    for (const auto& line : log.Lines())
+        n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
 int ClosedLoopbackPort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};

@@ -55,6 +55,9 @@ template <typename T> std::string ErrorOf(const Engine::Task<T>& task) {
     return task.IsFaulted() ? Engine::ErrorMessage(task.Exception()) : std::string();
 }
 
+// How many log lines begin with prefix.
+size_t CountLinesStartingWith(const Engine::CaptureLogSink& log, const std::string& prefix);
+
 // A loopback port that nobody listens on: connections to it are refused at once.
 int ClosedLoopbackPort();
 
@@ -70,6 +73,7 @@ protected:
     void CreateServices();
     std::vector<std::string> ErrorLines() { return rt.Log().Lines(Engine::LogLevel::Error); }
     std::vector<std::string> InfoLines() { return rt.Log().Lines(Engine::LogLevel::Info); }
+    size_t CountLines(const std::string& prefix) { return CountLinesStartingWith(rt.Log(), prefix); }
 
     std::string SelectionHost() const { return std::string("selection.") + HttpsTestServer::Domain; }
     std::string PuzzleHost() const { return std::string("puzzle.") + HttpsTestServer::Domain; }

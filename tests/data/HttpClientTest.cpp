@@ -209,7 +209,7 @@ TEST(HttpClientShutdownTest, RequestsStillInFlightWhenTheRuntimeEndsAreReleased)
     }
     EXPECT_EQ(HttpClient::ActiveRequestCount(), 0u);
     Engine::Debug::RemoveSink(log);
-    EXPECT_FALSE(log->Contains("unhandled error"));
+    EXPECT_EQ(CountLinesStartingWith(*log, "unhandled error"), 0u);
 }
 
 TEST_F(HttpClientTest, RoutesAndCaFileSetInCodeReachTheServer) {

@@ -32,13 +32,6 @@ protected:
         return task;
     }
     std::string CacheFolder() const { return rt.DataPath() + "/puzzle-cache"; }
-    size_t Count(const std::string& prefix) {
-        size_t n = 0;
-        for (const auto& line : rt.Log().Lines())
-            n += line.rfind(prefix, 0) == 0;
-        return n;
-    }
-
     PuzzleStorageService* storage = nullptr;
 };
 
@@ -96,7 +89,7 @@ TEST_F(PuzzleStorageTest, IdsThatAreNotPlainNamesFailBeforeAnyFileOrNetwork) {
         auto task = storage->GetPuzzle(id);
         ASSERT_TRUE(task.IsCompleted()) << id;
         EXPECT_TRUE(task.IsFaulted()) << id;
-        EXPECT_EQ(Count("error retrieving puzzle: "), 1u) << id;
+        EXPECT_EQ(CountLines("error retrieving puzzle: "), 1u) << id;
     }
     EXPECT_EQ(server.RequestCount(), 0u);
     EXPECT_FALSE(Files::DirectoryExists(CacheFolder()));
@@ -124,7 +117,7 @@ TEST_F(PuzzleStorageTest, UnreadableCacheFileFailsEveryTimeAndStays) {
         auto task = Get("p1");
         EXPECT_TRUE(task.IsFaulted());
     }
-    EXPECT_EQ(Count("error retrieving puzzle: "), 2u);
+    EXPECT_EQ(CountLines("error retrieving puzzle: "), 2u);
     EXPECT_EQ(server.RequestCount(), 0u);
     EXPECT_EQ(Files::ReadAllText(CacheFolder() + "/p1.json"), "{\"Id\":\"p1\",");
 }
