@@ -47,11 +47,13 @@ TEST_F(HttpClientTest, GetsOverVerifiedTlsThroughTheProfilesRouteAndResumesOnThe
     HttpClient client;
     client.DefaultRequestHeaders().Set("X-Tessary-Test", "yes");
     std::optional<std::thread::id> resumedOn;
-    auto task = [&]() -> Engine::Task<HttpResponse> {
+    // The closure outlives the coroutine: its captures are read after the first suspension.
+    auto body = [&]() -> Engine::Task<HttpResponse> {
         auto response = co_await client.GetAsync(Url("/today/"));
         resumedOn = std::this_thread::get_id();
         co_return response;
-    }();
+    };
+    auto task = body();
     EXPECT_FALSE(task.IsCompleted()); // nothing completes before a frame pumps the transfer
     EXPECT_EQ(HttpClient::ActiveRequestCount(), 1u);
     ASSERT_TRUE(DriveUntilDone(rt.Runtime(), task));
