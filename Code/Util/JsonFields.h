@@ -8,7 +8,7 @@
 //       TESSARY_JSON_FIELDS(Selection, Date, PuzzleId)
 //   };
 //
-// JsonHelper reads and writes every record that declares its fields this way.
+// JsonHelper reads and writes every record that declares its fields this way (up to 12 fields).
 #include <tuple>
 
 namespace Code::Util {

@@ -97,6 +97,10 @@ CurlMulti& CurlMulti::Instance() {
     return *holder;
 }
 
+CurlMulti* CurlMulti::Existing() {
+    return Holder().get();
+}
+
 CurlMulti::CurlMulti() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     _multi = curl_multi_init();

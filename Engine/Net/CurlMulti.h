@@ -26,6 +26,8 @@ struct TransferSpec {
 class CurlMulti {
 public:
     static CurlMulti& Instance();
+    // The instance if one was made (no transport is started just to be asked).
+    static CurlMulti* Existing();
     CurlMulti(); // through Instance only
     ~CurlMulti();
     CurlMulti(const CurlMulti&) = delete;
