@@ -136,22 +136,22 @@ void CurlMulti::OnPumpDropped() {
     _deferred.clear();
 }
 
-Task<HttpResponse> CurlMulti::Start(TransferSpec spec) {
-    if (spec.Token.IsCancellationRequested())
+Task<HttpResponse> CurlMulti::Start(TransferOrder order) {
+    if (order.Token.IsCancellationRequested())
         return Task<HttpResponse>::FromException(std::make_exception_ptr(OperationCanceledError()));
 
     auto t = std::make_unique<Transfer>();
     t->Id = _nextId++;
-    t->Owner = spec.Owner;
-    t->Url = spec.Url;
-    t->Token = spec.Token;
+    t->Owner = order.Owner;
+    t->Url = order.Url;
+    t->Token = order.Token;
     t->Easy.reset(curl_easy_init());
     if (!t->Easy)
         return Task<HttpResponse>::FromException(
-            std::make_exception_ptr(HttpRequestError("can't create a request for " + spec.Url)));
+            std::make_exception_ptr(HttpRequestError("can't create a request for " + order.Url)));
     CURL* e = t->Easy.get();
 
-    curl_easy_setopt(e, CURLOPT_URL, spec.Url.c_str());
+    curl_easy_setopt(e, CURLOPT_URL, order.Url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->ErrorText);
@@ -164,25 +164,25 @@ Task<HttpResponse> CurlMulti::Start(TransferSpec spec) {
     // Verification is not a setting: always the peer's chain and its host name.
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (spec.CaFile)
-        curl_easy_setopt(e, CURLOPT_CAINFO, spec.CaFile->c_str());
+    if (order.CaFile)
+        curl_easy_setopt(e, CURLOPT_CAINFO, order.CaFile->c_str());
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(spec.Timeout.count()));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(order.Timeout.count()));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
 
     try {
-        for (const auto& route : spec.Routes)
+        for (const auto& route : order.Routes)
             Append(t->ConnectTo, route.ToString());
         if (t->ConnectTo)
             curl_easy_setopt(e, CURLOPT_CONNECT_TO, t->ConnectTo.get());
 
-        for (const auto& [name, value] : spec.Headers.Fields())
+        for (const auto& [name, value] : order.Headers.Fields())
             Append(t->Headers, value.empty() ? name + ";" : name + ": " + value);
-        if (spec.Method == HttpMethod::Post) {
-            const HttpContent content = spec.Content.value_or(HttpContent{});
+        if (order.Method == HttpMethod::Post) {
+            const HttpContent content = order.Content.value_or(HttpContent{});
             t->RequestBody = content.Text;
             Append(t->Headers, "Content-Type: " + content.ContentType());
             Append(t->Headers, "Expect:"); // no 100-continue round trip
@@ -200,7 +200,7 @@ Task<HttpResponse> CurlMulti::Start(TransferSpec spec) {
 
     if (curl_multi_add_handle(_multi, e) != CURLM_OK)
         return Task<HttpResponse>::FromException(
-            std::make_exception_ptr(HttpRequestError("can't start a request for " + spec.Url)));
+            std::make_exception_ptr(HttpRequestError("can't start a request for " + order.Url)));
 
     auto task = t->Completion.GetTask();
     const auto id = t->Id;

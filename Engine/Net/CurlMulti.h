@@ -11,7 +11,7 @@
 
 namespace Engine::Net::Detail {
 
-struct TransferSpec {
+struct TransferOrder {
     HttpMethod Method = HttpMethod::Get;
     std::string Url;
     HttpHeaders Headers;
@@ -33,7 +33,7 @@ public:
     CurlMulti(const CurlMulti&) = delete;
     CurlMulti& operator=(const CurlMulti&) = delete;
 
-    Task<HttpResponse> Start(TransferSpec spec);
+    Task<HttpResponse> Start(TransferOrder order);
     // Releases the owner's transfers now; their tasks fail with OperationCanceledError next frame.
     void AbandonOwner(std::uint64_t owner);
     size_t ActiveCount() const { return _transfers.size(); }

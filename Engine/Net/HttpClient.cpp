@@ -45,21 +45,21 @@ Task<HttpResponse> HttpClient::PostAsync(std::string url, HttpContent content, C
 
 Task<HttpResponse> HttpClient::SendAsync(HttpMethod method, std::string url,
                                          std::optional<HttpContent> content, CancellationToken token) {
-    Detail::TransferSpec spec;
+    Detail::TransferOrder order;
     try {
-        spec.Method = method;
-        spec.Url = std::move(url);
-        spec.Headers = _defaultHeaders;
-        spec.Content = std::move(content);
-        spec.Timeout = _timeout;
-        spec.CaFile = EffectiveCaFile();
-        spec.Routes = EffectiveRoutes();
-        spec.Owner = _id;
-        spec.Token = std::move(token);
+        order.Method = method;
+        order.Url = std::move(url);
+        order.Headers = _defaultHeaders;
+        order.Content = std::move(content);
+        order.Timeout = _timeout;
+        order.CaFile = EffectiveCaFile();
+        order.Routes = EffectiveRoutes();
+        order.Owner = _id;
+        order.Token = std::move(token);
     } catch (...) {
         return Task<HttpResponse>::FromException(std::current_exception());
     }
-    return Detail::CurlMulti::Instance().Start(std::move(spec));
+    return Detail::CurlMulti::Instance().Start(std::move(order));
 }
 
 void HttpClient::SetCaFile(std::optional<std::string> path) {
