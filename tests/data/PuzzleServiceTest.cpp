@@ -251,6 +251,16 @@ TEST_F(PuzzleServiceTest, NewDayBringsItsPuzzleAndASameDayResumeIsPassedOn) {
     EXPECT_EQ(sameDay, 1);
 }
 
+TEST_F(PuzzleServiceTest, FailingSameDayListenerIsReportedWithoutBreakingTheResume) {
+    ASSERT_FALSE(Boot().IsFaulted());
+    puzzle->PuzzleDidNotChange.Add([] { throw Engine::Error("popup broke"); });
+    rt.Runtime().Pause();
+    EXPECT_NO_THROW(rt.Runtime().Resume());
+    EXPECT_EQ(errorEvents, 1);
+    EXPECT_TRUE(rt.Log().Contains("Engine::Error: popup broke"));
+    rt.Runtime().Step(); // the game goes on
+}
+
 TEST_F(PuzzleServiceTest, CacheFilesAreReplacedWholeOrNotAtAll) {
     // Selection: a wrong-dated file for today whose replacement fails between write and rename.
     Files::CreateDirectory(rt.DataPath() + "/selection-cache");

@@ -95,7 +95,12 @@ void PuzzleService::OnPuzzleDidNotChange() {
     try {
         PuzzleDidNotChange.Invoke();
     } catch (...) {
-        ReportError(std::current_exception());
+        // Reported like every service error, but not thrown on: this runs inside the app's resume, where
+        // nothing would catch it and the frame loop would end.
+        try {
+            ReportError(std::current_exception());
+        } catch (...) {
+        }
     }
 }
 
