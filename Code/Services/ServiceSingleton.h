@@ -7,6 +7,7 @@
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Scene.h"
 
+#include <concepts>
 #include <mutex>
 #include <typeinfo>
 
@@ -17,7 +18,12 @@ std::string ServiceShortName(const std::type_info& type); // "SettingsService"
 
 template <typename T> class ServiceSingleton : public ServiceBase {
 public:
-    static T* Create() {
+    static T* Create() { return CreateAs<T>(); }
+
+    // Create with U, a type derived from T, as T's instance: tests stand a double in for a service.
+    template <typename U>
+    requires std::derived_from<U, T>
+    static T* CreateAs() {
         std::lock_guard guard(Lock);
         if (T* live = _instance.Get())
             return live;
@@ -26,7 +32,7 @@ public:
             throw Engine::Error("no scene to create service in.");
         auto& object = scene->CreateGameObject("Service: " + ServiceTypeName(typeid(T)));
         object.DontDestroyOnLoad();
-        T& component = object.AddComponent<T>();
+        T& component = object.AddComponent<U>();
         if (!ValidateDependencies(component)) {
             Engine::Debug::LogError("dependencies for service not initialized properly.");
             throw Engine::Error("dependencies not initialized.");

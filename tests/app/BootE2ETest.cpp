@@ -1,6 +1,7 @@
 // Runs the real tessary executable headless and reads what it prints.
 #include "tests/support/BootOrder.h"
 #include "tests/support/Process.h"
+#include "tests/support/SeedData.h"
 #include "tests/support/TestRuntime.h"
 
 #include <filesystem>
@@ -25,6 +26,8 @@ Result RunTessary(const std::string& args) {
 
 TEST(BootE2ETest, HeadlessBootPrintsTheBootInTreeOrderAndExitsZero) {
     auto dir = Tests::MakeTempDir("tessary-e2e");
+    // Today's puzzle is on the device already: the boot needs no backend.
+    Tests::SeedTodaysPuzzle(dir, std::chrono::system_clock::now());
     auto r = RunTessary("--headless --exit-after-boot --data-dir " + dir);
     std::filesystem::remove_all(dir);
     EXPECT_EQ(r.ExitCode, 0);

@@ -1,5 +1,6 @@
 // Drives the real game headless through the automation driver and reads its JSON answers.
 #include "tests/support/Process.h"
+#include "tests/support/SeedData.h"
 #include "tests/support/TestRuntime.h"
 
 #include <filesystem>
@@ -21,6 +22,8 @@ struct Session {
 Session RunScript(const std::string& script, const std::string& extraArgs = "") {
     auto dir = Tests::MakeTempDir("tessary-driver");
     auto scriptPath = dir + "/script.txt";
+    // Today's puzzle is on the device already: the boot needs no backend.
+    Tests::SeedTodaysPuzzle(dir + "/data", std::chrono::system_clock::now());
     std::ofstream(scriptPath) << script;
     std::string cmd = std::string(TESSARY_BINARY) + " --headless --data-dir " + dir + "/data --script " + scriptPath +
                       " " + extraArgs + " 2>" + dir + "/stderr.txt";
@@ -114,6 +117,7 @@ TEST(WindowE2ETest, BootsInARealWindowUnderXvfb) {
     if (Tests::RunCommand("command -v xvfb-run >/dev/null 2>&1").ExitCode != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
     auto dir = Tests::MakeTempDir("tessary-window");
+    Tests::SeedTodaysPuzzle(dir, std::chrono::system_clock::now());
     auto run = Tests::RunCommand("xvfb-run -a -s '-screen 0 600x900x24' " + std::string(TESSARY_BINARY) +
                                  " --exit-after-boot --data-dir " + dir + " 2>/dev/null");
     std::filesystem::remove_all(dir);

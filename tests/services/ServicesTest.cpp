@@ -10,6 +10,7 @@
 #include "Engine/Core/PlayerPrefs.h"
 #include "Engine/Core/Scheduler.h"
 #include "tests/support/BootOrder.h"
+#include "tests/support/SeedData.h"
 #include "tests/support/TestRuntime.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,7 @@ TEST_F(ServicesTest, GameManagerRaisesInitCompletedAfterAFailedBoot) {
     if (Engine::Android::DesktopJavaHost::ConstructionCount("gs.tavik.plugins.versioncode.VersionCode") > 0)
         GTEST_SKIP() << "version plug-in was created earlier in this process";
     Engine::Android::DesktopJavaHost::UnregisterClass("gs.tavik.plugins.versioncode.VersionCode");
+    Tests::SeedTodaysPuzzle(rt.DataPath(), Engine::Time::UtcNow()); // no backend needed for today's puzzle
     std::vector<std::string> trace;
     auto s = Code::Game::GameManager::InitStarted.Add([&] { trace.push_back("started"); });
     auto c = Code::Game::GameManager::InitCompleted.Add([&] { trace.push_back("completed"); });
@@ -307,6 +309,7 @@ namespace {
 
 TEST(FullBootTest, BootsEveryServiceInTreeOrderAndNeverReportsAbove98) {
     Tests::TestRuntime rt;
+    Tests::SeedTodaysPuzzle(rt.DataPath(), Engine::Time::UtcNow());
     std::vector<float> progress;
     Boot::ProgressReported().Add([&](float p, std::string) { progress.push_back(p); });
     bool completed = false;

@@ -2,6 +2,7 @@
 
 #include "Code/Services/Environment/EnvironmentService.h"
 #include "Code/Services/Platform/PlatformAuthentication.h"
+#include "Engine/Core/Error.h"
 
 namespace Code::Services::Authentication {
 
@@ -11,6 +12,14 @@ AuthenticationService::AuthenticationService()
 
 Engine::Task<void> AuthenticationService::InitializeService() {
     return Engine::Task<void>::CompletedTask();
+}
+
+Engine::Task<std::string> AuthenticationService::GetTokenType() {
+    return Engine::Task<std::string>::FromException(std::make_exception_ptr(Engine::Error("not signed in.")));
+}
+
+Engine::Task<std::string> AuthenticationService::GetIdToken() {
+    return Engine::Task<std::string>::FromException(std::make_exception_ptr(Engine::Error("not signed in.")));
 }
 
 } // namespace Code::Services::Authentication

@@ -1,17 +1,28 @@
 #pragma once
-// HintService: a node of the boot tree. Its own behaviour arrives with its feature; until then its boot
-// step completes at once.
+// HintService: one hint per word not found yet, in the puzzle's order: the word without its last letter
+// and " _" for the hidden one. Computed from PuzzleService on every call, so hints follow the current
+// puzzle and the words found so far; the service keeps no state.
 #include "Code/Services/ServiceSingleton.h"
+
+#include <string>
+#include <vector>
 
 namespace Code::Services::Hint {
 
 class HintService : public ServiceSingleton<HintService> {
 public:
+    static constexpr const char* HiddenLetterMarker = " _";
+
     HintService();
     const ServiceTypes& DependsOn() const override { return _dependsOn; }
     Engine::Task<void> InitializeService() override;
 
+    std::vector<std::string> GetRemainingWords() const;
+
 private:
+    static std::string HideWord(const std::string& remainingWord);
+    static int GetRevealLetterCount(int wordLength);
+
     const ServiceTypes _dependsOn;
 };
 

@@ -1,17 +1,24 @@
 #include "Code/Services/Puzzle/PuzzleService.h"
 
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
+#include "Code/Services/PuzzleStorage/Library/PuzzleId.h"
 #include "Code/Services/PuzzleStorage/PuzzleStorageService.h"
+#include "Code/Util/JsonHelper.h"
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
+#include "Engine/Core/Scheduler.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 namespace Code::Services::Puzzle {
 
+using PuzzleSelection::PuzzleSelectionService;
+using PuzzleStorage::PuzzleStorageService;
+using PuzzleStorage::Library::PuzzleId;
+using Util::JsonHelper;
 using Util::StringUtils;
 
 namespace {
@@ -25,7 +32,76 @@ PuzzleService::PuzzleService()
                                           ServiceType::Of<PuzzleStorage::PuzzleStorageService>()}) {}
 
 Engine::Task<void> PuzzleService::InitializeService() {
-    return Engine::Task<void>::CompletedTask();
+    ReportProgress(0.1f, "loading today's puzzle...");
+    co_await LoadCurrentPuzzle();
+    ReportProgress(0.5f, "processing today's puzzle...");
+    ProcessPuzzle();
+    auto* selection = PuzzleSelectionService::Instance();
+    _selectionChangedListener = selection->SelectionChanged.Add([this] { (void)OnPuzzleChanged(); });
+    _selectionDidNotChangeListener = selection->SelectionDidNotChange.Add([this] { OnPuzzleDidNotChange(); });
+    Loaded.Invoke();
+    ReportProgress(1, "puzzle loaded...");
+}
+
+void PuzzleService::OnDestroy() {
+    if (auto* selection = PuzzleSelectionService::Instance()) {
+        selection->SelectionChanged.Remove(_selectionChangedListener);
+        selection->SelectionDidNotChange.Remove(_selectionDidNotChangeListener);
+    }
+}
+
+// --- loading --------------------------------------------------------------------------------------
+
+Engine::Task<void> PuzzleService::LoadCurrentPuzzle() {
+    bool loaded = false;
+    // The attempts are shared by every load of this run: the count is never reset.
+    while (_retryCount < MaxRetries && !loaded) {
+        bool failed = false;
+        try {
+            std::string id = co_await PuzzleSelectionService::Instance()->GetCurrentPuzzleId();
+            _puzzle = co_await PuzzleStorageService::Instance()->GetPuzzle(id);
+            loaded = true;
+        } catch (...) {
+            failed = true;
+        }
+        if (failed) {
+            ReportProgress(0.25f, "can't load, check your connection. (" + std::to_string(_retryCount + 1) +
+                                      " / " + std::to_string(MaxRetries) + ")");
+            ++_retryCount;
+            auto pause = Engine::Delay((1 << _retryCount) * 1000); // 2, 4, 8, 16, 32 s
+            co_await pause;
+        }
+    }
+    if (!loaded)
+        ReportError(std::make_exception_ptr(
+            Engine::Error("Error loading today's puzzle, check your connection and try again.")));
+}
+
+Engine::Task<void> PuzzleService::OnPuzzleChanged() {
+    try {
+        co_await LoadCurrentPuzzle();
+    } catch (...) {
+        ReportError(std::current_exception());
+    }
+    ProcessPuzzle();
+    try {
+        PuzzleChanged.Invoke();
+    } catch (...) {
+        ReportError(std::current_exception());
+    }
+}
+
+void PuzzleService::OnPuzzleDidNotChange() {
+    try {
+        PuzzleDidNotChange.Invoke();
+    } catch (...) {
+        // Reported like every service error, but not thrown on: this runs inside the app's resume, where
+        // nothing would catch it and the frame loop would end.
+        try {
+            ReportError(std::current_exception());
+        } catch (...) {
+        }
+    }
 }
 
 // --- word rules -----------------------------------------------------------------------------------
@@ -153,11 +229,6 @@ void PuzzleService::ProcessPuzzle() {
     _maxScore = sum;
 }
 
-bool PuzzleService::IsPlainName(const std::string& puzzleId) {
-    return !puzzleId.empty() && puzzleId != "." && puzzleId != ".." &&
-           puzzleId.find_first_of("/\\") == std::string::npos && puzzleId.find('\0') == std::string::npos;
-}
-
 std::string PuzzleService::GetCachePath() const {
     std::string path = Engine::Application::PersistentDataPath() + "/found-words";
     if (!Engine::Files::DirectoryExists(path))
@@ -166,22 +237,23 @@ std::string PuzzleService::GetCachePath() const {
 }
 
 bool PuzzleService::HasFoundWords(const std::string& puzzleId) const {
-    return IsPlainName(puzzleId) && Engine::Files::Exists(GetCachePath() + "/" + puzzleId + ".json");
+    return PuzzleId::IsPlainName(puzzleId) &&
+           Engine::Files::Exists(GetCachePath() + "/" + puzzleId + ".json");
 }
 
 std::vector<std::string> PuzzleService::LoadFoundWords(const std::string& puzzleId) const {
     auto text = Engine::Files::ReadAllText(GetCachePath() + "/" + puzzleId + ".json");
-    auto json = nlohmann::json::parse(text);
-    if (json.is_null())
-        return {};
-    return json.get<std::vector<std::string>>();
+    // A file holding null counts as no words.
+    return JsonHelper::FromJson<std::optional<std::vector<std::string>>>(text).value_or(
+        std::vector<std::string>{});
 }
 
 void PuzzleService::PersistFoundWords(const std::string& puzzleId) {
-    if (!IsPlainName(puzzleId))
+    if (!PuzzleId::IsPlainName(puzzleId))
         return;
-    Engine::Files::WriteAllText(GetCachePath() + "/" + puzzleId + ".json",
-                                nlohmann::json(_foundWords).dump());
+    // Replaced atomically: a kill during play leaves the old list or the new one, never a torn file
+    // that would fail the next boot.
+    Engine::Files::WriteAllText(GetCachePath() + "/" + puzzleId + ".json", JsonHelper::ToJson(_foundWords));
 }
 
 std::vector<std::string> PuzzleService::GetFoundWordsForPuzzle(const std::string& puzzleId) const {

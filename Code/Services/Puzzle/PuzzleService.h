@@ -1,7 +1,11 @@
 #pragma once
-// PuzzleService: the puzzle being played and the game's rule book. It judges submitted words, scores
-// them, recognises pangrams and measures progress; accepted words are saved at once to the puzzle's
-// found-words file (persistent data folder + "/found-words/<id>.json", a JSON array of strings).
+// PuzzleService: the puzzle being played and the game's rule book. At the end of the boot it loads
+// today's puzzle (five attempts per run of the app, shared by every load, with pauses of 2, 4, 8, 16 and
+// 32 s), restores the words already found in it and then follows the daily selection: a new day's
+// puzzle is loaded and PuzzleChanged raised; a resume on the same day raises PuzzleDidNotChange.
+// It judges submitted words, scores them, recognises pangrams and measures progress; accepted words are
+// saved at once to the puzzle's found-words file (persistent data folder + "/found-words/<id>.json", a
+// JSON array of strings), which is replaced atomically.
 #include "Code/Services/PuzzleStorage/Library/Puzzle.h"
 #include "Code/Services/ServiceSingleton.h"
 
@@ -47,6 +51,7 @@ public:
     void ClearCache();
     // Makes puzzle the current one and rebuilds the play state from it and its found-words file.
     void LoadPuzzle(Puzzle puzzle);
+    int GetRetryCount() const { return _retryCount; }
 
     // Today's puzzle was loaded and processed at the end of the boot.
     static inline Engine::Event<> Loaded;
@@ -55,7 +60,8 @@ public:
     Engine::Event<std::string> ValidWordSubmitted;
     Engine::Event<std::string> InvalidWordSubmitted;
 
-    static bool IsPlainName(const std::string& puzzleId);
+protected:
+    void OnDestroy() override;
 
 private:
     static int ScoreWord(const std::string& word, const std::string& centerChar,
@@ -64,7 +70,10 @@ private:
                           const std::vector<std::string>& outerChars);
     static std::vector<std::string> UniqueLetters(const std::string& word);
 
+    Engine::Task<void> LoadCurrentPuzzle();
     void ProcessPuzzle();
+    Engine::Task<void> OnPuzzleChanged();
+    void OnPuzzleDidNotChange();
     std::string GetCachePath() const;
     bool HasFoundWords(const std::string& puzzleId) const;
     std::vector<std::string> LoadFoundWords(const std::string& puzzleId) const;
@@ -79,6 +88,8 @@ private:
     std::string _centerChar;
     std::vector<std::string> _outerChars;
     std::int32_t _retryCount = 0;
+    Engine::ListenerToken _selectionChangedListener = 0;
+    Engine::ListenerToken _selectionDidNotChangeListener = 0;
 };
 
 } // namespace Code::Services::Puzzle

@@ -2,15 +2,149 @@
 
 #include "Code/Services/Authentication/AuthenticationService.h"
 #include "Code/Services/Environment/EnvironmentService.h"
+#include "Code/Util/JsonHelper.h"
+#include "Code/Util/Request.h"
+#include "Engine/Core/Application.h"
+#include "Engine/Core/Debug.h"
+#include "Engine/Core/Error.h"
+#include "Engine/Core/Files.h"
+
+#include <chrono>
 
 namespace Code::Services::PuzzleSelection {
+
+using Util::JsonHelper;
 
 PuzzleSelectionService::PuzzleSelectionService()
     : _dependsOn(std::vector<ServiceType>{ServiceType::Of<Environment::EnvironmentService>(),
                                           ServiceType::Of<Authentication::AuthenticationService>()}) {}
 
 Engine::Task<void> PuzzleSelectionService::InitializeService() {
+    _today = GetDate();
+    _yesterday = GetYesterdaysDate();
+    Engine::Debug::Log("<color=\"yellow\">date now: " + *_today + "</color>");
+    Engine::Debug::Log("<color=\"yellow\">date yesterday: " + _yesterday + "</color>");
+    ReportProgress(1, "puzzle selection service loaded.");
+    _isInitialized = true;
     return Engine::Task<void>::CompletedTask();
+}
+
+std::string PuzzleSelectionService::GameDay(Engine::UtcTime utc) {
+    return Engine::FormatDate(utc - std::chrono::hours(GameDayStartHourUtc));
+}
+
+std::string PuzzleSelectionService::GetDate() const {
+    return GameDay(Engine::Time::UtcNow());
+}
+
+std::string PuzzleSelectionService::GetYesterdaysDate() {
+    return GameDay(Engine::Time::UtcNow() - std::chrono::hours(24));
+}
+
+Engine::Task<std::string> PuzzleSelectionService::GetCurrentPuzzleId() {
+    if (!_today)
+        throw Engine::Error("puzzle selection service is not initialized.");
+    if (IsCached(*_today)) {
+        try {
+            Selection cached = LoadDateFromCache(*_today);
+            if (cached.Date.value_or("") != *_today)
+                throw Engine::Error("cached selection is not for today.");
+            co_return cached.PuzzleId.value_or("");
+        } catch (...) {
+            Engine::Debug::LogError("<color=\"yellow\">couldn't load today's selection from cache, will "
+                                    "retrieve from server.</color>");
+        }
+    }
+    std::optional<Selection> selection = co_await LoadToday();
+    if (!selection)
+        throw Engine::Error("no selection available for today.");
+    // _today is read again: a clearing of the cache meanwhile makes this reply one for the wrong day.
+    if (selection->Date.value_or("") != _today.value_or(""))
+        throw Engine::Error("server returned selection for wrong date.");
+    CacheSelection(*selection);
+    co_return selection->PuzzleId.value_or("");
+}
+
+bool PuzzleSelectionService::HasYesterdaysSelection() const {
+    return IsCached(_yesterday);
+}
+
+std::string PuzzleSelectionService::GetYesterdaysPuzzleId() const {
+    if (!IsCached(_yesterday))
+        throw Engine::Error("yesterday's selection is not cached.");
+    return LoadDateFromCache(_yesterday).PuzzleId.value_or("");
+}
+
+void PuzzleSelectionService::ClearCache() {
+    Engine::Files::DeleteDirectory(GetCachePath());
+    // Never a game day: the next clock check sees a change of day and loads the selection again.
+    _today = "yesterday";
+}
+
+void PuzzleSelectionService::Update() {
+    if (!_isInitialized)
+        return;
+    _accTime += Engine::Time::DeltaTime();
+    if (_accTime > CheckDateInterval) {
+        _accTime = 0;
+        auto now = GetDate();
+        if (now != _today)
+            (void)OnDateChanged(now);
+    }
+}
+
+void PuzzleSelectionService::OnApplicationPause(bool paused) {
+    if (paused || !_isInitialized)
+        return;
+    auto now = GetDate();
+    if (now != _today)
+        (void)OnDateChanged(now);
+    else
+        SelectionDidNotChange.Invoke();
+}
+
+Engine::Task<void> PuzzleSelectionService::OnDateChanged(std::string newDate) {
+    // Both dates move before the first wait, so later clock checks see no change while this runs.
+    _today = newDate;
+    _yesterday = GetYesterdaysDate();
+    try {
+        co_await GetCurrentPuzzleId();
+        SelectionChanged.Invoke();
+    } catch (...) {
+        auto error = std::current_exception();
+        Engine::Debug::LogError(
+            "<color=\"red\">error loading new selection: " + Engine::DescribeError(error) + "</color>");
+        ReportError(error);
+    }
+}
+
+bool PuzzleSelectionService::IsCached(const std::string& dateString) const {
+    return Engine::Files::Exists(GetCachePath() + "/" + dateString + ".json");
+}
+
+Selection PuzzleSelectionService::LoadDateFromCache(const std::string& dateString) const {
+    return JsonHelper::FromJson<Selection>(
+        Engine::Files::ReadAllText(GetCachePath() + "/" + dateString + ".json"));
+}
+
+void PuzzleSelectionService::CacheSelection(const Selection& selection) const {
+    // Replaced atomically: a crash mid-write leaves the old file or the new one.
+    Engine::Files::WriteAllText(GetCachePath() + "/" + _today.value_or("") + ".json",
+                                JsonHelper::ToJson(selection));
+}
+
+std::string PuzzleSelectionService::GetCachePath() const {
+    std::string path = Engine::Application::PersistentDataPath() + "/selection-cache";
+    Engine::Files::CreateDirectory(path);
+    return path;
+}
+
+Engine::Task<std::optional<Selection>> PuzzleSelectionService::LoadToday() const {
+    auto* environment = Environment::EnvironmentService::Instance();
+    if (!environment)
+        throw Engine::Error("environment service is not available.");
+    return Util::Request::Get<Selection>("https://selection." + environment->GetDomain() + "/today/",
+                                         Authentication::AuthenticationService::Instance());
 }
 
 } // namespace Code::Services::PuzzleSelection

@@ -1,9 +1,17 @@
 #pragma once
-// PuzzleStorageService: a node of the boot tree. Its own behaviour arrives with its feature; until then its
-// boot step completes at once.
+// PuzzleStorageService: hands out puzzles by id. A puzzle is downloaded from the backend once
+// ("https://puzzle." + domain + "/" + id + "/") and then kept as JSON in the persistent data folder
+// ("/puzzle-cache/<id>.json"), so later asks and the rest of the day need no network. Ids that are not
+// plain names are refused before any file or network access.
+#include "Code/Services/PuzzleStorage/Library/Puzzle.h"
 #include "Code/Services/ServiceSingleton.h"
 
+#include <optional>
+#include <string>
+
 namespace Code::Services::PuzzleStorage {
+
+using Library::Puzzle;
 
 class PuzzleStorageService : public ServiceSingleton<PuzzleStorageService> {
 public:
@@ -11,7 +19,19 @@ public:
     const ServiceTypes& DependsOn() const override { return _dependsOn; }
     Engine::Task<void> InitializeService() override;
 
+    // From the cache, else from the backend (then cached under the record's own Id). Every failure is
+    // logged once with "error retrieving puzzle: " and propagates.
+    Engine::Task<Puzzle> GetPuzzle(std::string id);
+    // Deletes the cache folder and everything in it.
+    void ClearCache();
+
 private:
+    std::string GetCachePath() const;
+    bool IsPuzzleCached(const std::string& id) const;
+    Puzzle LoadFromCache(const std::string& id) const;
+    void CachePuzzle(const std::string& id, const Puzzle& puzzle) const;
+    Engine::Task<std::optional<Puzzle>> LoadPuzzle(const std::string& id) const;
+
     const ServiceTypes _dependsOn;
 };
 

@@ -1,0 +1,101 @@
+#pragma once
+// HttpClient: HTTP and HTTPS requests whose tasks resume on the main thread. The module's one entry.
+//
+// Contract:
+// - Requests run on libcurl's multi interface, driven by a frame pump of the Scheduler: the engine starts
+//   no thread for them, and every task of a request completes inside a frame, on the main thread.
+// - Each request has its own connection handle, released when the request ends in any way: a reply, a
+//   failure, a time-out, cancellation through its token, or the end of its client. A request still in
+//   flight when its client goes fails with OperationCanceledError during the next frame.
+// - A reply of any status is a result (check StatusCode); only a request that got no reply fails, with
+//   HttpRequestError (no connection, TLS failure, time-out).
+// - Replies compressed with gzip or deflate are decoded. TLS peer and host verification are always on.
+// - Time-out: 100 s for the whole exchange unless SetTimeout says otherwise.
+// - Transport settings (trusted CA file, routes that send a host:port to another address) come from the
+//   configuration profile ("http.caFile", "http.routes": ["host:443:127.0.0.1:8443", …]) and from code
+//   (SetCaFile, SetRoutes); code wins for the CA file, and its routes are tried before the profile's.
+#include "Engine/Core/CancellationToken.h"
+#include "Engine/Core/Error.h"
+#include "Engine/Core/Task.h"
+#include "Engine/Net/HttpHeaders.h"
+#include "Engine/Net/HttpRoute.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Engine::Net {
+
+enum class HttpMethod { Get, Post };
+
+// A request body given as text.
+struct HttpContent {
+    std::string Text;
+    std::string MediaType = "text/plain";
+    std::string CharSet = "utf-8";
+
+    std::string ContentType() const {
+        return CharSet.empty() ? MediaType : MediaType + "; charset=" + CharSet;
+    }
+};
+
+struct HttpResponse {
+    int StatusCode = 0;
+    HttpHeaders Headers; // of the final reply, as the server sent them
+    std::string Body;    // decoded
+
+    bool IsSuccessStatusCode() const { return StatusCode >= 200 && StatusCode <= 299; }
+    // The status code's standard name as one word ("NotFound"), or its number.
+    std::string StatusName() const;
+};
+
+// A request that ended without a reply.
+class HttpRequestError : public Error {
+public:
+    using Error::Error;
+};
+
+class HttpClient {
+public:
+    static constexpr std::chrono::milliseconds DefaultTimeout{100'000};
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Sent with every request of this client.
+    HttpHeaders& DefaultRequestHeaders() { return _defaultHeaders; }
+    void SetAuthorization(const std::string& scheme, const std::string& parameter);
+
+    std::chrono::milliseconds Timeout() const { return _timeout; }
+    void SetTimeout(std::chrono::milliseconds timeout) { _timeout = timeout; }
+
+    Task<HttpResponse> GetAsync(std::string url, CancellationToken token = {});
+    Task<HttpResponse> PostAsync(std::string url, HttpContent content, CancellationToken token = {});
+    Task<HttpResponse> SendAsync(HttpMethod method, std::string url, std::optional<HttpContent> content,
+                                 CancellationToken token = {});
+
+    // Process-wide transport settings set in code (e.g. for a local backend on a port chosen at run time).
+    static void SetCaFile(std::optional<std::string> path);
+    static void SetRoutes(std::vector<HttpRoute> routes);
+    static void ResetSettings();
+    // What a request started now would use: code settings over the configuration profile.
+    static std::optional<std::string> EffectiveCaFile();
+    static std::vector<HttpRoute> EffectiveRoutes();
+
+    // Requests in flight, over all clients.
+    static size_t ActiveRequestCount();
+    // Waits up to timeoutMs for network activity of the requests in flight (returns at once when none);
+    // a runtime with nothing else to do may call this instead of sleeping.
+    static void WaitForActivity(int timeoutMs);
+
+private:
+    HttpHeaders _defaultHeaders;
+    std::chrono::milliseconds _timeout = DefaultTimeout;
+    std::uint64_t _id;
+};
+
+} // namespace Engine::Net

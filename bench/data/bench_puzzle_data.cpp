@@ -1,0 +1,47 @@
+// What the puzzle data costs on the main thread: reading a day's puzzle from its cache text, and saving
+// the found words after an accepted word (JSON text plus the atomic, flushed replacement of the file).
+#include "Code/Services/PuzzleStorage/Library/Puzzle.h"
+#include "Code/Util/JsonHelper.h"
+#include "Engine/Core/Files.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+
+namespace {
+
+using Code::Services::PuzzleStorage::Library::Puzzle;
+using Code::Util::JsonHelper;
+
+std::vector<std::string> Words(int count) {
+    std::vector<std::string> words;
+    for (int i = 0; i < count; ++i)
+        words.push_back("pla" + std::string(static_cast<size_t>(1 + i % 6), "ntecl"[i % 5]) +
+                        std::to_string(i));
+    return words;
+}
+
+// A large day: 120 valid words.
+void BM_PuzzleFromCacheText(benchmark::State& state) {
+    Puzzle puzzle{"2024-03-10", "a", std::vector<std::string>{"t", "p", "n", "l", "e", "c"}, Words(120)};
+    const std::string text = JsonHelper::ToJson(puzzle);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JsonHelper::FromJson<Puzzle>(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PuzzleFromCacheText);
+
+// One accepted word with state.range(0) words found.
+void BM_PersistFoundWords(benchmark::State& state) {
+    auto dir = std::filesystem::temp_directory_path() / "tessary-bench-found-words";
+    std::filesystem::create_directories(dir);
+    const auto words = Words(static_cast<int>(state.range(0)));
+    const std::string path = (dir / "2024-03-10.json").string();
+    for (auto _ : state)
+        Engine::Files::WriteAllText(path, JsonHelper::ToJson(words));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PersistFoundWords)->Arg(10)->Arg(120)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

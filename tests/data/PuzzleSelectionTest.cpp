@@ -1,0 +1,201 @@
+#include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
+#include "Code/Util/JsonHelper.h"
+#include "Engine/Core/Files.h"
+#include "Engine/Net/HttpClient.h"
+#include "tests/data/DataTest.h"
+
+using namespace Tests::Data;
+using Code::Services::ServiceBase;
+using Code::Services::PuzzleSelection::PuzzleSelectionService;
+using Code::Services::PuzzleSelection::Selection;
+using Code::Util::JsonHelper;
+using Engine::Files;
+using Engine::ParseUtc;
+
+namespace {
+
+TEST(GameDayTest, StartsAt0500Utc) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2024-03-10T04:59:59Z", "2024-03-09"}, {"2024-03-10T05:00:00Z", "2024-03-10"},
+        {"2024-03-01T04:00:00Z", "2024-02-29"}, {"2025-01-01T04:59:59Z", "2024-12-31"},
+        {"2024-03-10T23:59:59Z", "2024-03-10"}, {"2024-03-11T00:00:00Z", "2024-03-10"},
+    };
+    for (const auto& [utc, day] : cases)
+        EXPECT_EQ(PuzzleSelectionService::GameDay(ParseUtc(utc)), day) << utc;
+}
+
+class PuzzleSelectionTest : public DataTest {
+protected:
+    void SetUp() override {
+        rt.Runtime().SetUtc(ParseUtc("2024-03-10T04:59:30Z")); // game day 2024-03-09
+        CreateServices();
+        selection = PuzzleSelectionService::Instance();
+        changed = selection->SelectionChanged.Add([this] { ++changes; });
+        unchanged = selection->SelectionDidNotChange.Add([this] { ++sameDay; });
+        errors = ServiceBase::Error.Add([this](std::string m) { reported.push_back(m); });
+        progress = selection->ProgressReported.Add(
+            [this](float p, std::string m) { reports.push_back(std::to_string(p) + " " + m); });
+        auto init = selection->InitializeService();
+        ASSERT_TRUE(init.IsCompleted());
+    }
+    void TearDown() override { ServiceBase::Error.Remove(errors); }
+
+    void Serve(const std::string& date, const std::string& id) {
+        server.Set(SelectionHost(), "/today/", Reply(200, JsonHelper::ToJson(Selection{date, id})));
+    }
+    void Cache(const std::string& day, const std::string& text) {
+        Files::CreateDirectory(Folder());
+        Files::WriteAllText(Folder() + "/" + day + ".json", text);
+    }
+    std::string Folder() const { return rt.DataPath() + "/selection-cache"; }
+    Engine::Task<std::string> CurrentId() {
+        auto task = selection->GetCurrentPuzzleId();
+        EXPECT_TRUE(DriveUntilDone(rt.Runtime(), task));
+        return task;
+    }
+
+    PuzzleSelectionService* selection = nullptr;
+    Engine::ListenerToken changed = 0, unchanged = 0, errors = 0, progress = 0;
+    int changes = 0, sameDay = 0;
+    std::vector<std::string> reported, reports;
+};
+
+TEST_F(PuzzleSelectionTest, BootStepSetsAndLogsTheDatesAndLoadsNothing) {
+    EXPECT_EQ(InfoLines(),
+              (std::vector<std::string>{"<color=\"yellow\">date now: 2024-03-09</color>",
+                                        "<color=\"yellow\">date yesterday: 2024-03-08</color>"}));
+    EXPECT_EQ(reports, std::vector<std::string>{"1.000000 puzzle selection service loaded."});
+    EXPECT_EQ(server.RequestCount(), 0u);
+    EXPECT_EQ(selection->GetDate(), "2024-03-09");
+    rt.Runtime().SetUtc(ParseUtc("2024-03-10T05:00:00Z"));
+    EXPECT_EQ(selection->GetDate(), "2024-03-10"); // from the clock, not the service's day
+}
+
+TEST_F(PuzzleSelectionTest, DownloadsTodaysSelectionOnceThenReadsTheCache) {
+    Serve("2024-03-09", "p9");
+    auto first = CurrentId();
+    ASSERT_FALSE(first.IsFaulted()) << ErrorOf(first);
+    EXPECT_EQ(first.GetResult(), "p9");
+    EXPECT_EQ(Files::ReadAllText(Folder() + "/2024-03-09.json"), R"({"Date":"2024-03-09","PuzzleId":"p9"})");
+    ASSERT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(server.Requests()[0].Path, "/today/");
+    EXPECT_EQ(server.Requests()[0].Headers["authorization"], "Bearer test-id-token");
+
+    auto second = selection->GetCurrentPuzzleId();
+    ASSERT_TRUE(second.IsCompleted());
+    EXPECT_EQ(second.GetResult(), "p9");
+    EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST_F(PuzzleSelectionTest, WrongOrUnreadableCacheFileIsReplacedByADownload) {
+    for (const char* cached : {R"({"Date":"2024-03-08","PuzzleId":"old"})", R"({"Date":"2024-03-09",)"}) {
+        rt.Log().Clear();
+        Cache("2024-03-09", cached);
+        Serve("2024-03-09", "fresh");
+        auto task = CurrentId();
+        ASSERT_FALSE(task.IsFaulted()) << ErrorOf(task);
+        EXPECT_EQ(task.GetResult(), "fresh");
+        EXPECT_EQ(ErrorLines(),
+                  std::vector<std::string>{"<color=\"yellow\">couldn't load today's selection from "
+                                           "cache, will retrieve from server.</color>"});
+        EXPECT_EQ(Files::ReadAllText(Folder() + "/2024-03-09.json"),
+                  R"({"Date":"2024-03-09","PuzzleId":"fresh"})");
+    }
+}
+
+TEST_F(PuzzleSelectionTest, ReplyForAnotherDayOrNoneFailsAndWritesNothing) {
+    Serve("2024-03-10", "tomorrow");
+    auto wrong = CurrentId();
+    EXPECT_EQ(ErrorOf(wrong), "server returned selection for wrong date.");
+    server.Set(SelectionHost(), "/today/", Reply(404, "none", "text/plain"));
+    auto none = CurrentId();
+    EXPECT_TRUE(none.IsFaulted());
+    EXPECT_TRUE(FilesIn(Folder()).empty());
+}
+
+TEST_F(PuzzleSelectionTest, NoticesANewDayJustAfter60SecondsOfFrameTime) {
+    Cache("2024-03-09", R"({"Date":"2024-03-09","PuzzleId":"p9"})");
+    Serve("2024-03-10", "p10");
+    const double start = Engine::Time::MonotonicSeconds();
+    rt.Runtime().Advance(59.5); // 05:00:29.5 UTC: a new day, not checked yet
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(server.RequestCount(), 0u);
+    bool seenFileFirst = false;
+    selection->SelectionChanged.Add([&] { seenFileFirst = Files::Exists(Folder() + "/2024-03-10.json"); });
+    ASSERT_TRUE(Drive(
+        rt.Runtime(), [&] { return changes == 1; }, 1.0));
+    EXPECT_NEAR(Engine::Time::MonotonicSeconds() - start, 60.0, 0.05);
+    EXPECT_TRUE(seenFileFirst); // raised after the new selection was cached
+    EXPECT_EQ(server.RequestCount(), 1u);
+    EXPECT_TRUE(selection->HasYesterdaysSelection()); // yesterday is now 2024-03-09
+    EXPECT_EQ(selection->GetYesterdaysPuzzleId(), "p9");
+    auto today = selection->GetCurrentPuzzleId();
+    ASSERT_TRUE(today.IsCompleted());
+    EXPECT_EQ(today.GetResult(), "p10");
+}
+
+TEST_F(PuzzleSelectionTest, ResumeOnANewDayLoadsAtOnceAndOnTheSameDayReportsNoChange) {
+    rt.Runtime().Pause();
+    rt.Runtime().Resume();
+    EXPECT_EQ(sameDay, 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(server.RequestCount(), 0u);
+
+    Serve("2024-03-11", "p11");
+    rt.Runtime().Pause();
+    rt.Runtime().SetUtc(ParseUtc("2024-03-11T09:00:00Z")); // a day and more in the background
+    rt.Runtime().Resume();
+    EXPECT_EQ(Engine::Net::HttpClient::ActiveRequestCount(), 1u); // no frame needed to notice
+    ASSERT_TRUE(Drive(
+        rt.Runtime(), [&] { return changes == 1; }, 1.0));
+    EXPECT_EQ(sameDay, 1);
+    EXPECT_TRUE(Files::Exists(Folder() + "/2024-03-11.json"));
+    EXPECT_FALSE(selection->HasYesterdaysSelection()); // 2024-03-10 was never fetched
+}
+
+TEST_F(PuzzleSelectionTest, ClearCacheForgetsYesterdayAndReloadsWithinAMinute) {
+    rt.Runtime().SetUtc(ParseUtc("2024-03-09T12:00:00Z")); // mid-day: the minute ahead stays on 2024-03-09
+    Cache("2024-03-08", R"({"Date":"2024-03-08","PuzzleId":"p8"})");
+    Cache("2024-03-09", R"({"Date":"2024-03-09","PuzzleId":"p9"})");
+    EXPECT_TRUE(selection->HasYesterdaysSelection());
+    selection->ClearCache();
+    EXPECT_FALSE(selection->HasYesterdaysSelection());
+    EXPECT_TRUE(FilesIn(Folder()).empty());
+    EXPECT_THROW(selection->GetYesterdaysPuzzleId(), Engine::Error);
+
+    Serve("2024-03-09", "p9b");
+    auto meanwhile = CurrentId(); // until the next check the service is on no day at all
+    EXPECT_EQ(ErrorOf(meanwhile), "server returned selection for wrong date.");
+
+    ASSERT_TRUE(Drive(
+        rt.Runtime(), [&] { return changes == 1; }, 61));
+    EXPECT_EQ(server.RequestCount(), 2u);
+    auto today = selection->GetCurrentPuzzleId();
+    ASSERT_TRUE(today.IsCompleted());
+    EXPECT_EQ(today.GetResult(), "p9b");
+}
+
+TEST_F(PuzzleSelectionTest, FailedDayChangeIsReportedOnceAndNotRetried) {
+    server.Set(SelectionHost(), "/today/", Reply(500, "down", "text/plain"));
+    rt.Runtime().Pause();
+    rt.Runtime().SetUtc(ParseUtc("2024-03-10T06:00:00Z"));
+    rt.Runtime().Resume();
+    ASSERT_TRUE(Drive(
+        rt.Runtime(), [&] { return !reported.empty(); }, 1.0));
+    EXPECT_EQ(reported, std::vector<std::string>{"error in service."});
+    EXPECT_EQ(changes, 0);
+    auto errors = ErrorLines();
+    auto red = std::find_if(errors.begin(), errors.end(), [](const std::string& l) {
+        return l.rfind("<color=\"red\">error loading new selection: ", 0) == 0;
+    });
+    ASSERT_NE(red, errors.end());
+    EXPECT_EQ(red->substr(red->size() - 8), "</color>");
+    EXPECT_TRUE(rt.Log().Contains("error in service."));
+    EXPECT_EQ(CountLines("unhandled error: "), 1u); // the day change's own task ends in the error
+
+    rt.Runtime().Advance(61); // the service is on the new day already: nothing more to load
+    EXPECT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(reported.size(), 1u);
+}
+
+} // namespace

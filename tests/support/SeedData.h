@@ -1,0 +1,14 @@
+#pragma once
+// Puts a day's selection and puzzle into a data folder's caches, so a boot finds today's puzzle
+// without any network (the boot tests of the whole game would otherwise spend a minute in retries).
+#include "Engine/Core/Time.h"
+
+#include <string>
+
+namespace Tests {
+
+// Seeds the game day of utc and of two minutes later (a boot that starts just before 05:00 UTC still
+// finds its day). Returns the puzzle id seeded for utc's day.
+std::string SeedTodaysPuzzle(const std::string& dataPath, Engine::UtcTime utc);
+
+} // namespace Tests
