@@ -232,10 +232,10 @@ ElementRef<T> MakeRef(T& element) {
 
 template <class T>
 T& VisualElement::Add(std::unique_ptr<T> child) {
-    T& ref = *child;
+    T* added = child.get();
     VisualElement& container = ContentContainer();
-    container.InsertPhysical(container._children.size(), std::move(child));
-    return ref;
+    container.InsertPhysical(container._children.size(), std::move(child)); // throws on null
+    return *added;
 }
 
 template <class T, class F>
