@@ -222,7 +222,7 @@ Size FlexLayout::ComputeText(VisualElement& e, float width, SizeMode widthMode, 
     Size content = e.MeasureContent(contentW, SizeMode::Exactly, innerH, innerHMode);
     float h = FitAxis(content.Height + b.PadHeight(), height, heightMode, b.MinHeight, b.MaxHeight);
     if (perform)
-        LayoutAbsolute(e, {w, h});
+        LayoutAbsolute(e, {w, h}, ownerWidth, ownerHeight);
     return {w, h};
 }
 
@@ -263,7 +263,7 @@ Size FlexLayout::ComputeViewport(VisualElement& e, float width, SizeMode widthMo
         for (auto& c : e._children)
             if (c.get() != content && c->_computed.Display == DisplayMode::None)
                 c->_layout = {c->_layout.X, c->_layout.Y, 0, 0};
-        LayoutAbsolute(e, {w, h});
+        LayoutAbsolute(e, {w, h}, ownerWidth, ownerHeight);
     }
     return {w, h};
 }
@@ -505,16 +505,31 @@ Size FlexLayout::ComputeFlex(VisualElement& e, float width, SizeMode widthMode, 
     for (auto& child : e._children)
         if (child->_computed.Display == DisplayMode::None)
             child->_layout = {child->_layout.X, child->_layout.Y, 0, 0};
-    LayoutAbsolute(e, {w, h});
+    LayoutAbsolute(e, {w, h}, ownerWidth, ownerHeight);
     return {w, h};
 }
 
-void FlexLayout::LayoutAbsolute(VisualElement& e, Size size) {
+void FlexLayout::LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, float ownerHeight) {
     const ComputedStyle& s = e._computed;
-    // The containing block is the padding box.
+    Box parent = ResolveBox(s, ownerWidth, ownerHeight);
+    // Offsets place a box in the padding box; an axis without offsets follows the parent's alignment,
+    // as a lone flex item would, within the content box.
     float cbX = s.BorderLeftWidth, cbY = s.BorderTopWidth;
     float cbW = std::max(0.0f, size.Width - s.BorderLeftWidth - s.BorderRightWidth);
     float cbH = std::max(0.0f, size.Height - s.BorderTopWidth - s.BorderBottomWidth);
+    float contentX = parent.PadLeft, contentY = parent.PadTop;
+    float contentW = std::max(0.0f, size.Width - parent.PadWidth());
+    float contentH = std::max(0.0f, size.Height - parent.PadHeight());
+    bool row = s.FlexDirection == Direction::Row || s.FlexDirection == Direction::RowReverse;
+    auto place = [](float start, float room, float extent, float marginStart, float marginEnd, int where) {
+        if (where == 1)
+            return start + marginStart + (room - extent - marginStart - marginEnd) / 2;
+        if (where == 2)
+            return start + room - extent - marginEnd;
+        return start + marginStart;
+    };
+    auto fromJustify = [](Justify j) { return j == Justify::Center ? 1 : j == Justify::FlexEnd ? 2 : 0; };
+    auto fromAlign = [](Align a) { return a == Align::Center ? 1 : a == Align::FlexEnd ? 2 : 0; };
     for (auto& child : e._children) {
         VisualElement& c = *child;
         const ComputedStyle& cs = c._computed;
@@ -541,12 +556,15 @@ void FlexLayout::LayoutAbsolute(VisualElement& e, Size size) {
             if (!Known(h))
                 h = measured.Height;
         }
+        Align self = cs.AlignSelf == Align::Auto ? s.AlignItems : cs.AlignSelf;
+        int alignX = row ? fromJustify(s.JustifyContent) : fromAlign(self);
+        int alignY = row ? fromAlign(self) : fromJustify(s.JustifyContent);
         float x = Known(left) ? cbX + left + m.MarginLeft
                   : Known(right) ? cbX + cbW - right - m.MarginRight - w
-                                 : cbX + m.MarginLeft;
+                                 : place(contentX, contentW, w, m.MarginLeft, m.MarginRight, alignX);
         float y = Known(top) ? cbY + top + m.MarginTop
                   : Known(bottom) ? cbY + cbH - bottom - m.MarginBottom - h
-                                  : cbY + m.MarginTop;
+                                  : place(contentY, contentH, h, m.MarginTop, m.MarginBottom, alignY);
         Compute(c, w, SizeMode::Exactly, h, SizeMode::Exactly, cbW, cbH, true);
         c._layout = {x, y, w, h};
     }

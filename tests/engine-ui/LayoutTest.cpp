@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "#B { position: absolute; right: 0; bottom: 0; width: 30px; height: 40px; } "
                  "#D { position: absolute; left: 10px; right: 10px; top: 0; bottom: 50%; }",
                  {10, 20, 30, 40}, {270, 160, 30, 40}, {10, 0, 280, 100}},
+        FlexCase{"AbsoluteWithoutOffsetsFollowsAlignment",
+                 "#C { align-items: center; justify-content: flex-end; } #A { position: absolute; width: 20px; height: 10px; }",
+                 {140, 190, 20, 10}, {150, 200, 0, 0}, {150, 200, 0, 0}},
         FlexCase{"AutoHeightSumsChildren", "#C { flex-grow: 0; align-self: flex-start; } #A { height: 10px; width: 40px; } "
                  "#B { height: 15px; width: 70px; } #D { height: 5px; width: 10px; }",
                  {0, 0, 40, 10}, {0, 10, 70, 15}, {0, 25, 10, 5}}),
