@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Engine/UI/Painter.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "Engine/UI/Painter.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Engine/UI/ElementSnapshot.h"
 #include "Engine/UI/FontLibrary.h"
 #include "Engine/UI/Geometry.h"
 #include "Engine/UI/StyleSheet.h"
 #include "Engine/UI/VisualElement.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Engine::UI {
 
@@ -82,8 +82,8 @@ public:
 
     // --- Counters ------------------------------------------------------------------------------------------
     struct UpdateStats {
-        int StylesResolved = 0;   // elements whose style was computed again
-        int ElementsLaidOut = 0;  // elements whose children were laid out again
+        int StylesResolved = 0;  // elements whose style was computed again
+        int ElementsLaidOut = 0; // elements whose children were laid out again
         int AnimationsStepped = 0;
     };
     // What the last Update (or ResolvePending) did.

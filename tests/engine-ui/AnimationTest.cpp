@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "TestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace Engine::UI {
 namespace {
@@ -87,8 +87,9 @@ TEST(Animation, StepMayDestroyTheElement) {
     auto doc = MakeDocument();
     auto& e = AddNamed(doc->Root(), "E");
     int completions = 0;
-    e.Animate(0, 1, 10, [&](VisualElement& target, float) { target.RemoveFromHierarchy(); })
-        .OnCompleted([&] { ++completions; });
+    e.Animate(0, 1, 10, [&](VisualElement& target, float) { target.RemoveFromHierarchy(); }).OnCompleted([&] {
+        ++completions;
+    });
     doc->Update(Frame);
     EXPECT_EQ(doc->Root().ChildCount(), 0u);
     EXPECT_EQ(completions, 1);

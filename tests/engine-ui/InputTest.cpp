@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Label.h"
 #include "Engine/UI/Manipulator.h"
 #include "Engine/UI/ScrollView.h"
 #include "TestSupport.h"
+
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace Engine::UI {
 namespace {
@@ -42,7 +41,9 @@ TEST_P(HitTesting, FindsTheElementThatTakesInput) {
     EXPECT_EQ(hit->Name(), GetParam().Expected);
 }
 
-void Ignore(VisualElement& root, const char* name) { root.Q(name)->SetPickingMode(PickingMode::Ignore); }
+void Ignore(VisualElement& root, const char* name) {
+    root.Q(name)->SetPickingMode(PickingMode::Ignore);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HitTesting,
@@ -52,18 +53,32 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"ParentWhereNoChild", "", nullptr, {90, 90}, "A"},
         HitCase{"RootElsewhere", "", nullptr, {200, 150}, ""},
         HitCase{"PickingIgnoreFallsThrough", "", [](VisualElement& r) { Ignore(r, "C"); }, {30, 30}, "B"},
-        HitCase{"IgnoredParentStillPassesToChildren", "", [](VisualElement& r) { Ignore(r, "A"); }, {30, 30}, "C"},
+        HitCase{"IgnoredParentStillPassesToChildren",
+                "",
+                [](VisualElement& r) { Ignore(r, "A"); },
+                {30, 30},
+                "C"},
         HitCase{"IgnoredParentIsNotHitItself", "", [](VisualElement& r) { Ignore(r, "A"); }, {90, 90}, ""},
         HitCase{"DisplayNoneIsSkipped", "#C { display: none; }", nullptr, {30, 30}, "B"},
         HitCase{"DisplayNoneHidesChildren", "#A { display: none; }", nullptr, {10, 10}, ""},
         HitCase{"HiddenIsSkipped", "#C { visibility: hidden; }", nullptr, {30, 30}, "B"},
         HitCase{"TransparentStillTakesInput", "#C { opacity: 0; }", nullptr, {30, 30}, "C"},
-        HitCase{"OverflowHiddenClipsChildren", "#C { width: 150px; } #A { overflow: hidden; }", nullptr, {150, 30}, ""},
+        HitCase{"OverflowHiddenClipsChildren",
+                "#C { width: 150px; } #A { overflow: hidden; }",
+                nullptr,
+                {150, 30},
+                ""},
         HitCase{"OverflowVisibleDoesNot", "#C { width: 150px; }", nullptr, {150, 30}, "C"},
-        HitCase{"RotationTurnsTheBox", "#H { left: 150px; top: 50px; width: 100px; height: 10px; rotate: 90deg; }",
-                [](VisualElement& r) { AddNamed(r, "H"); }, {200, 95}, "H"},
-        HitCase{"RotationLeavesTheOldBox", "#H { left: 150px; top: 50px; width: 100px; height: 10px; rotate: 90deg; }",
-                [](VisualElement& r) { AddNamed(r, "H"); }, {160, 55}, ""},
+        HitCase{"RotationTurnsTheBox",
+                "#H { left: 150px; top: 50px; width: 100px; height: 10px; rotate: 90deg; }",
+                [](VisualElement& r) { AddNamed(r, "H"); },
+                {200, 95},
+                "H"},
+        HitCase{"RotationLeavesTheOldBox",
+                "#H { left: 150px; top: 50px; width: 100px; height: 10px; rotate: 90deg; }",
+                [](VisualElement& r) { AddNamed(r, "H"); },
+                {160, 55},
+                ""},
         HitCase{"HexagonCornersAreOutside", "#C { shape: hexagon-pointy; }", nullptr, {27, 27}, "B"},
         HitCase{"HexagonMiddleIsInside", "#C { shape: hexagon-pointy; }", nullptr, {50, 50}, "C"}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -72,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
 class Propagation : public testing::Test {
 protected:
     void SetUp() override {
-        _doc = MakeDocument("#Parent { width: 100px; height: 100px; } #Target { width: 50px; height: 50px; }");
+        _doc =
+            MakeDocument("#Parent { width: 100px; height: 100px; } #Target { width: 50px; height: 50px; }");
         _parent = &AddNamed(_doc->Root(), "Parent");
         _target = &AddNamed(*_parent, "Target");
         for (VisualElement* e : {&_doc->Root(), _parent, _target})
@@ -103,8 +119,8 @@ protected:
 
 TEST_F(Propagation, TrickleDownThenTargetAndBubble) {
     Tap({10, 10});
-    EXPECT_EQ(_log, (std::vector<std::string>{"Root down", "Parent down", "Target down", "Target up", "Parent up",
-                                              "Root up"}));
+    EXPECT_EQ(_log, (std::vector<std::string>{"Root down", "Parent down", "Target down", "Target up",
+                                              "Parent up", "Root up"}));
 }
 
 TEST_F(Propagation, StopPropagationEndsTheWay) {
@@ -114,7 +130,8 @@ TEST_F(Propagation, StopPropagationEndsTheWay) {
 }
 
 TEST_F(Propagation, UnregisteredCallbacksDoNotRun) {
-    auto token = _target->RegisterCallback(EventType::Click, [this](PointerEvent&) { _log.push_back("extra"); });
+    auto token =
+        _target->RegisterCallback(EventType::Click, [this](PointerEvent&) { _log.push_back("extra"); });
     EXPECT_TRUE(_target->UnregisterCallback(token));
     EXPECT_FALSE(_target->UnregisterCallback(token));
     Tap({10, 10});
@@ -233,8 +250,9 @@ TEST(Click, SecondPointerIsIgnoredWhileOneIsDown) {
 
 TEST(PointerStates, HoverAndActiveFollowThePointer) {
     constexpr Color Hover = Color::Rgb(255, 0, 0), Active = Color::Rgb(0, 0, 255);
-    auto doc = MakeDocument(".key { height: 40px; background-color: white; } .key:hover { background-color: red; } "
-                            ".key:active { background-color: blue; } .panel:hover .key { color: red; }");
+    auto doc =
+        MakeDocument(".key { height: 40px; background-color: white; } .key:hover { background-color: red; } "
+                     ".key:active { background-color: blue; } .panel:hover .key { color: red; }");
     auto& panel = AddNamed(doc->Root(), "Panel", "panel");
     auto& key = AddNamed(panel, "Key", "key");
     auto background = [&] {

@@ -1,13 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <SDL2/SDL_image.h>
-
-#include <filesystem>
-
 #include "Engine/UI/Label.h"
 #include "Engine/UI/OffscreenCanvas.h"
 #include "Engine/UI/ScrollView.h"
 #include "TestSupport.h"
+
+#include <SDL2/SDL_image.h>
+#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace Engine::UI {
 namespace {
@@ -85,7 +83,8 @@ TEST(Paint, ScrollViewsClipTheirContent) {
 }
 
 TEST(Paint, HexagonShapesPaintPolygons) {
-    auto doc = MakeDocument(".key { shape: hexagon-flat; width: 40px; height: 35px; background-color: #ffcc00; }");
+    auto doc =
+        MakeDocument(".key { shape: hexagon-flat; width: 40px; height: 35px; background-color: #ffcc00; }");
     AddNamed(doc->Root(), "Key", "key");
     RecordingPainter painter;
     doc->Paint(painter);
@@ -106,7 +105,8 @@ TEST(Paint, OffscreenCanvasMatchesTheTree) {
         "background-color: #f2b705; } "
         "#Text { position: absolute; left: 10px; top: 60px; font-size: 20px; color: black; } "
         "#Clip { position: absolute; left: 120px; top: 10px; width: 40px; height: 40px; overflow: hidden; } "
-        "#Inside { position: absolute; left: 0; top: 50px; width: 40px; height: 40px; background-color: #ff0000; }",
+        "#Inside { position: absolute; left: 0; top: 50px; width: 40px; height: 40px; background-color: "
+        "#ff0000; }",
         {200, 100});
     AddNamed(doc->Root(), "Box");
     AddNamed(doc->Root(), "Hex");

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include "Engine/UI/Label.h"
 #include "Engine/UI/ProgressBar.h"
 #include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace Engine::UI {
 namespace {

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "Engine/UI/Button.h"
 #include "Engine/UI/LoadError.h"
 #include "TestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace Engine::UI {
 namespace {
@@ -36,18 +36,19 @@ TEST_P(StyleSheetParseErrors, NameFileLineAndColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StyleSheetParseErrors,
-    testing::Values(ParseErrorCase{"UnknownProperty", "Label {\n  colour: red;\n}", 2, 3, "unknown property 'colour'"},
-                    ParseErrorCase{"BadHexColour", ".a { color: #12345; }", 1, 13, "hex colour"},
-                    ParseErrorCase{"UnsupportedUnit", "\n\n.a { width: 10em; }", 3, 13, "expected a length"},
-                    ParseErrorCase{"MissingBrace", ".a { color: red;", 1, 17, "missing '}'"},
-                    ParseErrorCase{"EmptyClassName", ".a..b { color: red; }", 1, 4, "class name"},
-                    ParseErrorCase{"UnsupportedPseudoClass", "Button:focus { color: red; }", 1, 7, ":focus"},
-                    ParseErrorCase{"DanglingChildCombinator", ".a > { color: red; }", 1, 6, "'>'"},
-                    ParseErrorCase{"AtRule", "@media screen { }", 1, 1, "at-rules"},
-                    ParseErrorCase{"UnterminatedComment", ".a { }\n/* never closed", 2, 1, "comment"},
-                    ParseErrorCase{"BadKeyword", ".a {\n  flex-direction: sideways;\n}", 2, 19, "row, row-reverse"},
-                    ParseErrorCase{"NegativeBorder", ".a { border-width: -1px; }", 1, 20, "negative"},
-                    ParseErrorCase{"TooManySides", ".a { margin: 1px 2px 3px 4px 5px; }", 1, 30, "1 to 4"}),
+    testing::Values(
+        ParseErrorCase{"UnknownProperty", "Label {\n  colour: red;\n}", 2, 3, "unknown property 'colour'"},
+        ParseErrorCase{"BadHexColour", ".a { color: #12345; }", 1, 13, "hex colour"},
+        ParseErrorCase{"UnsupportedUnit", "\n\n.a { width: 10em; }", 3, 13, "expected a length"},
+        ParseErrorCase{"MissingBrace", ".a { color: red;", 1, 17, "missing '}'"},
+        ParseErrorCase{"EmptyClassName", ".a..b { color: red; }", 1, 4, "class name"},
+        ParseErrorCase{"UnsupportedPseudoClass", "Button:focus { color: red; }", 1, 7, ":focus"},
+        ParseErrorCase{"DanglingChildCombinator", ".a > { color: red; }", 1, 6, "'>'"},
+        ParseErrorCase{"AtRule", "@media screen { }", 1, 1, "at-rules"},
+        ParseErrorCase{"UnterminatedComment", ".a { }\n/* never closed", 2, 1, "comment"},
+        ParseErrorCase{"BadKeyword", ".a {\n  flex-direction: sideways;\n}", 2, 19, "row, row-reverse"},
+        ParseErrorCase{"NegativeBorder", ".a { border-width: -1px; }", 1, 20, "negative"},
+        ParseErrorCase{"TooManySides", ".a { margin: 1px 2px 3px 4px 5px; }", 1, 30, "1 to 4"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(StyleSheet, FileErrorsNameTheFile) {
@@ -82,19 +83,23 @@ TEST_P(Cascade, PicksTheWinningRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cascade,
-    testing::Values(CascadeCase{"ClassBeatsType", "Button { color: red; } .primary { color: blue; }", Blue},
-                    CascadeCase{"SpecificityBeatsOrder", ".primary { color: blue; } Button { color: red; }", Blue},
-                    CascadeCase{"LaterWinsAtEqualSpecificity", ".primary { color: blue; } .big { color: green; }", Green},
-                    CascadeCase{"IdBeatsClasses", "#Go { color: red; } .primary.big { color: blue; }", Red},
-                    CascadeCase{"DescendantAddsSpecificity", ".panel Button { color: red; } .primary { color: blue; }", Red},
-                    CascadeCase{"ChildCombinatorMatchesParent", ".panel > Button { color: red; }", Red},
-                    CascadeCase{"ChildCombinatorSkipsGrandparent", ".root > Button { color: red; }", Color::Black()},
-                    CascadeCase{"DescendantReachesGrandparent", ".root Button { color: red; }", Red},
-                    CascadeCase{"UniversalSelector", "* { color: red; }", Red},
-                    CascadeCase{"SelectorListUsesBestMatch", "Label, .primary { color: red; } Button { color: blue; }", Red},
-                    CascadeCase{"HoverDoesNotMatchUntilHovered", "Button:hover { color: red; }", Color::Black()},
-                    CascadeCase{"InheritsFromAncestor", ".panel { color: blue; }", Blue},
-                    CascadeCase{"InitialResetsInheritance", ".panel { color: blue; } Button { color: initial; }", Color::Black()}),
+    testing::Values(
+        CascadeCase{"ClassBeatsType", "Button { color: red; } .primary { color: blue; }", Blue},
+        CascadeCase{"SpecificityBeatsOrder", ".primary { color: blue; } Button { color: red; }", Blue},
+        CascadeCase{"LaterWinsAtEqualSpecificity", ".primary { color: blue; } .big { color: green; }", Green},
+        CascadeCase{"IdBeatsClasses", "#Go { color: red; } .primary.big { color: blue; }", Red},
+        CascadeCase{"DescendantAddsSpecificity", ".panel Button { color: red; } .primary { color: blue; }",
+                    Red},
+        CascadeCase{"ChildCombinatorMatchesParent", ".panel > Button { color: red; }", Red},
+        CascadeCase{"ChildCombinatorSkipsGrandparent", ".root > Button { color: red; }", Color::Black()},
+        CascadeCase{"DescendantReachesGrandparent", ".root Button { color: red; }", Red},
+        CascadeCase{"UniversalSelector", "* { color: red; }", Red},
+        CascadeCase{"SelectorListUsesBestMatch", "Label, .primary { color: red; } Button { color: blue; }",
+                    Red},
+        CascadeCase{"HoverDoesNotMatchUntilHovered", "Button:hover { color: red; }", Color::Black()},
+        CascadeCase{"InheritsFromAncestor", ".panel { color: blue; }", Blue},
+        CascadeCase{"InitialResetsInheritance", ".panel { color: blue; } Button { color: initial; }",
+                    Color::Black()}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Cascade, InlineStyleBeatsEveryRule) {

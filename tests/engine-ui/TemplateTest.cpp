@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Label.h"
 #include "Engine/UI/LoadError.h"
@@ -7,6 +5,8 @@
 #include "Engine/UI/ScrollView.h"
 #include "Engine/UI/VisualTreeAsset.h"
 #include "TestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace Engine::UI {
 namespace {
@@ -34,14 +34,15 @@ TEST_P(TemplateLoadErrors, NameFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TemplateLoadErrors,
-    testing::Values(LoadErrorCase{"UnknownElement.ui.xml", "UnknownElement.ui.xml", 3, "unknown element type <Slider>"},
-                    LoadErrorCase{"UnknownAttribute.ui.xml", "UnknownAttribute.ui.xml", 4, "unknown attribute 'texte'"},
-                    LoadErrorCase{"BadInlineStyle.ui.xml", "BadInlineStyle.ui.xml", 2, "expected a number"},
-                    LoadErrorCase{"Malformed.ui.xml", "Malformed.ui.xml", 4, "mismatch"},
-                    LoadErrorCase{"SelfInclude.ui.xml", "SelfInclude.ui.xml", 0, "includes itself"},
-                    LoadErrorCase{"MissingSheet.ui.xml", "Nowhere.css", 0, "cannot read"},
-                    LoadErrorCase{"BrokenSheet.ui.xml", "Broken.css", 4, "expected a length"},
-                    LoadErrorCase{"NoSuchTemplate.ui.xml", "NoSuchTemplate.ui.xml", 0, "cannot read"}));
+    testing::Values(
+        LoadErrorCase{"UnknownElement.ui.xml", "UnknownElement.ui.xml", 3, "unknown element type <Slider>"},
+        LoadErrorCase{"UnknownAttribute.ui.xml", "UnknownAttribute.ui.xml", 4, "unknown attribute 'texte'"},
+        LoadErrorCase{"BadInlineStyle.ui.xml", "BadInlineStyle.ui.xml", 2, "expected a number"},
+        LoadErrorCase{"Malformed.ui.xml", "Malformed.ui.xml", 4, "mismatch"},
+        LoadErrorCase{"SelfInclude.ui.xml", "SelfInclude.ui.xml", 0, "includes itself"},
+        LoadErrorCase{"MissingSheet.ui.xml", "Nowhere.css", 0, "cannot read"},
+        LoadErrorCase{"BrokenSheet.ui.xml", "Broken.css", 4, "expected a length"},
+        LoadErrorCase{"NoSuchTemplate.ui.xml", "NoSuchTemplate.ui.xml", 0, "cannot read"}));
 
 class CardTemplate : public testing::Test {
 protected:
@@ -108,14 +109,18 @@ TEST_F(CardTemplate, RootTakenOutKeepsTheTemplateStyles) {
 
 TEST(Template, ParsesFromText) {
     UIAssets assets(TESSARY_UI_FIXTURES);
-    auto asset = VisualTreeAsset::Parse(R"(<UI><Button name="A">Tap  me</Button><Label name="B"/></UI>)", "inline.ui.xml", assets);
+    auto asset = VisualTreeAsset::Parse(R"(<UI><Button name="A">Tap  me</Button><Label name="B"/></UI>)",
+                                        "inline.ui.xml", assets);
     auto doc = Testing::MakeDocument();
     asset->CloneInto(doc->Root());
     EXPECT_EQ(doc->Root().ChildCount(), 2u);
     EXPECT_EQ(doc->Root().Q<Button>("A")->Text(), "Tap me");
     EXPECT_THROW(VisualTreeAsset::Parse("<Screen/>", "x.ui.xml", assets), LoadError);
-    EXPECT_THROW(VisualTreeAsset::Parse(R"(<UI><VisualElement>text</VisualElement></UI>)", "x.ui.xml", assets), LoadError);
-    EXPECT_THROW(VisualTreeAsset::Parse(R"(<UI><ProgressBar value="lots"/></UI>)", "x.ui.xml", assets), LoadError);
+    EXPECT_THROW(
+        VisualTreeAsset::Parse(R"(<UI><VisualElement>text</VisualElement></UI>)", "x.ui.xml", assets),
+        LoadError);
+    EXPECT_THROW(VisualTreeAsset::Parse(R"(<UI><ProgressBar value="lots"/></UI>)", "x.ui.xml", assets),
+                 LoadError);
 }
 
 } // namespace

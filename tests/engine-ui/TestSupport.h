@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Engine/UI/UIDocument.h"
+
 #include <memory>
 #include <string>
-
-#include "Engine/UI/UIDocument.h"
 
 namespace Engine::UI::Testing {
 
