@@ -225,12 +225,12 @@ void SdlPainter::FillDeviceRect(int x0, int y0, int x1, int y1, Color color) {
 }
 
 template <class Build>
-SdlPainter::CachedTexture* SdlPainter::Mask(const std::string& key, int width, int height, int flips,
-                                            Build&& build) {
+SdlPainter::CachedTexture* SdlPainter::Mask(int width, int height, int flips, Build&& build) {
     if (width <= 0 || height <= 0)
         return nullptr;
-    std::string fullKey = key;
-    fullKey += static_cast<char>(flips);
+    // The flips are part of the key: the caller's key names the unflipped shape.
+    _key += static_cast<char>(flips);
+    const std::string& fullKey = _key;
     auto it = _masks.find(fullKey);
     if (it != _masks.end()) {
         it->second.LastUsed = _frame;
@@ -307,7 +307,7 @@ void SdlPainter::FillBoxAxisAligned(int x0, int y0, int x1, int y1, const Corner
         float radius = rad[k];
         int size = c[k];
         Key(_key, 'c').Add(radius).Add(static_cast<float>(size));
-        Blit(Mask(_key, size, size, CornerFlips[k],
+        Blit(Mask(size, size, CornerFlips[k],
                   [&](CoverageMask& m) {
                       std::vector<Point> p{{0, static_cast<float>(size)}, {0, radius}};
                       AppendQuarterArc(p, {radius, radius}, radius, radius, 180, MaskSegments(radius));
@@ -365,7 +365,7 @@ void SdlPainter::StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const Corn
                 .Add(static_cast<float>(part));
             Blit(
                 Mask(
-                    _key, cx[k], cy[k], CornerFlips[k],
+                    cx[k], cy[k], CornerFlips[k],
                     [&](CoverageMask& m) {
                         float fx = static_cast<float>(cx[k] + 1), fy = static_cast<float>(cy[k] + 1);
                         std::vector<Point> outer{{0, fy}, {0, radius}};
@@ -431,7 +431,7 @@ void SdlPainter::FillRoundedRect(const Rect& rect, const CornerRadii& radii, Col
         .Add(r.TopRight)
         .Add(r.BottomRight)
         .Add(r.BottomLeft);
-    CachedTexture* mask = Mask(_key, w, h, 0, [&](CoverageMask& m) {
+    CachedTexture* mask = Mask(w, h, 0, [&](CoverageMask& m) {
         float maxRadius = std::max({r.TopLeft, r.TopRight, r.BottomRight, r.BottomLeft});
         BoxPaths p = BuildBoxPaths({0, 0, static_cast<float>(w), static_cast<float>(h)}, r, 0, 0, 0, 0,
                                    MaskSegments(maxRadius));
@@ -476,7 +476,7 @@ void SdlPainter::StrokeRoundedRect(const Rect& rect, const CornerRadii& radii, c
         for (float width : widths)
             key.Add(width);
         key.Add(static_cast<float>(sides));
-        DrawQuad(Mask(_key, w, h, 0,
+        DrawQuad(Mask(w, h, 0,
                       [&](CoverageMask& m) {
                           BoxPaths p = BuildBoxPaths({0, 0, fw, fh}, r, widths[0], widths[1], widths[2],
                                                      widths[3], MaskSegments(maxRadius));
@@ -537,7 +537,7 @@ void SdlPainter::StrokePolygon(std::span<const Point> points, float width, Color
     }
     MakeClockwise(local);
     int w = Ceil((maxX - minX) * s), h = Ceil((maxY - minY) * s);
-    CachedTexture* mask = Mask(_key, w, h, 0, [&](CoverageMask& m) {
+    CachedTexture* mask = Mask(w, h, 0, [&](CoverageMask& m) {
         m.AddConvex(local);
         if (width > 0)
             m.AddConvex(InsetConvex(local, width * s), -1);

@@ -53,6 +53,8 @@ public:
     void Update(float deltaSeconds);
     // True when something visible changed since the last Paint.
     bool NeedsRepaint() const { return _repaintNeeded; }
+    // For targets that lost their content (a window exposed again): the next frame paints.
+    void RequestRepaint() { _repaintNeeded = true; }
     // Resolves what is pending, clears the target and paints the whole tree.
     void Paint(Painter& painter);
     // Resolves pending styles and layout now; input, ElementAt, Snapshot and ScrollTo call it themselves.

@@ -85,6 +85,10 @@ public:
     template <class T = VisualElement> T* Q(std::string_view name = {}, std::string_view className = {});
     template <class T = VisualElement>
     std::vector<T*> QueryAll(std::string_view name = {}, std::string_view className = {});
+    template <class T = VisualElement>
+    const T* Q(std::string_view name = {}, std::string_view className = {}) const {
+        return const_cast<VisualElement*>(this)->Q<T>(name, className);
+    }
 
     // --- Style -------------------------------------------------------------------------------------------
     InlineStyle& Style() { return _inline; }

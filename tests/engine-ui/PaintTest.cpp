@@ -144,6 +144,16 @@ TEST(Paint, OffscreenCanvasMatchesTheTree) {
     std::filesystem::remove(path);
 }
 
+TEST(Paint, PixelScaleMultipliesTheCanvas) {
+    UIDocument doc({390, 844}, 2);
+    OffscreenCanvas canvas(doc.ViewportSize(), doc.PixelScale(), doc.Fonts());
+    EXPECT_EQ(canvas.PixelWidth(), 780);
+    EXPECT_EQ(canvas.PixelHeight(), 1688);
+    doc.SetClearColor(Color::Rgb(1, 2, 3));
+    doc.Paint(canvas.GetPainter());
+    EXPECT_EQ(canvas.PixelAt(779, 1687), Color::Rgb(1, 2, 3));
+}
+
 TEST(Paint, RotationTurnsTheShape) {
     auto doc = MakeDocument(".root { background-color: white; } "
                             "#Bar { position: absolute; left: 40px; top: 45px; width: 20px; height: 10px; "
