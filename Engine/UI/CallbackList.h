@@ -18,8 +18,7 @@ inline CallbackToken NextCallbackToken() {
 
 // Callbacks run in the order they were added. A callback may add or remove callbacks, and may destroy
 // the list's owner: a callback removed before its turn is skipped, one added runs from the next Invoke.
-template <class... Args>
-class CallbackList {
+template <class... Args> class CallbackList {
 public:
     CallbackToken Add(std::function<void(Args...)> callback) {
         auto entry = std::make_shared<Entry>();

@@ -10,18 +10,6 @@ namespace {
 constexpr int RowSamples = 8;
 constexpr float Pi = 3.14159265358979f;
 
-void AppendArc(std::vector<Point>& out, Point centre, float rx, float ry, float fromDeg, int segments) {
-    if (segments == 0 || (rx <= 0 && ry <= 0)) {
-        for (int j = 0; j <= segments; ++j)
-            out.push_back(centre);
-        return;
-    }
-    for (int j = 0; j <= segments; ++j) {
-        float a = (fromDeg + 90.0f * static_cast<float>(j) / static_cast<float>(segments)) * Pi / 180;
-        out.push_back({centre.X + std::cos(a) * rx, centre.Y + std::sin(a) * ry});
-    }
-}
-
 } // namespace
 
 CoverageMask::CoverageMask(int width, int height)
@@ -72,8 +60,22 @@ void CoverageMask::AddConvex(const std::vector<Point>& polygon, float sign) {
 }
 
 std::uint8_t CoverageMask::Alpha(int x, int y) const {
-    float c = _coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)];
+    float c = _coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
+                        static_cast<std::size_t>(x)];
     return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+void AppendQuarterArc(std::vector<Point>& out, Point centre, float rx, float ry, float fromDeg,
+                      int segments) {
+    if (segments == 0 || (rx <= 0 && ry <= 0)) {
+        for (int j = 0; j <= segments; ++j)
+            out.push_back(centre);
+        return;
+    }
+    for (int j = 0; j <= segments; ++j) {
+        float a = (fromDeg + 90.0f * static_cast<float>(j) / static_cast<float>(segments)) * Pi / 180;
+        out.push_back({centre.X + std::cos(a) * rx, centre.Y + std::sin(a) * ry});
+    }
 }
 
 std::vector<Point> ClipToHalfPlane(const std::vector<Point>& polygon, Point a, Point b) {
@@ -93,14 +95,15 @@ std::vector<Point> ClipToHalfPlane(const std::vector<Point>& polygon, Point a, P
     return out;
 }
 
-BoxPaths BuildBoxPaths(const Rect& r, const CornerRadii& radii, float wl, float wt, float wr, float wb, int segments) {
+BoxPaths BuildBoxPaths(const Rect& r, const CornerRadii& radii, float wl, float wt, float wr, float wb,
+                       int segments) {
     BoxPaths p;
     float x0 = r.X, y0 = r.Y, x1 = r.Right(), y1 = r.Bottom();
     struct Corner {
         float Radius;
-        float Cx, Cy;   // the box corner
-        float Sx, Sy;   // pointing into the box
-        float Bw, Bh;   // border widths of the vertical and the horizontal side
+        float Cx, Cy; // the box corner
+        float Sx, Sy; // pointing into the box
+        float Bw, Bh; // border widths of the vertical and the horizontal side
         float From;
         std::uint8_t After; // the side after this corner, clockwise
     };
@@ -113,8 +116,9 @@ BoxPaths BuildBoxPaths(const Rect& r, const CornerRadii& radii, float wl, float 
     for (const Corner& c : corners) {
         int k = c.Radius > 0 ? segments : 0;
         float ix = std::max(c.Radius, c.Bw), iy = std::max(c.Radius, c.Bh);
-        AppendArc(p.Outer, {c.Cx + c.Sx * c.Radius, c.Cy + c.Sy * c.Radius}, c.Radius, c.Radius, c.From, k);
-        AppendArc(p.Inner, {c.Cx + c.Sx * ix, c.Cy + c.Sy * iy}, ix - c.Bw, iy - c.Bh, c.From, k);
+        AppendQuarterArc(p.Outer, {c.Cx + c.Sx * c.Radius, c.Cy + c.Sy * c.Radius}, c.Radius, c.Radius,
+                         c.From, k);
+        AppendQuarterArc(p.Inner, {c.Cx + c.Sx * ix, c.Cy + c.Sy * iy}, ix - c.Bw, iy - c.Bh, c.From, k);
         std::uint8_t before = static_cast<std::uint8_t>((c.After + 3) % 4);
         for (int j = 0; j < k; ++j)
             p.Side.push_back(j < k / 2 ? before : c.After);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "Engine/UI/Geometry.h"
 #include "Engine/UI/Painter.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace Engine::UI {
 
@@ -33,6 +33,10 @@ private:
 // where the cross product is positive).
 std::vector<Point> ClipToHalfPlane(const std::vector<Point>& polygon, Point a, Point b);
 
+// Appends segments + 1 points of a quarter ellipse about centre, from fromDeg (0 is +x, 90 is +y) on;
+// with no segments, or no radius, the centre stands for the corner.
+void AppendQuarterArc(std::vector<Point>& out, Point centre, float rx, float ry, float fromDeg, int segments);
+
 // The outline of a box and the inner edge of its border, as paths of the same length: point i of each
 // belongs to the same place; edge i (point i to i + 1) lies on Side[i] (0 left, 1 top, 2 right,
 // 3 bottom). Rounded corners use `segments` segments each.
@@ -40,7 +44,7 @@ struct BoxPaths {
     std::vector<Point> Outer, Inner;
     std::vector<std::uint8_t> Side;
 };
-BoxPaths BuildBoxPaths(const Rect& box, const CornerRadii& radii, float left, float top, float right, float bottom,
-                       int segments);
+BoxPaths BuildBoxPaths(const Rect& box, const CornerRadii& radii, float left, float top, float right,
+                       float bottom, int segments);
 
 } // namespace Engine::UI

@@ -15,8 +15,7 @@ struct ElementAnchor {
 
 // A non-owning reference that becomes null when the element is destroyed. Copyable and cheap; use it
 // for elements that may be removed while you still hold on (hover targets, scroll targets, fades).
-template <class T = VisualElement>
-class ElementRef {
+template <class T = VisualElement> class ElementRef {
 public:
     ElementRef() = default;
     explicit ElementRef(std::shared_ptr<Detail::ElementAnchor> anchor) : _anchor(std::move(anchor)) {}

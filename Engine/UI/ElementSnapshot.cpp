@@ -8,7 +8,9 @@ namespace Engine::UI {
 namespace {
 
 // Layout values are floats; two decimals keep the dump readable and stable.
-double Rounded(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
+double Rounded(float v) {
+    return std::round(static_cast<double>(v) * 100.0) / 100.0;
+}
 
 nlohmann::json ToValue(const ElementSnapshot& s) {
     nlohmann::json j;
@@ -34,7 +36,9 @@ nlohmann::json ToValue(const ElementSnapshot& s) {
 
 } // namespace
 
-std::string ToJson(const ElementSnapshot& snapshot, int indent) { return ToValue(snapshot).dump(indent); }
+std::string ToJson(const ElementSnapshot& snapshot, int indent) {
+    return ToValue(snapshot).dump(indent);
+}
 
 const ElementSnapshot* FindByName(const ElementSnapshot& snapshot, const std::string& name) {
     if (snapshot.Name == name)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Engine/UI/Geometry.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Engine/UI/Geometry.h"
 
 namespace Engine::UI {
 
@@ -13,12 +13,12 @@ struct ElementSnapshot {
     std::string Type;
     std::string Name;
     std::vector<std::string> Classes;
-    std::string Text;            // label and button text; a progress bar's title
-    std::optional<float> Value;  // progress bars
-    bool Displayed = true;       // its own display is not none
-    bool Visible = true;         // displayed with all ancestors, visibility visible, opacity above 0
-    float Opacity = 1;           // its own resolved opacity
-    Rect Bound;                  // document coordinates, logical pixels
+    std::string Text;           // label and button text; a progress bar's title
+    std::optional<float> Value; // progress bars
+    bool Displayed = true;      // its own display is not none
+    bool Visible = true;        // displayed with all ancestors, visibility visible, opacity above 0
+    float Opacity = 1;          // its own resolved opacity
+    Rect Bound;                 // document coordinates, logical pixels
     std::vector<ElementSnapshot> Children;
 };
 

@@ -1,11 +1,11 @@
 #include "Engine/UI/FlexLayout.h"
 
+#include "Engine/UI/VisualElement.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include "Engine/UI/VisualElement.h"
 
 namespace Engine::UI {
 
@@ -14,15 +14,25 @@ namespace {
 constexpr float Inf = std::numeric_limits<float>::infinity();
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-bool Known(float v) { return !std::isnan(v); }
-float OrZero(float v) { return Known(v) ? v : 0; }
-float Res(const Length& l, float base) { return l.Resolve(base); }
-float ResMin(const Length& l, float base) { return OrZero(l.Resolve(base)); }
+bool Known(float v) {
+    return !std::isnan(v);
+}
+float OrZero(float v) {
+    return Known(v) ? v : 0;
+}
+float Res(const Length& l, float base) {
+    return l.Resolve(base);
+}
+float ResMin(const Length& l, float base) {
+    return OrZero(l.Resolve(base));
+}
 float ResMax(const Length& l, float base) {
     float v = l.Resolve(base);
     return Known(v) ? v : Inf;
 }
-float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
+float Clamp(float v, float lo, float hi) {
+    return std::max(lo, std::min(v, hi));
+}
 
 // Padding, border and margins of one element, resolved against its owner's width.
 struct Box {
@@ -53,7 +63,8 @@ Box ResolveBox(const ComputedStyle& s, float ownerWidth, float ownerHeight) {
 }
 
 bool InFlow(const VisualElement& c) {
-    return c.ResolvedStyle().Display != DisplayMode::None && c.ResolvedStyle().Position != PositionMode::Absolute;
+    return c.ResolvedStyle().Display != DisplayMode::None &&
+           c.ResolvedStyle().Position != PositionMode::Absolute;
 }
 
 // The content size of an axis under a mode, clamped by the element's own limits.
@@ -67,7 +78,8 @@ float FitAxis(float content, float given, SizeMode mode, float lo, float hi) {
 }
 
 // Inner constraint for content: what is left of the given size after padding, capped by the maximum.
-void InnerConstraint(float given, SizeMode mode, float pad, float maxSize, float& inner, SizeMode& innerMode) {
+void InnerConstraint(float given, SizeMode mode, float pad, float maxSize, float& inner,
+                     SizeMode& innerMode) {
     if (mode == SizeMode::Exactly) {
         inner = std::max(0.0f, given - pad);
         innerMode = SizeMode::Exactly;
@@ -116,8 +128,10 @@ void ResolveFlexibleLengths(std::vector<Item>& items, const Line& line, float in
     for (std::size_t i = line.Begin; i < line.End; ++i) {
         Item& it = items[i];
         it.Main = it.Hyp;
-        float factor = growing ? it.Element->ResolvedStyle().FlexGrow : it.Element->ResolvedStyle().FlexShrink;
-        it.Frozen = free == 0 || factor == 0 || (growing && it.Base > it.Hyp) || (!growing && it.Base < it.Hyp);
+        float factor =
+            growing ? it.Element->ResolvedStyle().FlexGrow : it.Element->ResolvedStyle().FlexShrink;
+        it.Frozen =
+            free == 0 || factor == 0 || (growing && it.Base > it.Hyp) || (!growing && it.Base < it.Hyp);
     }
     if (free == 0)
         return;
@@ -153,7 +167,8 @@ void ResolveFlexibleLengths(std::vector<Item>& items, const Line& line, float in
             if (it.Frozen)
                 continue;
             // Items held by their limits freeze; the others share what is left in the next round.
-            if (violation == 0 || (violation > 0 && it.Main <= it.MinMain) || (violation < 0 && it.Main >= it.MaxMain))
+            if (violation == 0 || (violation > 0 && it.Main <= it.MinMain) ||
+                (violation < 0 && it.Main >= it.MaxMain))
                 it.Frozen = true;
         }
         if (violation == 0)
@@ -165,7 +180,8 @@ void ResolveFlexibleLengths(std::vector<Item>& items, const Line& line, float in
 
 int FlexLayout::Run(VisualElement& root, Size size) {
     _laidOut = 0;
-    Compute(root, size.Width, SizeMode::Exactly, size.Height, SizeMode::Exactly, size.Width, size.Height, true);
+    Compute(root, size.Width, SizeMode::Exactly, size.Height, SizeMode::Exactly, size.Width, size.Height,
+            true);
     root._layout = {0, 0, size.Width, size.Height};
     return _laidOut;
 }
@@ -192,7 +208,8 @@ Size FlexLayout::Compute(VisualElement& e, float width, SizeMode widthMode, floa
     } else {
         cache.Measures[cache.NextMeasure] = key;
         cache.NextMeasure = static_cast<std::uint8_t>((cache.NextMeasure + 1) % cache.Measures.size());
-        cache.MeasureCount = static_cast<std::uint8_t>(std::min<std::size_t>(cache.MeasureCount + 1u, cache.Measures.size()));
+        cache.MeasureCount =
+            static_cast<std::uint8_t>(std::min<std::size_t>(cache.MeasureCount + 1u, cache.Measures.size()));
     }
     return result;
 }
@@ -201,13 +218,14 @@ Size FlexLayout::ComputeUncached(VisualElement& e, float width, SizeMode widthMo
                                  SizeMode heightMode, float ownerWidth, float ownerHeight, bool perform) {
     if (e._scrollAxes != 0)
         return ComputeViewport(e, width, widthMode, height, heightMode, ownerWidth, ownerHeight, perform);
-    if (e.HasIntrinsicContent() && std::none_of(e._children.begin(), e._children.end(), [](auto& c) { return InFlow(*c); }))
+    if (e.HasIntrinsicContent() &&
+        std::none_of(e._children.begin(), e._children.end(), [](auto& c) { return InFlow(*c); }))
         return ComputeText(e, width, widthMode, height, heightMode, ownerWidth, ownerHeight, perform);
     return ComputeFlex(e, width, widthMode, height, heightMode, ownerWidth, ownerHeight, perform);
 }
 
-Size FlexLayout::ComputeText(VisualElement& e, float width, SizeMode widthMode, float height, SizeMode heightMode,
-                             float ownerWidth, float ownerHeight, bool perform) {
+Size FlexLayout::ComputeText(VisualElement& e, float width, SizeMode widthMode, float height,
+                             SizeMode heightMode, float ownerWidth, float ownerHeight, bool perform) {
     Box b = ResolveBox(e._computed, ownerWidth, ownerHeight);
     float innerW, innerH;
     SizeMode innerWMode, innerHMode;
@@ -222,7 +240,7 @@ Size FlexLayout::ComputeText(VisualElement& e, float width, SizeMode widthMode, 
     Size content = e.MeasureContent(contentW, SizeMode::Exactly, innerH, innerHMode);
     float h = FitAxis(content.Height + b.PadHeight(), height, heightMode, b.MinHeight, b.MaxHeight);
     if (perform)
-        LayoutAbsolute(e, {w, h});
+        LayoutAbsolute(e, {w, h}, ownerWidth, ownerHeight);
     return {w, h};
 }
 
@@ -263,13 +281,13 @@ Size FlexLayout::ComputeViewport(VisualElement& e, float width, SizeMode widthMo
         for (auto& c : e._children)
             if (c.get() != content && c->_computed.Display == DisplayMode::None)
                 c->_layout = {c->_layout.X, c->_layout.Y, 0, 0};
-        LayoutAbsolute(e, {w, h});
+        LayoutAbsolute(e, {w, h}, ownerWidth, ownerHeight);
     }
     return {w, h};
 }
 
-Size FlexLayout::ComputeFlex(VisualElement& e, float width, SizeMode widthMode, float height, SizeMode heightMode,
-                             float ownerWidth, float ownerHeight, bool perform) {
+Size FlexLayout::ComputeFlex(VisualElement& e, float width, SizeMode widthMode, float height,
+                             SizeMode heightMode, float ownerWidth, float ownerHeight, bool perform) {
     const ComputedStyle& s = e._computed;
     Box b = ResolveBox(s, ownerWidth, ownerHeight);
     bool row = s.FlexDirection == Direction::Row || s.FlexDirection == Direction::RowReverse;
@@ -326,7 +344,7 @@ Size FlexLayout::ComputeFlex(VisualElement& e, float width, SizeMode widthMode, 
             } else if (Known(innerCross)) {
                 cross = std::max(0.0f, innerCross - crossMargins);
                 cm = (it.Alignment == Align::Stretch && crossMode == SizeMode::Exactly) ? SizeMode::Exactly
-                                                                                          : SizeMode::AtMost;
+                                                                                        : SizeMode::AtMost;
             }
             Size measured = measure(c, NaN, SizeMode::Undefined, cross, cm);
             base = row ? measured.Width : measured.Height;
@@ -478,7 +496,8 @@ Size FlexLayout::ComputeFlex(VisualElement& e, float width, SizeMode widthMode, 
         for (std::size_t i = line.Begin; i < line.End; ++i) {
             Item& it = items[i];
             if (it.Alignment == Align::Stretch && !Known(it.CrossStyle))
-                it.Cross = Clamp(line.Cross - it.MarginCrossStart - it.MarginCrossEnd, it.MinCross, it.MaxCross);
+                it.Cross =
+                    Clamp(line.Cross - it.MarginCrossStart - it.MarginCrossEnd, it.MinCross, it.MaxCross);
             float mainPos = pos + it.MarginMainStart;
             pos += it.OuterMain() + gap;
             if (reverse)
@@ -498,23 +517,39 @@ Size FlexLayout::ComputeFlex(VisualElement& e, float width, SizeMode widthMode, 
             float top = Res(cs.Top, childOwnerH), bottom = Res(cs.Bottom, childOwnerH);
             x += Known(left) ? left : Known(right) ? -right : 0;
             y += Known(top) ? top : Known(bottom) ? -bottom : 0;
-            Compute(*it.Element, cw, SizeMode::Exactly, ch, SizeMode::Exactly, childOwnerW, childOwnerH, true);
+            Compute(*it.Element, cw, SizeMode::Exactly, ch, SizeMode::Exactly, childOwnerW, childOwnerH,
+                    true);
             it.Element->_layout = {x, y, cw, ch};
         }
     }
     for (auto& child : e._children)
         if (child->_computed.Display == DisplayMode::None)
             child->_layout = {child->_layout.X, child->_layout.Y, 0, 0};
-    LayoutAbsolute(e, {w, h});
+    LayoutAbsolute(e, {w, h}, ownerWidth, ownerHeight);
     return {w, h};
 }
 
-void FlexLayout::LayoutAbsolute(VisualElement& e, Size size) {
+void FlexLayout::LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, float ownerHeight) {
     const ComputedStyle& s = e._computed;
-    // The containing block is the padding box.
+    Box parent = ResolveBox(s, ownerWidth, ownerHeight);
+    // Offsets place a box in the padding box; an axis without offsets follows the parent's alignment,
+    // as a lone flex item would, within the content box.
     float cbX = s.BorderLeftWidth, cbY = s.BorderTopWidth;
     float cbW = std::max(0.0f, size.Width - s.BorderLeftWidth - s.BorderRightWidth);
     float cbH = std::max(0.0f, size.Height - s.BorderTopWidth - s.BorderBottomWidth);
+    float contentX = parent.PadLeft, contentY = parent.PadTop;
+    float contentW = std::max(0.0f, size.Width - parent.PadWidth());
+    float contentH = std::max(0.0f, size.Height - parent.PadHeight());
+    bool row = s.FlexDirection == Direction::Row || s.FlexDirection == Direction::RowReverse;
+    auto place = [](float start, float room, float extent, float marginStart, float marginEnd, int where) {
+        if (where == 1)
+            return start + marginStart + (room - extent - marginStart - marginEnd) / 2;
+        if (where == 2)
+            return start + room - extent - marginEnd;
+        return start + marginStart;
+    };
+    auto fromJustify = [](Justify j) { return j == Justify::Center ? 1 : j == Justify::FlexEnd ? 2 : 0; };
+    auto fromAlign = [](Align a) { return a == Align::Center ? 1 : a == Align::FlexEnd ? 2 : 0; };
     for (auto& child : e._children) {
         VisualElement& c = *child;
         const ComputedStyle& cs = c._computed;
@@ -534,19 +569,22 @@ void FlexLayout::LayoutAbsolute(VisualElement& e, Size size) {
             h = Clamp(h, m.MinHeight, m.MaxHeight);
         if (!Known(w) || !Known(h)) {
             Size measured = Compute(c, Known(w) ? w : cbW, Known(w) ? SizeMode::Exactly : SizeMode::AtMost,
-                                    Known(h) ? h : NaN, Known(h) ? SizeMode::Exactly : SizeMode::Undefined, cbW, cbH,
-                                    false);
+                                    Known(h) ? h : NaN, Known(h) ? SizeMode::Exactly : SizeMode::Undefined,
+                                    cbW, cbH, false);
             if (!Known(w))
                 w = measured.Width;
             if (!Known(h))
                 h = measured.Height;
         }
-        float x = Known(left) ? cbX + left + m.MarginLeft
+        Align self = cs.AlignSelf == Align::Auto ? s.AlignItems : cs.AlignSelf;
+        int alignX = row ? fromJustify(s.JustifyContent) : fromAlign(self);
+        int alignY = row ? fromAlign(self) : fromJustify(s.JustifyContent);
+        float x = Known(left)    ? cbX + left + m.MarginLeft
                   : Known(right) ? cbX + cbW - right - m.MarginRight - w
-                                 : cbX + m.MarginLeft;
-        float y = Known(top) ? cbY + top + m.MarginTop
+                                 : place(contentX, contentW, w, m.MarginLeft, m.MarginRight, alignX);
+        float y = Known(top)      ? cbY + top + m.MarginTop
                   : Known(bottom) ? cbY + cbH - bottom - m.MarginBottom - h
-                                  : cbY + m.MarginTop;
+                                  : place(contentY, contentH, h, m.MarginTop, m.MarginBottom, alignY);
         Compute(c, w, SizeMode::Exactly, h, SizeMode::Exactly, cbW, cbH, true);
         c._layout = {x, y, w, h};
     }

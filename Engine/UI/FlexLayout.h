@@ -26,7 +26,7 @@ private:
                          float ownerWidth, float ownerHeight, bool perform);
     Size ComputeFlex(VisualElement& e, float width, SizeMode widthMode, float height, SizeMode heightMode,
                      float ownerWidth, float ownerHeight, bool perform);
-    void LayoutAbsolute(VisualElement& e, Size size);
+    void LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, float ownerHeight);
 
     int _laidOut = 0;
 };

@@ -1,7 +1,6 @@
 #include "Engine/UI/FontLibrary.h"
 
 #include <SDL2/SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -30,7 +29,9 @@ FontLibrary::~FontLibrary() {
     TTF_Quit();
 }
 
-int FontLibrary::PixelSize(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
+int FontLibrary::PixelSize(float size) {
+    return std::max(1, static_cast<int>(std::lround(size)));
+}
 
 _TTF_Font* FontLibrary::Font(int pixelSize, bool bold) {
     pixelSize = std::max(1, pixelSize);

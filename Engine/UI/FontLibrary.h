@@ -27,7 +27,8 @@ public:
     static constexpr const char* DefaultBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
     // Throws std::runtime_error when SDL_ttf cannot start or a font file is missing.
-    explicit FontLibrary(std::string regularPath = DefaultRegularPath, std::string boldPath = DefaultBoldPath);
+    explicit FontLibrary(std::string regularPath = DefaultRegularPath,
+                         std::string boldPath = DefaultBoldPath);
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;

@@ -41,7 +41,8 @@ struct Rect {
     }
     Rect Translated(float dx, float dy) const { return {X + dx, Y + dy, Width, Height}; }
     Rect Inset(float left, float top, float right, float bottom) const {
-        return {X + left, Y + top, std::max(0.0f, Width - left - right), std::max(0.0f, Height - top - bottom)};
+        return {X + left, Y + top, std::max(0.0f, Width - left - right),
+                std::max(0.0f, Height - top - bottom)};
     }
 
     bool operator==(const Rect&) const = default;
@@ -66,7 +67,7 @@ struct Transform2D {
 
     // (this * o) applies o first, then this.
     Transform2D operator*(const Transform2D& o) const {
-        return {A * o.A + C * o.B, B * o.A + D * o.B, A * o.C + C * o.D,
+        return {A * o.A + C * o.B, B * o.A + D * o.B,        A * o.C + C * o.D,
                 B * o.C + D * o.D, A * o.Tx + C * o.Ty + Tx, B * o.Tx + D * o.Ty + Ty};
     }
     Point Apply(Point p) const { return {A * p.X + C * p.Y + Tx, B * p.X + D * p.Y + Ty}; }

@@ -1,9 +1,9 @@
 #include "Engine/UI/InlineStyle.h"
 
-#include <algorithm>
-
 #include "Engine/UI/LoadError.h"
 #include "Engine/UI/VisualElement.h"
+
+#include <algorithm>
 
 namespace Engine::UI {
 

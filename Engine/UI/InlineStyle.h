@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Engine/UI/StyleProperty.h"
+
 #include <optional>
 #include <vector>
-
-#include "Engine/UI/StyleProperty.h"
 
 namespace Engine::UI {
 
@@ -22,7 +22,9 @@ public:
     void SetDisplay(DisplayMode display) { Set(StyleProperty::Display, StyleValue::Of(display)); }
     void SetRotate(float degrees) { Set(StyleProperty::Rotate, StyleValue::Of(degrees)); }
     void SetScale(float scale) { Set(StyleProperty::Scale, StyleValue::Of(scale)); }
-    void SetVisibility(VisibilityMode visibility) { Set(StyleProperty::Visibility, StyleValue::Of(visibility)); }
+    void SetVisibility(VisibilityMode visibility) {
+        Set(StyleProperty::Visibility, StyleValue::Of(visibility));
+    }
     void SetWidth(Length width) { Set(StyleProperty::Width, StyleValue::Of(width)); }
     void SetHeight(Length height) { Set(StyleProperty::Height, StyleValue::Of(height)); }
     void SetLeft(Length left) { Set(StyleProperty::Left, StyleValue::Of(left)); }

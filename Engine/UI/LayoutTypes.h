@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Engine/UI/Geometry.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
-
-#include "Engine/UI/Geometry.h"
 
 namespace Engine::UI {
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace Engine::UI {
 
@@ -10,6 +12,9 @@ namespace Engine::UI {
 class LoadError : public std::runtime_error {
 public:
     LoadError(std::string file, int line, int column, std::string reason);
+
+    // Line and column (both from 1) of a byte offset in text.
+    static std::pair<int, int> Position(std::string_view text, std::size_t offset);
 
     const std::string& File() const { return _file; }
     int Line() const { return _line; }

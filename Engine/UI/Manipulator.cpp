@@ -1,12 +1,14 @@
 #include "Engine/UI/Manipulator.h"
 
-#include <algorithm>
-
 #include "Engine/UI/VisualElement.h"
+
+#include <algorithm>
 
 namespace Engine::UI {
 
-Manipulator::~Manipulator() { Detach(); }
+Manipulator::~Manipulator() {
+    Detach();
+}
 
 void Manipulator::Listen(EventType type, std::function<void(PointerEvent&)> callback, Phase phase) {
     if (_target)

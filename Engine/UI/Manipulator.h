@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include "Engine/UI/CallbackList.h"
 #include "Engine/UI/UIEvent.h"
+
+#include <functional>
+#include <vector>
 
 namespace Engine::UI {
 

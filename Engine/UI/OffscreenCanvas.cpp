@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -34,7 +33,8 @@ Color OffscreenCanvas::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= _pixelWidth || y >= _pixelHeight)
         throw std::out_of_range("pixel outside the canvas");
     SDL_RenderFlush(_renderer);
-    auto* row = static_cast<const std::uint8_t*>(_surface->pixels) + static_cast<std::ptrdiff_t>(y) * _surface->pitch;
+    auto* row =
+        static_cast<const std::uint8_t*>(_surface->pixels) + static_cast<std::ptrdiff_t>(y) * _surface->pitch;
     std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
     Color c;
     SDL_GetRGB(pixel, _surface->format, &c.R, &c.G, &c.B);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Engine/UI/SdlPainter.h"
+
 #include <filesystem>
 #include <memory>
-
-#include "Engine/UI/SdlPainter.h"
 
 struct SDL_Surface;
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <span>
-#include <string_view>
-
 #include "Engine/UI/Color.h"
 #include "Engine/UI/ComputedStyle.h"
 #include "Engine/UI/FontLibrary.h"
 #include "Engine/UI/Geometry.h"
+
+#include <span>
+#include <string_view>
 
 namespace Engine::UI {
 
@@ -58,9 +58,9 @@ public:
 struct PaintContext {
     Painter& Target;
     FontLibrary& Fonts;
-    float Opacity = 1;  // the element's opacity times its ancestors'
-    Rect BorderBox;     // local coordinates: (0, 0, width, height)
-    Rect ContentBox;    // inside border and padding
+    float Opacity = 1; // the element's opacity times its ancestors'
+    Rect BorderBox;    // local coordinates: (0, 0, width, height)
+    Rect ContentBox;   // inside border and padding
 };
 
 } // namespace Engine::UI

@@ -41,6 +41,8 @@ float ProgressBar::Fraction() const {
     return std::clamp((_value - _low) / (_high - _low), 0.0f, 1.0f);
 }
 
-void ProgressBar::UpdateFill() { _fill->Style().SetWidth(Length::Percent(Fraction() * 100)); }
+void ProgressBar::UpdateFill() {
+    _fill->Style().SetWidth(Length::Percent(Fraction() * 100));
+}
 
 } // namespace Engine::UI

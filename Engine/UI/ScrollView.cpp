@@ -1,9 +1,9 @@
 #include "Engine/UI/ScrollView.h"
 
-#include <algorithm>
-
 #include "Engine/UI/Painter.h"
 #include "Engine/UI/UIDocument.h"
+
+#include <algorithm>
 
 namespace Engine::UI {
 
@@ -23,9 +23,13 @@ void ScrollView::SetMode(Mode mode) {
     _viewport->SetScrollAxes(mode != Mode::Horizontal, mode != Mode::Vertical);
 }
 
-Point ScrollView::GetScrollOffset() const { return _viewport->_scrollOffset; }
+Point ScrollView::GetScrollOffset() const {
+    return _viewport->_scrollOffset;
+}
 
-Size ScrollView::ContentSize() const { return {_content->Layout().Width, _content->Layout().Height}; }
+Size ScrollView::ContentSize() const {
+    return {_content->Layout().Width, _content->Layout().Height};
+}
 
 Size ScrollView::ViewportSize() const {
     const ComputedStyle& s = _viewport->ResolvedStyle();
@@ -40,7 +44,9 @@ Point ScrollView::Clamp(Point offset) const {
     return {std::clamp(offset.X, 0.0f, maxX), std::clamp(offset.Y, 0.0f, maxY)};
 }
 
-void ScrollView::SetScrollOffset(Point offset) { _viewport->SetScrollOffset(Clamp(offset)); }
+void ScrollView::SetScrollOffset(Point offset) {
+    _viewport->SetScrollOffset(Clamp(offset));
+}
 
 void ScrollView::ScrollBy(float dx, float dy) {
     Point o = GetScrollOffset();

@@ -1,27 +1,31 @@
 #include "Engine/UI/SdlPainter.h"
 
+#include "Engine/UI/CoverageMask.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include "Engine/UI/CoverageMask.h"
 
 namespace Engine::UI {
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
 // Past this many cached textures of a kind, those not drawn in the last frames are released.
 constexpr std::size_t MaxCachedTextures = 1024;
 
-int Round(float v) { return static_cast<int>(std::lround(v)); }
-int Ceil(float v) { return static_cast<int>(std::ceil(v - 1e-3f)); }
+int Round(float v) {
+    return static_cast<int>(std::lround(v));
+}
+int Ceil(float v) {
+    return static_cast<int>(std::ceil(v - 1e-3f));
+}
 
 // Arc segments for a mask: masks are built once, so be generous.
-int MaskSegments(float radius) { return std::clamp(static_cast<int>(radius), 8, 64); }
+int MaskSegments(float radius) {
+    return std::clamp(static_cast<int>(radius), 8, 64);
+}
 
 CornerRadii Clamped(const CornerRadii& r, float w, float h) {
     float limit = std::max(0.0f, std::min(w, h) / 2);
@@ -45,13 +49,6 @@ public:
 private:
     std::string& _out;
 };
-
-void AppendArc(std::vector<Point>& out, Point centre, float rx, float ry, float fromDeg, int segments) {
-    for (int j = 0; j <= segments; ++j) {
-        float a = (fromDeg + 90.0f * static_cast<float>(j) / static_cast<float>(segments)) * Pi / 180;
-        out.push_back({centre.X + std::cos(a) * rx, centre.Y + std::sin(a) * ry});
-    }
-}
 
 std::vector<Point> ClipConvex(std::vector<Point> polygon, const std::vector<Point>& region) {
     for (std::size_t i = 0; i < region.size() && polygon.size() >= 3; ++i)
@@ -109,7 +106,8 @@ std::vector<Point> SideRegion(int side, float w, float h, const float widths[4])
         return Point{ox + dx * t, oy + dy * t};
     };
     float wl = widths[0], wt = widths[1], wr = widths[2], wb = widths[3];
-    Point tl = split(0, 0, wl, wt), tr = split(w, 0, -wr, wt), br = split(w, h, -wr, -wb), bl = split(0, h, wl, -wb);
+    Point tl = split(0, 0, wl, wt), tr = split(w, 0, -wr, wt), br = split(w, h, -wr, -wb),
+          bl = split(0, h, wl, -wb);
     switch (side) {
     case 0:
         return {{0, h}, {0, 0}, tl, bl};
@@ -133,7 +131,9 @@ SdlPainter::~SdlPainter() {
             SDL_DestroyTexture(entry.Texture);
 }
 
-Transform2D SdlPainter::Device() const { return Transform2D::Scaling(_pixelScale) * _transforms.back(); }
+Transform2D SdlPainter::Device() const {
+    return Transform2D::Scaling(_pixelScale) * _transforms.back();
+}
 
 void SdlPainter::Clear(Color color) {
     ++_frame;
@@ -157,7 +157,9 @@ void SdlPainter::Evict(std::unordered_map<std::string, CachedTexture>& cache, st
     }
 }
 
-void SdlPainter::PushTransform(const Transform2D& transform) { _transforms.push_back(_transforms.back() * transform); }
+void SdlPainter::PushTransform(const Transform2D& transform) {
+    _transforms.push_back(_transforms.back() * transform);
+}
 
 void SdlPainter::PopTransform() {
     if (_transforms.size() > 1)
@@ -223,11 +225,12 @@ void SdlPainter::FillDeviceRect(int x0, int y0, int x1, int y1, Color color) {
 }
 
 template <class Build>
-SdlPainter::CachedTexture* SdlPainter::Mask(const std::string& key, int width, int height, int flips, Build&& build) {
+SdlPainter::CachedTexture* SdlPainter::Mask(int width, int height, int flips, Build&& build) {
     if (width <= 0 || height <= 0)
         return nullptr;
-    std::string fullKey = key;
-    fullKey += static_cast<char>(flips);
+    // The flips are part of the key: the caller's key names the unflipped shape.
+    _key += static_cast<char>(flips);
+    const std::string& fullKey = _key;
     auto it = _masks.find(fullKey);
     if (it != _masks.end()) {
         it->second.LastUsed = _frame;
@@ -239,7 +242,8 @@ SdlPainter::CachedTexture* SdlPainter::Mask(const std::string& key, int width, i
     if (!surface)
         return nullptr;
     for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     y * surface->pitch);
         int sy = (flips & 2) ? height - 1 - y : y;
         for (int x = 0; x < width; ++x) {
             int sx = (flips & 1) ? width - 1 - x : x;
@@ -303,10 +307,10 @@ void SdlPainter::FillBoxAxisAligned(int x0, int y0, int x1, int y1, const Corner
         float radius = rad[k];
         int size = c[k];
         Key(_key, 'c').Add(radius).Add(static_cast<float>(size));
-        Blit(Mask(_key, size, size, CornerFlips[k],
+        Blit(Mask(size, size, CornerFlips[k],
                   [&](CoverageMask& m) {
                       std::vector<Point> p{{0, static_cast<float>(size)}, {0, radius}};
-                      AppendArc(p, {radius, radius}, radius, radius, 180, MaskSegments(radius));
+                      AppendQuarterArc(p, {radius, radius}, radius, radius, 180, MaskSegments(radius));
                       p.push_back({static_cast<float>(size), 0});
                       p.push_back({static_cast<float>(size), static_cast<float>(size)});
                       m.AddConvex(p);
@@ -325,8 +329,8 @@ void SdlPainter::FillBoxAxisAligned(int x0, int y0, int x1, int y1, const Corner
     FillDeviceRect(x1 - c[2], y1 - bottom, x1, y1 - c[2], color);
 }
 
-void SdlPainter::StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const CornerRadii& radii, const int widths[4],
-                                      const Color colors[4]) {
+void SdlPainter::StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const CornerRadii& radii,
+                                      const int widths[4], const Color colors[4]) {
     int w = x1 - x0, h = y1 - y0;
     CornerRadii r = Clamped(radii, static_cast<float>(w), static_cast<float>(h));
     int wl = widths[0], wt = widths[1], wr = widths[2], wb = widths[3];
@@ -354,35 +358,44 @@ void SdlPainter::StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const Corn
         bool same = cv == ch || wv == 0 || wh == 0;
         // part 0: the vertical side's half, 1: the horizontal side's, 2: both
         auto draw = [&](int part, Color color) {
-            Key(_key, 'r').Add(radius).Add(static_cast<float>(wv)).Add(static_cast<float>(wh)).Add(static_cast<float>(part));
-            Blit(Mask(_key, cx[k], cy[k], CornerFlips[k],
-                      [&](CoverageMask& m) {
-                          float fx = static_cast<float>(cx[k] + 1), fy = static_cast<float>(cy[k] + 1);
-                          std::vector<Point> outer{{0, fy}, {0, radius}};
-                          if (radius > 0)
-                              AppendArc(outer, {radius, radius}, radius, radius, 180, MaskSegments(radius));
-                          outer.push_back({radius, 0});
-                          outer.push_back({fx, 0});
-                          outer.push_back({fx, fy});
-                          float icx = std::max(radius, static_cast<float>(wv)), icy = std::max(radius, static_cast<float>(wh));
-                          std::vector<Point> inner{{static_cast<float>(wv), fy}, {static_cast<float>(wv), icy}};
-                          if (icx - wv > 0 && icy - wh > 0)
-                              AppendArc(inner, {icx, icy}, icx - wv, icy - wh, 180, MaskSegments(radius));
-                          inner.push_back({icx, static_cast<float>(wh)});
-                          inner.push_back({fx, static_cast<float>(wh)});
-                          inner.push_back({fx, fy});
-                          Point dir{static_cast<float>(std::max(wv, 0)), static_cast<float>(std::max(wh, 0))};
-                          if (part == 0) {
-                              outer = ClipToHalfPlane(outer, {0, 0}, dir);
-                              inner = ClipToHalfPlane(inner, {0, 0}, dir);
-                          } else if (part == 1) {
-                              outer = ClipToHalfPlane(outer, dir, {0, 0});
-                              inner = ClipToHalfPlane(inner, dir, {0, 0});
-                          }
-                          m.AddConvex(outer);
-                          m.AddConvex(inner, -1);
-                      }),
-                 cornerX[k], cornerY[k], color);
+            Key(_key, 'r')
+                .Add(radius)
+                .Add(static_cast<float>(wv))
+                .Add(static_cast<float>(wh))
+                .Add(static_cast<float>(part));
+            Blit(
+                Mask(
+                    cx[k], cy[k], CornerFlips[k],
+                    [&](CoverageMask& m) {
+                        float fx = static_cast<float>(cx[k] + 1), fy = static_cast<float>(cy[k] + 1);
+                        std::vector<Point> outer{{0, fy}, {0, radius}};
+                        if (radius > 0)
+                            AppendQuarterArc(outer, {radius, radius}, radius, radius, 180,
+                                             MaskSegments(radius));
+                        outer.push_back({radius, 0});
+                        outer.push_back({fx, 0});
+                        outer.push_back({fx, fy});
+                        float icx = std::max(radius, static_cast<float>(wv)),
+                              icy = std::max(radius, static_cast<float>(wh));
+                        std::vector<Point> inner{{static_cast<float>(wv), fy}, {static_cast<float>(wv), icy}};
+                        if (icx - wv > 0 && icy - wh > 0)
+                            AppendQuarterArc(inner, {icx, icy}, icx - wv, icy - wh, 180,
+                                             MaskSegments(radius));
+                        inner.push_back({icx, static_cast<float>(wh)});
+                        inner.push_back({fx, static_cast<float>(wh)});
+                        inner.push_back({fx, fy});
+                        Point dir{static_cast<float>(std::max(wv, 0)), static_cast<float>(std::max(wh, 0))};
+                        if (part == 0) {
+                            outer = ClipToHalfPlane(outer, {0, 0}, dir);
+                            inner = ClipToHalfPlane(inner, {0, 0}, dir);
+                        } else if (part == 1) {
+                            outer = ClipToHalfPlane(outer, dir, {0, 0});
+                            inner = ClipToHalfPlane(inner, dir, {0, 0});
+                        }
+                        m.AddConvex(outer);
+                        m.AddConvex(inner, -1);
+                    }),
+                cornerX[k], cornerY[k], color);
         };
         if (same) {
             draw(2, wv == 0 ? ch : cv);
@@ -400,17 +413,25 @@ void SdlPainter::FillRoundedRect(const Rect& rect, const CornerRadii& radii, Col
     if (t.IsAxisAligned()) {
         Point a = t.Apply({rect.X, rect.Y}), b = t.Apply({rect.Right(), rect.Bottom()});
         float s = t.A;
-        FillBoxAxisAligned(Round(a.X), Round(a.Y), Round(b.X), Round(b.Y),
-                           {radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s}, color);
+        FillBoxAxisAligned(
+            Round(a.X), Round(a.Y), Round(b.X), Round(b.Y),
+            {radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s}, color);
         return;
     }
     // Rotated: one mask of the whole box at its device scale, drawn as a quad.
     float s = t.ScaleFactor();
     int w = Ceil(rect.Width * s), h = Ceil(rect.Height * s);
-    CornerRadii r = Clamped({radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s},
-                            static_cast<float>(w), static_cast<float>(h));
-    Key(_key, 'b').Add(static_cast<float>(w)).Add(static_cast<float>(h)).Add(r.TopLeft).Add(r.TopRight).Add(r.BottomRight).Add(r.BottomLeft);
-    CachedTexture* mask = Mask(_key, w, h, 0, [&](CoverageMask& m) {
+    CornerRadii r =
+        Clamped({radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s},
+                static_cast<float>(w), static_cast<float>(h));
+    Key(_key, 'b')
+        .Add(static_cast<float>(w))
+        .Add(static_cast<float>(h))
+        .Add(r.TopLeft)
+        .Add(r.TopRight)
+        .Add(r.BottomRight)
+        .Add(r.BottomLeft);
+    CachedTexture* mask = Mask(w, h, 0, [&](CoverageMask& m) {
         float maxRadius = std::max({r.TopLeft, r.TopRight, r.BottomRight, r.BottomLeft});
         BoxPaths p = BuildBoxPaths({0, 0, static_cast<float>(w), static_cast<float>(h)}, r, 0, 0, 0, 0,
                                    MaskSegments(maxRadius));
@@ -431,15 +452,17 @@ void SdlPainter::StrokeRoundedRect(const Rect& rect, const CornerRadii& radii, c
         int widths[4];
         for (int k = 0; k < 4; ++k)
             widths[k] = colors[k].A == 0 ? 0 : std::max(logical[k] > 0 ? 1 : 0, Round(logical[k] * s));
-        StrokeBoxAxisAligned(Round(a.X), Round(a.Y), Round(b.X), Round(b.Y),
-                             {radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s},
-                             widths, colors);
+        StrokeBoxAxisAligned(
+            Round(a.X), Round(a.Y), Round(b.X), Round(b.Y),
+            {radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s}, widths,
+            colors);
         return;
     }
     float s = t.ScaleFactor();
     int w = Ceil(rect.Width * s), h = Ceil(rect.Height * s);
     float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    CornerRadii r = Clamped({radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s}, fw, fh);
+    CornerRadii r =
+        Clamped({radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s}, fw, fh);
     float widths[4];
     for (int k = 0; k < 4; ++k)
         widths[k] = colors[k].A == 0 ? 0 : logical[k] * s;
@@ -453,10 +476,10 @@ void SdlPainter::StrokeRoundedRect(const Rect& rect, const CornerRadii& radii, c
         for (float width : widths)
             key.Add(width);
         key.Add(static_cast<float>(sides));
-        DrawQuad(Mask(_key, w, h, 0,
+        DrawQuad(Mask(w, h, 0,
                       [&](CoverageMask& m) {
-                          BoxPaths p = BuildBoxPaths({0, 0, fw, fh}, r, widths[0], widths[1], widths[2], widths[3],
-                                                     MaskSegments(maxRadius));
+                          BoxPaths p = BuildBoxPaths({0, 0, fw, fh}, r, widths[0], widths[1], widths[2],
+                                                     widths[3], MaskSegments(maxRadius));
                           if (sides == 15) {
                               m.AddConvex(p.Outer);
                               m.AddConvex(p.Inner, -1);
@@ -487,7 +510,9 @@ void SdlPainter::StrokeRoundedRect(const Rect& rect, const CornerRadii& radii, c
 
 // --- Polygons ------------------------------------------------------------------------------------------
 
-void SdlPainter::FillPolygon(std::span<const Point> points, Color color) { StrokePolygon(points, -1, color); }
+void SdlPainter::FillPolygon(std::span<const Point> points, Color color) {
+    StrokePolygon(points, -1, color);
+}
 
 void SdlPainter::StrokePolygon(std::span<const Point> points, float width, Color color) {
     // width < 0 fills (FillPolygon shares this path).
@@ -512,7 +537,7 @@ void SdlPainter::StrokePolygon(std::span<const Point> points, float width, Color
     }
     MakeClockwise(local);
     int w = Ceil((maxX - minX) * s), h = Ceil((maxY - minY) * s);
-    CachedTexture* mask = Mask(_key, w, h, 0, [&](CoverageMask& m) {
+    CachedTexture* mask = Mask(w, h, 0, [&](CoverageMask& m) {
         m.AddConvex(local);
         if (width > 0)
             m.AddConvex(InsetConvex(local, width * s), -1);
@@ -564,7 +589,8 @@ void SdlPainter::DrawText(std::string_view text, const FontSpec& font, Point top
         return;
     }
     DrawQuad(entry,
-             {topLeft.X, topLeft.Y, static_cast<float>(entry->Width) / scale, static_cast<float>(entry->Height) / scale},
+             {topLeft.X, topLeft.Y, static_cast<float>(entry->Width) / scale,
+              static_cast<float>(entry->Height) / scale},
              t, color);
 }
 

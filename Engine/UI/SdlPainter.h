@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Engine/UI/Painter.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "Engine/UI/Painter.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -60,9 +60,10 @@ private:
     Transform2D Device() const;
     void ApplyClip();
     void FillDeviceRect(int x0, int y0, int x1, int y1, Color color);
-    // A mask texture for key, built by build(CoverageMask&) on first use; flips mirror it (1 x, 2 y).
+    // The mask texture for the shape keyed in _key, built by build(CoverageMask&) on first use; flips
+    // mirror it (1 x, 2 y).
     template <class Build>
-    CachedTexture* Mask(const std::string& key, int width, int height, int flips, Build&& build);
+    CachedTexture* Mask(int width, int height, int flips, Build&& build);
     void Blit(CachedTexture* texture, int x, int y, Color color);
     // Draws a texture over a logical rectangle through the current transform.
     void DrawQuad(CachedTexture* texture, const Rect& rect, const Transform2D& transform, Color color);

@@ -21,8 +21,8 @@ float Length::Resolve(float base) const {
 }
 
 bool ComputedStyle::LayoutEquals(const ComputedStyle& o) const {
-#define TESSARY_UI_CMP(id, css, type, syntax, inherited, initial)                                       \
-    if (StyleProperty::id < StyleProperty::BackgroundColor && !(id == o.id))                             \
+#define TESSARY_UI_CMP(id, css, type, syntax, inherited, initial)                                            \
+    if (StyleProperty::id < StyleProperty::BackgroundColor && !(id == o.id))                                 \
         return false;
     TESSARY_UI_STYLE_PROPERTIES(TESSARY_UI_CMP)
 #undef TESSARY_UI_CMP
@@ -30,8 +30,8 @@ bool ComputedStyle::LayoutEquals(const ComputedStyle& o) const {
 }
 
 bool ComputedStyle::InheritedEquals(const ComputedStyle& o) const {
-#define TESSARY_UI_CMP(id, css, type, syntax, inherited, initial)                                       \
-    if (inherited && !(id == o.id))                                                                      \
+#define TESSARY_UI_CMP(id, css, type, syntax, inherited, initial)                                            \
+    if (inherited && !(id == o.id))                                                                          \
         return false;
     TESSARY_UI_STYLE_PROPERTIES(TESSARY_UI_CMP)
 #undef TESSARY_UI_CMP
@@ -40,7 +40,17 @@ bool ComputedStyle::InheritedEquals(const ComputedStyle& o) const {
 
 namespace {
 
-enum class Syntax { Keyword, LengthAuto, LengthNone, LengthPercent, Pixels, Number, ColorValue, Angle, FontWeight };
+enum class Syntax {
+    Keyword,
+    LengthAuto,
+    LengthNone,
+    LengthPercent,
+    Pixels,
+    Number,
+    ColorValue,
+    Angle,
+    FontWeight
+};
 
 struct PropertyInfo {
     std::string_view Name;
@@ -54,16 +64,14 @@ constexpr std::array<PropertyInfo, static_cast<std::size_t>(StyleProperty::Count
 #undef TESSARY_UI_INFO
 }};
 
-const PropertyInfo& Info(StyleProperty p) { return Properties[static_cast<std::size_t>(p)]; }
+const PropertyInfo& Info(StyleProperty p) {
+    return Properties[static_cast<std::size_t>(p)];
+}
 
 // Keyword spellings, indexed by enum value.
-template <class E>
-struct Keywords;
-#define TESSARY_UI_KEYWORDS(E, ...)                                                                     \
-    template <>                                                                                          \
-    struct Keywords<E> {                                                                                 \
-        static constexpr std::string_view Names[] = {__VA_ARGS__};                                       \
-    };
+template <class E> struct Keywords;
+#define TESSARY_UI_KEYWORDS(E, ...)                                                                          \
+    template <> struct Keywords<E> { static constexpr std::string_view Names[] = {__VA_ARGS__}; };
 TESSARY_UI_KEYWORDS(DisplayMode, "flex", "none")
 TESSARY_UI_KEYWORDS(PositionMode, "relative", "absolute")
 TESSARY_UI_KEYWORDS(Direction, "row", "row-reverse", "column", "column-reverse")
@@ -80,8 +88,7 @@ TESSARY_UI_KEYWORDS(Weight, "normal", "bold")
 TESSARY_UI_KEYWORDS(ShapeKind, "box", "hexagon-pointy", "hexagon-flat")
 #undef TESSARY_UI_KEYWORDS
 
-template <class E>
-std::optional<std::uint8_t> FindKeyword(std::string_view word) {
+template <class E> std::optional<std::uint8_t> FindKeyword(std::string_view word) {
     std::uint8_t i = 0;
     for (std::string_view name : Keywords<E>::Names) {
         if (name == word)
@@ -91,8 +98,7 @@ std::optional<std::uint8_t> FindKeyword(std::string_view word) {
     return std::nullopt;
 }
 
-template <class E>
-std::string KeywordList() {
+template <class E> std::string KeywordList() {
     std::string list;
     for (std::string_view name : Keywords<E>::Names) {
         if (!list.empty())
@@ -105,14 +111,18 @@ std::string KeywordList() {
 // One component of a value: an identifier, a number with its unit, a #hash, a function or a comma.
 struct Token {
     enum class Type { Ident, Number, Hash, Function, Comma } Kind;
-    std::string_view Text;    // ident, unit, hash digits, function name
-    float Number = 0;         // numbers
-    std::string_view Args;    // function arguments, without parentheses
-    std::size_t Offset = 0;   // offset in the value text
+    std::string_view Text;  // ident, unit, hash digits, function name
+    float Number = 0;       // numbers
+    std::string_view Args;  // function arguments, without parentheses
+    std::size_t Offset = 0; // offset in the value text
 };
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
+bool IsIdentStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+}
+bool IsIdentChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+}
 
 std::optional<DeclarationError> Tokenize(std::string_view text, std::vector<Token>& tokens) {
     std::size_t i = 0;
@@ -180,12 +190,18 @@ std::optional<Color> NamedColor(std::string_view name) {
         Color Value;
     };
     static constexpr Named Names[] = {
-        {"transparent", Color::Transparent()}, {"black", Color::Black()},
-        {"white", Color::White()},             {"red", Color::Rgb(255, 0, 0)},
-        {"green", Color::Rgb(0, 128, 0)},      {"blue", Color::Rgb(0, 0, 255)},
-        {"yellow", Color::Rgb(255, 255, 0)},   {"orange", Color::Rgb(255, 165, 0)},
-        {"gray", Color::Rgb(128, 128, 128)},   {"grey", Color::Rgb(128, 128, 128)},
-        {"silver", Color::Rgb(192, 192, 192)}, {"purple", Color::Rgb(128, 0, 128)},
+        {"transparent", Color::Transparent()},
+        {"black", Color::Black()},
+        {"white", Color::White()},
+        {"red", Color::Rgb(255, 0, 0)},
+        {"green", Color::Rgb(0, 128, 0)},
+        {"blue", Color::Rgb(0, 0, 255)},
+        {"yellow", Color::Rgb(255, 255, 0)},
+        {"orange", Color::Rgb(255, 165, 0)},
+        {"gray", Color::Rgb(128, 128, 128)},
+        {"grey", Color::Rgb(128, 128, 128)},
+        {"silver", Color::Rgb(192, 192, 192)},
+        {"purple", Color::Rgb(128, 0, 128)},
     };
     for (const Named& n : Names)
         if (n.Name == name)
@@ -196,7 +212,9 @@ std::optional<Color> NamedColor(std::string_view name) {
 std::optional<DeclarationError> ParseColor(const Token& t, Color& out) {
     if (t.Kind == Token::Type::Hash) {
         std::string_view h = t.Text;
-        auto pair = [&](std::size_t i) { return static_cast<std::uint8_t>(HexDigit(h[i]) * 16 + HexDigit(h[i + 1])); };
+        auto pair = [&](std::size_t i) {
+            return static_cast<std::uint8_t>(HexDigit(h[i]) * 16 + HexDigit(h[i + 1]));
+        };
         auto single = [&](std::size_t i) { return static_cast<std::uint8_t>(HexDigit(h[i]) * 17); };
         if (h.size() == 3 || h.size() == 4) {
             out = {single(0), single(1), single(2), h.size() == 4 ? single(3) : std::uint8_t(255)};
@@ -243,7 +261,8 @@ std::optional<DeclarationError> ParseColor(const Token& t, Color& out) {
             out = *named;
             return std::nullopt;
         }
-    return DeclarationError{"expected a colour (#rgb, #rrggbb, #rrggbbaa, rgb(), rgba() or a name)", t.Offset};
+    return DeclarationError{"expected a colour (#rgb, #rrggbb, #rrggbbaa, rgb(), rgba() or a name)",
+                            t.Offset};
 }
 
 std::optional<DeclarationError> ParseLength(const Token& t, Syntax syntax, Length& out) {
@@ -279,8 +298,7 @@ std::optional<DeclarationError> ParseLength(const Token& t, Syntax syntax, Lengt
     }
 }
 
-template <class E>
-std::optional<DeclarationError> ParseEnum(const Token& t, std::uint8_t& out) {
+template <class E> std::optional<DeclarationError> ParseEnum(const Token& t, std::uint8_t& out) {
     if (t.Kind == Token::Type::Ident)
         if (auto v = FindKeyword<E>(t.Text)) {
             out = *v;
@@ -291,10 +309,10 @@ std::optional<DeclarationError> ParseEnum(const Token& t, std::uint8_t& out) {
 
 std::optional<DeclarationError> ParseKeywordFor(StyleProperty p, const Token& t, std::uint8_t& out) {
     switch (p) {
-#define TESSARY_UI_KW(id, css, type, syntax, inherited, initial)                                        \
-    case StyleProperty::id:                                                                              \
-        if constexpr (std::is_enum_v<type>)                                                              \
-            return ParseEnum<type>(t, out);                                                              \
+#define TESSARY_UI_KW(id, css, type, syntax, inherited, initial)                                             \
+    case StyleProperty::id:                                                                                  \
+        if constexpr (std::is_enum_v<type>)                                                                  \
+            return ParseEnum<type>(t, out);                                                                  \
         break;
         TESSARY_UI_STYLE_PROPERTIES(TESSARY_UI_KW)
 #undef TESSARY_UI_KW
@@ -379,7 +397,9 @@ std::optional<DeclarationError> ParseSides(const std::vector<Token>& tokens, std
 
 } // namespace
 
-std::string_view PropertyName(StyleProperty p) { return Info(p).Name; }
+std::string_view PropertyName(StyleProperty p) {
+    return Info(p).Name;
+}
 
 std::optional<StyleProperty> PropertyFromName(std::string_view cssName) {
     for (std::size_t i = 0; i < Properties.size(); ++i)
@@ -388,7 +408,9 @@ std::optional<StyleProperty> PropertyFromName(std::string_view cssName) {
     return std::nullopt;
 }
 
-bool IsInherited(StyleProperty p) { return Info(p).Inherited; }
+bool IsInherited(StyleProperty p) {
+    return Info(p).Inherited;
+}
 
 std::optional<DeclarationError> ParseDeclaration(std::string_view name, std::string_view value,
                                                  std::vector<StyleDeclaration>& out) {
@@ -407,10 +429,15 @@ std::optional<DeclarationError> ParseDeclaration(std::string_view name, std::str
     static const Shorthand Shorthands[] = {
         {"margin", {P::MarginTop, P::MarginRight, P::MarginBottom, P::MarginLeft}, 4},
         {"padding", {P::PaddingTop, P::PaddingRight, P::PaddingBottom, P::PaddingLeft}, 4},
-        {"border-width", {P::BorderTopWidth, P::BorderRightWidth, P::BorderBottomWidth, P::BorderLeftWidth}, 4},
-        {"border-color", {P::BorderTopColor, P::BorderRightColor, P::BorderBottomColor, P::BorderLeftColor}, 4},
+        {"border-width",
+         {P::BorderTopWidth, P::BorderRightWidth, P::BorderBottomWidth, P::BorderLeftWidth},
+         4},
+        {"border-color",
+         {P::BorderTopColor, P::BorderRightColor, P::BorderBottomColor, P::BorderLeftColor},
+         4},
         {"border-radius",
-         {P::BorderTopLeftRadius, P::BorderTopRightRadius, P::BorderBottomRightRadius, P::BorderBottomLeftRadius},
+         {P::BorderTopLeftRadius, P::BorderTopRightRadius, P::BorderBottomRightRadius,
+          P::BorderBottomLeftRadius},
          4},
     };
 
@@ -477,7 +504,8 @@ std::optional<DeclarationError> ParseDeclaration(std::string_view name, std::str
                 return e;
             basis = StyleValue::Of(Length::Px(0));
             std::size_t next = 1;
-            if (next < tokens.size() && tokens[next].Kind == Token::Type::Number && tokens[next].Text.empty()) {
+            if (next < tokens.size() && tokens[next].Kind == Token::Type::Number &&
+                tokens[next].Text.empty()) {
                 if (auto e = ParseSingle(P::FlexShrink, tokens[next], shrink))
                     return e;
                 ++next;
@@ -510,8 +538,7 @@ std::optional<DeclarationError> ParseDeclaration(std::string_view name, std::str
 
 namespace {
 
-template <class T>
-void Assign(T& field, const StyleValue& v) {
+template <class T> void Assign(T& field, const StyleValue& v) {
     if constexpr (std::is_same_v<T, Length>)
         field = v.LengthValue;
     else if constexpr (std::is_same_v<T, float>)
@@ -531,14 +558,14 @@ const ComputedStyle& InitialStyle() {
 
 void ApplyDeclaration(ComputedStyle& style, const StyleDeclaration& d, const ComputedStyle* parent) {
     switch (d.Property) {
-#define TESSARY_UI_APPLY(id, css, type, syntax, inherited, initial)                                     \
-    case StyleProperty::id:                                                                              \
-        if (d.Value.Keyword == StyleValue::Kind::Value)                                                  \
-            Assign(style.id, d.Value);                                                                   \
-        else if (d.Value.Keyword == StyleValue::Kind::Inherit && parent)                                 \
-            style.id = parent->id;                                                                       \
-        else                                                                                             \
-            style.id = InitialStyle().id;                                                                \
+#define TESSARY_UI_APPLY(id, css, type, syntax, inherited, initial)                                          \
+    case StyleProperty::id:                                                                                  \
+        if (d.Value.Keyword == StyleValue::Kind::Value)                                                      \
+            Assign(style.id, d.Value);                                                                       \
+        else if (d.Value.Keyword == StyleValue::Kind::Inherit && parent)                                     \
+            style.id = parent->id;                                                                           \
+        else                                                                                                 \
+            style.id = InitialStyle().id;                                                                    \
         break;
         TESSARY_UI_STYLE_PROPERTIES(TESSARY_UI_APPLY)
 #undef TESSARY_UI_APPLY
@@ -548,8 +575,8 @@ void ApplyDeclaration(ComputedStyle& style, const StyleDeclaration& d, const Com
 }
 
 void InheritFrom(ComputedStyle& style, const ComputedStyle& parent) {
-#define TESSARY_UI_INHERIT(id, css, type, syntax, inherited, initial)                                   \
-    if constexpr (inherited)                                                                             \
+#define TESSARY_UI_INHERIT(id, css, type, syntax, inherited, initial)                                        \
+    if constexpr (inherited)                                                                                 \
         style.id = parent.id;
     TESSARY_UI_STYLE_PROPERTIES(TESSARY_UI_INHERIT)
 #undef TESSARY_UI_INHERIT
@@ -557,8 +584,8 @@ void InheritFrom(ComputedStyle& style, const ComputedStyle& parent) {
 
 StyleValue GetProperty(const ComputedStyle& style, StyleProperty p) {
     switch (p) {
-#define TESSARY_UI_GET(id, css, type, syntax, inherited, initial)                                       \
-    case StyleProperty::id:                                                                              \
+#define TESSARY_UI_GET(id, css, type, syntax, inherited, initial)                                            \
+    case StyleProperty::id:                                                                                  \
         return StyleValue::Of(style.id);
         TESSARY_UI_STYLE_PROPERTIES(TESSARY_UI_GET)
 #undef TESSARY_UI_GET

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Engine/UI/ComputedStyle.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "Engine/UI/ComputedStyle.h"
 
 namespace Engine::UI {
 
@@ -16,14 +16,16 @@ enum class StyleProperty : std::uint8_t {
 #define TESSARY_UI_ENUM(id, css, type, syntax, inherited, initial) id,
     TESSARY_UI_STYLE_PROPERTIES(TESSARY_UI_ENUM)
 #undef TESSARY_UI_ENUM
-    Count
+        Count
 };
 
 std::string_view PropertyName(StyleProperty property);
 std::optional<StyleProperty> PropertyFromName(std::string_view cssName);
 bool IsInherited(StyleProperty property);
 // True for properties that change sizes or positions; the others only change painting.
-inline bool AffectsLayout(StyleProperty property) { return property < StyleProperty::BackgroundColor; }
+inline bool AffectsLayout(StyleProperty property) {
+    return property < StyleProperty::BackgroundColor;
+}
 
 // A specified value: a typed value, or the keyword inherit / initial.
 struct StyleValue {
@@ -35,8 +37,7 @@ struct StyleValue {
     Color ColorValue;
     std::uint8_t Enum = 0;
 
-    template <class T>
-    static StyleValue Of(T value) {
+    template <class T> static StyleValue Of(T value) {
         StyleValue v;
         if constexpr (std::is_same_v<T, Length>)
             v.LengthValue = value;

@@ -1,9 +1,9 @@
 #include "Engine/UI/StyleResolver.h"
 
-#include <algorithm>
-
 #include "Engine/UI/UIDocument.h"
 #include "Engine/UI/VisualElement.h"
+
+#include <algorithm>
 
 namespace Engine::UI {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "Engine/UI/StyleSheet.h"
+
+#include <vector>
 
 namespace Engine::UI {
 

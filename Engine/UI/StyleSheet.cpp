@@ -1,12 +1,12 @@
 #include "Engine/UI/StyleSheet.h"
 
+#include "Engine/UI/LoadError.h"
+#include "Engine/UI/VisualElement.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
-
-#include "Engine/UI/LoadError.h"
-#include "Engine/UI/VisualElement.h"
 
 namespace Engine::UI {
 
@@ -38,7 +38,9 @@ bool MatchesFrom(const Selector& s, std::size_t part, const VisualElement& e) {
     return false;
 }
 
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
+bool IsIdentChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+}
 
 class CssParser {
 public:
@@ -93,17 +95,8 @@ private:
     [[noreturn]] void Fail(std::size_t offset, const std::string& reason) const {
         throw LoadError(_file, LineOf(offset) + _lineBase, ColumnOf(offset), reason);
     }
-    int LineOf(std::size_t offset) const {
-        return 1 + static_cast<int>(std::count(_source.begin(), _source.begin() + std::min(offset, _source.size()), '\n'));
-    }
-    int ColumnOf(std::size_t offset) const {
-        offset = std::min(offset, _source.size());
-        std::size_t lineStart = _source.rfind('\n', offset == 0 ? 0 : offset - 1);
-        lineStart = (lineStart == std::string_view::npos || offset == 0) ? 0 : lineStart + 1;
-        if (offset > 0 && _source[offset - 1] == '\n')
-            lineStart = offset;
-        return static_cast<int>(offset - lineStart) + 1;
-    }
+    int LineOf(std::size_t offset) const { return LoadError::Position(_source, offset).first; }
+    int ColumnOf(std::size_t offset) const { return LoadError::Position(_source, offset).second; }
     void SkipSpace() {
         while (_pos < _text.size() && std::isspace(static_cast<unsigned char>(_text[_pos])))
             ++_pos;
@@ -161,7 +154,8 @@ private:
                            ((c.States & PseudoActive) ? 1 : 0);
                 types += c.Type.empty() ? 0 : 1;
             }
-            sel.Specificity = (std::min(ids, 255u) << 16) | (std::min(classes, 255u) << 8) | std::min(types, 255u);
+            sel.Specificity =
+                (std::min(ids, 255u) << 16) | (std::min(classes, 255u) << 8) | std::min(types, 255u);
             out.push_back(std::move(sel));
             if (i >= end)
                 break;
@@ -202,7 +196,8 @@ private:
         }
         if (i == start)
             Fail(i, std::string("unexpected character '") + _text[i] + "' in selector");
-        if (i < end && !std::isspace(static_cast<unsigned char>(_text[i])) && _text[i] != ',' && _text[i] != '>')
+        if (i < end && !std::isspace(static_cast<unsigned char>(_text[i])) && _text[i] != ',' &&
+            _text[i] != '>')
             Fail(i, std::string("unexpected character '") + _text[i] + "' in selector");
         return c;
     }
@@ -249,7 +244,8 @@ private:
                 Fail(_pos, "missing '}'");
             std::string_view value(_text.data() + valueStart, _pos - valueStart);
             if (auto error = ParseDeclaration(name, value, out)) {
-                std::size_t offset = error->Message.rfind("unknown property", 0) == 0 ? nameStart : valueStart + error->Offset;
+                std::size_t offset =
+                    error->Message.rfind("unknown property", 0) == 0 ? nameStart : valueStart + error->Offset;
                 // Point at the first non-blank character of the faulty part.
                 while (offset < _pos && std::isspace(static_cast<unsigned char>(_text[offset])))
                     ++offset;

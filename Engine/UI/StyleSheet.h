@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/UI/StyleProperty.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -8,8 +10,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include "Engine/UI/StyleProperty.h"
 
 namespace Engine::UI {
 
@@ -62,7 +62,8 @@ public:
     static std::shared_ptr<const StyleSheet> LoadFile(const std::filesystem::path& path);
     // Parses declarations without braces ("opacity: 0.5; width: 20px"), as in a style attribute at
     // `line` of fileName; faults report that line and the column within the text.
-    static std::vector<StyleDeclaration> ParseInline(std::string_view text, const std::string& fileName, int line);
+    static std::vector<StyleDeclaration> ParseInline(std::string_view text, const std::string& fileName,
+                                                     int line);
 
     const std::string& FileName() const { return _fileName; }
     const std::vector<StyleRule>& Rules() const { return _rules; }

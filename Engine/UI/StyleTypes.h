@@ -6,18 +6,18 @@ namespace Engine::UI {
 
 // Keyword values of the style properties. Each enum lists the CSS keywords it accepts, in order.
 
-enum class DisplayMode : std::uint8_t { Flex, None };                 // flex | none
-enum class PositionMode : std::uint8_t { Relative, Absolute };        // relative | absolute
+enum class DisplayMode : std::uint8_t { Flex, None };          // flex | none
+enum class PositionMode : std::uint8_t { Relative, Absolute }; // relative | absolute
 enum class Direction : std::uint8_t { Row, RowReverse, Column, ColumnReverse };
-enum class WrapMode : std::uint8_t { NoWrap, Wrap };                  // nowrap | wrap
+enum class WrapMode : std::uint8_t { NoWrap, Wrap }; // nowrap | wrap
 enum class Justify : std::uint8_t { FlexStart, Center, FlexEnd, SpaceBetween, SpaceAround, SpaceEvenly };
 enum class Align : std::uint8_t { Auto, FlexStart, Center, FlexEnd, Stretch, SpaceBetween };
-enum class OverflowMode : std::uint8_t { Visible, Hidden };           // visible | hidden
-enum class VisibilityMode : std::uint8_t { Visible, Hidden };         // visible | hidden
-enum class WhiteSpaceMode : std::uint8_t { Normal, NoWrap };          // normal | nowrap
-enum class TextAlignment : std::uint8_t { Left, Center, Right };      // left | center | right
-enum class VerticalAlignment : std::uint8_t { Top, Middle, Bottom };  // top | middle | bottom
-enum class Weight : std::uint8_t { Normal, Bold };                    // normal | bold | 100..900
+enum class OverflowMode : std::uint8_t { Visible, Hidden };          // visible | hidden
+enum class VisibilityMode : std::uint8_t { Visible, Hidden };        // visible | hidden
+enum class WhiteSpaceMode : std::uint8_t { Normal, NoWrap };         // normal | nowrap
+enum class TextAlignment : std::uint8_t { Left, Center, Right };     // left | center | right
+enum class VerticalAlignment : std::uint8_t { Top, Middle, Bottom }; // top | middle | bottom
+enum class Weight : std::uint8_t { Normal, Bold };                   // normal | bold | 100..900
 enum class ShapeKind : std::uint8_t { Box, HexagonPointy, HexagonFlat };
 
 // Whether an element itself can be the target of pointer input. Not a style property: it is set on the

@@ -1,10 +1,10 @@
 #include "Engine/UI/TextElement.h"
 
-#include <cmath>
-#include <limits>
-
 #include "Engine/UI/Painter.h"
 #include "Engine/UI/UIDocument.h"
+
+#include <cmath>
+#include <limits>
 
 namespace Engine::UI {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include "Engine/UI/TextLayout.h"
 #include "Engine/UI/VisualElement.h"
+
+#include <string>
 
 namespace Engine::UI {
 

@@ -42,7 +42,8 @@ void BreakParagraph(FontLibrary& fonts, const FontSpec& font, std::string_view p
 
 } // namespace
 
-TextBlock BreakText(FontLibrary& fonts, const FontSpec& font, std::string_view text, bool wrap, float maxWidth) {
+TextBlock BreakText(FontLibrary& fonts, const FontSpec& font, std::string_view text, bool wrap,
+                    float maxWidth) {
     TextBlock block;
     block.LineHeight = fonts.LineHeight(font);
     std::size_t start = 0;

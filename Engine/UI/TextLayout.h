@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Engine/UI/FontLibrary.h"
+
 #include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Engine/UI/FontLibrary.h"
 
 namespace Engine::UI {
 
@@ -18,8 +18,8 @@ struct TextBlock {
     };
 
     std::vector<Line> Lines;
-    float Width = 0;      // the widest line
-    float Height = 0;     // lines times the line height; one line for empty text
+    float Width = 0;  // the widest line
+    float Height = 0; // lines times the line height; one line for empty text
     float LineHeight = 0;
 };
 

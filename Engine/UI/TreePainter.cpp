@@ -1,9 +1,9 @@
 #include "Engine/UI/TreePainter.h"
 
+#include "Engine/UI/VisualElement.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "Engine/UI/VisualElement.h"
 
 namespace Engine::UI {
 
@@ -32,8 +32,10 @@ std::vector<Point> HexagonPoints(const Rect& b, ShapeKind shape) {
     float x0 = b.X, y0 = b.Y, x1 = b.Right(), y1 = b.Bottom();
     float w = b.Width, h = b.Height;
     if (shape == ShapeKind::HexagonFlat)
-        return {{x0 + w / 4, y0}, {x1 - w / 4, y0}, {x1, y0 + h / 2}, {x1 - w / 4, y1}, {x0 + w / 4, y1}, {x0, y0 + h / 2}};
-    return {{x0 + w / 2, y0}, {x1, y0 + h / 4}, {x1, y1 - h / 4}, {x0 + w / 2, y1}, {x0, y1 - h / 4}, {x0, y0 + h / 4}};
+        return {{x0 + w / 4, y0}, {x1 - w / 4, y0}, {x1, y0 + h / 2},
+                {x1 - w / 4, y1}, {x0 + w / 4, y1}, {x0, y0 + h / 2}};
+    return {{x0 + w / 2, y0}, {x1, y0 + h / 4}, {x1, y1 - h / 4},
+            {x0 + w / 2, y1}, {x0, y1 - h / 4}, {x0, y0 + h / 4}};
 }
 
 std::vector<Point> RoundPolygon(const std::vector<Point>& p, float radius) {
@@ -106,7 +108,9 @@ bool ContainsLocalPoint(const VisualElement& e, Point p) {
     return true;
 }
 
-void TreePainter::Paint(const VisualElement& root) { PaintElement(root, 1.0f); }
+void TreePainter::Paint(const VisualElement& root) {
+    PaintElement(root, 1.0f);
+}
 
 void TreePainter::PaintBox(const VisualElement& e, const Rect& box, float opacity) {
     const ComputedStyle& s = e._computed;
@@ -157,7 +161,8 @@ void TreePainter::PaintElement(const VisualElement& e, float parentOpacity) {
         e.PaintContent(context);
     }
     if (clips)
-        _painter.PushClip(box.Inset(s.BorderLeftWidth, s.BorderTopWidth, s.BorderRightWidth, s.BorderBottomWidth));
+        _painter.PushClip(
+            box.Inset(s.BorderLeftWidth, s.BorderTopWidth, s.BorderRightWidth, s.BorderBottomWidth));
     for (const auto& child : e._children)
         PaintElement(*child, opacity);
     if (clips)

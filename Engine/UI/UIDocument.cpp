@@ -1,8 +1,5 @@
 #include "Engine/UI/UIDocument.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Engine/UI/FlexLayout.h"
 #include "Engine/UI/Painter.h"
 #include "Engine/UI/ProgressBar.h"
@@ -10,6 +7,9 @@
 #include "Engine/UI/StyleResolver.h"
 #include "Engine/UI/TextElement.h"
 #include "Engine/UI/TreePainter.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Engine::UI {
 
@@ -85,7 +85,8 @@ void UIDocument::AddStyleSheet(std::shared_ptr<const StyleSheet> sheet) {
 }
 
 void UIDocument::RemoveStyleSheet(const StyleSheet& sheet) {
-    auto it = std::find_if(_styleSheets.begin(), _styleSheets.end(), [&](auto& s) { return s.get() == &sheet; });
+    auto it =
+        std::find_if(_styleSheets.begin(), _styleSheets.end(), [&](auto& s) { return s.get() == &sheet; });
     if (it == _styleSheets.end())
         return;
     _root->MarkNeedsMatch(true); // matched rules point into the sheet
@@ -258,7 +259,8 @@ void UIDocument::PointerMove(Point position, int pointerId) {
     if (_activePointer >= 0) {
         auto* view = static_cast<ScrollView*>(_dragScroll.Get());
         if (!_dragging && view) {
-            float dx = std::fabs(position.X - _pressPosition.X), dy = std::fabs(position.Y - _pressPosition.Y);
+            float dx = std::fabs(position.X - _pressPosition.X),
+                  dy = std::fabs(position.Y - _pressPosition.Y);
             ScrollView::Mode mode = view->GetMode();
             float along = mode == ScrollView::Mode::Vertical     ? dy
                           : mode == ScrollView::Mode::Horizontal ? dx
@@ -316,7 +318,9 @@ void UIDocument::PointerCancel(int pointerId) {
     _activePointer = -1;
 }
 
-void UIDocument::PointerLeave() { SetHover(nullptr); }
+void UIDocument::PointerLeave() {
+    SetHover(nullptr);
+}
 
 void UIDocument::Wheel(Point position, float dx, float dy) {
     if (ScrollView* view = ScrollViewAt(ElementAt(position)))

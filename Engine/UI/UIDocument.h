@@ -1,14 +1,14 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "Engine/UI/ElementSnapshot.h"
 #include "Engine/UI/FontLibrary.h"
 #include "Engine/UI/Geometry.h"
 #include "Engine/UI/StyleSheet.h"
 #include "Engine/UI/VisualElement.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Engine::UI {
 
@@ -53,6 +53,8 @@ public:
     void Update(float deltaSeconds);
     // True when something visible changed since the last Paint.
     bool NeedsRepaint() const { return _repaintNeeded; }
+    // For targets that lost their content (a window exposed again): the next frame paints.
+    void RequestRepaint() { _repaintNeeded = true; }
     // Resolves what is pending, clears the target and paints the whole tree.
     void Paint(Painter& painter);
     // Resolves pending styles and layout now; input, ElementAt, Snapshot and ScrollTo call it themselves.
@@ -82,8 +84,8 @@ public:
 
     // --- Counters ------------------------------------------------------------------------------------------
     struct UpdateStats {
-        int StylesResolved = 0;   // elements whose style was computed again
-        int ElementsLaidOut = 0;  // elements whose children were laid out again
+        int StylesResolved = 0;  // elements whose style was computed again
+        int ElementsLaidOut = 0; // elements whose children were laid out again
         int AnimationsStepped = 0;
     };
     // What the last Update (or ResolvePending) did.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "Engine/UI/Geometry.h"
+
+#include <cstdint>
 
 namespace Engine::UI {
 

@@ -1,8 +1,8 @@
 #include "Engine/UI/ValueAnimation.h"
 
-#include <algorithm>
-
 #include "Engine/UI/VisualElement.h"
+
+#include <algorithm>
 
 namespace Engine::UI {
 
@@ -24,8 +24,10 @@ float ApplyEasing(Easing easing, float t) {
     return t;
 }
 
-ValueAnimation::ValueAnimation(VisualElement& element, float from, float to, int durationMs, StepCallback onStep)
-    : _element(&element), _from(from), _to(to), _durationMs(std::max(0, durationMs)), _onStep(std::move(onStep)) {}
+ValueAnimation::ValueAnimation(VisualElement& element, float from, float to, int durationMs,
+                               StepCallback onStep)
+    : _element(&element), _from(from), _to(to), _durationMs(std::max(0, durationMs)),
+      _onStep(std::move(onStep)) {}
 
 void ValueAnimation::Stop() {
     if (!_running)

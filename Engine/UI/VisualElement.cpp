@@ -1,10 +1,10 @@
 #include "Engine/UI/VisualElement.h"
 
-#include <algorithm>
-#include <stdexcept>
-
 #include "Engine/UI/Manipulator.h"
 #include "Engine/UI/UIDocument.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace Engine::UI {
 
@@ -51,7 +51,9 @@ void VisualElement::RemoveClass(std::string_view className) {
     ClassOrNameChanged(className, true);
 }
 
-void VisualElement::ToggleClass(std::string_view className) { EnableClass(className, !HasClass(className)); }
+void VisualElement::ToggleClass(std::string_view className) {
+    EnableClass(className, !HasClass(className));
+}
 
 void VisualElement::EnableClass(std::string_view className, bool enable) {
     if (enable)
@@ -131,9 +133,13 @@ bool VisualElement::Contains(const VisualElement& child) const {
     return child._parent == &ContentContainer();
 }
 
-std::size_t VisualElement::ChildCount() const { return ContentContainer()._children.size(); }
+std::size_t VisualElement::ChildCount() const {
+    return ContentContainer()._children.size();
+}
 
-VisualElement& VisualElement::ChildAt(std::size_t index) const { return *ContentContainer()._children.at(index); }
+VisualElement& VisualElement::ChildAt(std::size_t index) const {
+    return *ContentContainer()._children.at(index);
+}
 
 std::unique_ptr<VisualElement> VisualElement::RemoveFromHierarchy() {
     if (!_parent)
@@ -209,7 +215,8 @@ void VisualElement::AddStyleSheet(std::shared_ptr<const StyleSheet> sheet) {
 }
 
 void VisualElement::RemoveStyleSheet(const StyleSheet& sheet) {
-    auto it = std::find_if(_styleSheets.begin(), _styleSheets.end(), [&](auto& s) { return s.get() == &sheet; });
+    auto it =
+        std::find_if(_styleSheets.begin(), _styleSheets.end(), [&](auto& s) { return s.get() == &sheet; });
     if (it == _styleSheets.end())
         return;
     // Matched rules point into the sheet: re-match before it can go.
@@ -284,7 +291,9 @@ bool VisualElement::IsDisplayed() const {
     return true;
 }
 
-Size VisualElement::MeasureContent(float, SizeMode, float, SizeMode) { return {}; }
+Size VisualElement::MeasureContent(float, SizeMode, float, SizeMode) {
+    return {};
+}
 
 void VisualElement::PaintContent(PaintContext&) const {}
 
@@ -338,7 +347,8 @@ void VisualElement::Invoke(PointerEvent& event, Phase phase) {
     for (auto& c : snapshot) {
         if (!anchor->Element)
             return;
-        bool registered = std::any_of(_callbacks.begin(), _callbacks.end(), [&](auto& r) { return r.Token == c.Token; });
+        bool registered =
+            std::any_of(_callbacks.begin(), _callbacks.end(), [&](auto& r) { return r.Token == c.Token; });
         if (registered)
             (*c.Callback)(event);
     }
@@ -359,7 +369,8 @@ void VisualElement::RemoveManipulator(Manipulator& manipulator) {
 
 // --- Animations ----------------------------------------------------------------------------------------
 
-AnimationHandle VisualElement::Animate(float from, float to, int durationMs, ValueAnimation::StepCallback onStep) {
+AnimationHandle VisualElement::Animate(float from, float to, int durationMs,
+                                       ValueAnimation::StepCallback onStep) {
     auto animation = std::make_shared<ValueAnimation>(*this, from, to, durationMs, std::move(onStep));
     _animations.push_back(animation);
     if (_document)

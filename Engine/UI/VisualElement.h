@@ -1,12 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <functional>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "Engine/UI/CallbackList.h"
 #include "Engine/UI/ComputedStyle.h"
 #include "Engine/UI/ElementRef.h"
@@ -16,6 +9,13 @@
 #include "Engine/UI/StyleSheet.h"
 #include "Engine/UI/UIEvent.h"
 #include "Engine/UI/ValueAnimation.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace Engine::UI {
 
@@ -55,8 +55,7 @@ public:
     // --- Children ----------------------------------------------------------------------------------------
     // These work on the content container (ContentContainer()): the element itself, except for composite
     // elements such as ScrollView, whose children live in an inner container.
-    template <class T>
-    T& Add(std::unique_ptr<T> child);
+    template <class T> T& Add(std::unique_ptr<T> child);
     VisualElement& Insert(std::size_t index, std::unique_ptr<VisualElement> child);
     // Takes child out of the content container and hands it back; null when it is not a child there.
     std::unique_ptr<VisualElement> Remove(VisualElement& child);
@@ -68,7 +67,9 @@ public:
     std::size_t ChildCount() const;
     VisualElement& ChildAt(std::size_t index) const;
     virtual VisualElement& ContentContainer() { return *this; }
-    const VisualElement& ContentContainer() const { return const_cast<VisualElement*>(this)->ContentContainer(); }
+    const VisualElement& ContentContainer() const {
+        return const_cast<VisualElement*>(this)->ContentContainer();
+    }
 
     // --- Hierarchy (the real tree, including the inner parts of composite elements) -----------------------
     VisualElement* Parent() const { return _parent; }
@@ -81,10 +82,13 @@ public:
     // --- Lookup ------------------------------------------------------------------------------------------
     // The first element, in depth-first order starting with this one, of type T whose name and class match
     // (an empty name or class matches any). Null when there is none.
-    template <class T = VisualElement>
-    T* Q(std::string_view name = {}, std::string_view className = {});
+    template <class T = VisualElement> T* Q(std::string_view name = {}, std::string_view className = {});
     template <class T = VisualElement>
     std::vector<T*> QueryAll(std::string_view name = {}, std::string_view className = {});
+    template <class T = VisualElement>
+    const T* Q(std::string_view name = {}, std::string_view className = {}) const {
+        return const_cast<VisualElement*>(this)->Q<T>(name, className);
+    }
 
     // --- Style -------------------------------------------------------------------------------------------
     InlineStyle& Style() { return _inline; }
@@ -174,10 +178,8 @@ private:
         std::shared_ptr<std::function<void(PointerEvent&)>> Callback;
     };
 
-    template <class T, class F>
-    static T* FindFirst(VisualElement& e, F& predicate);
-    template <class T, class F>
-    static void FindAll(VisualElement& e, F& predicate, std::vector<T*>& out);
+    template <class T, class F> static T* FindFirst(VisualElement& e, F& predicate);
+    template <class T, class F> static void FindAll(VisualElement& e, F& predicate, std::vector<T*>& out);
 
     VisualElement& InsertPhysical(std::size_t index, std::unique_ptr<VisualElement> child);
     std::unique_ptr<VisualElement> RemovePhysical(std::size_t index);
@@ -200,7 +202,7 @@ private:
     std::shared_ptr<Detail::ElementAnchor> _anchor;
 
     // Style
-    InlineStyle _inline{*this};
+    InlineStyle _inline {*this};
     ComputedStyle _computed;
     std::vector<const StyleRule*> _matchedRules; // cascade order, lowest first
     std::vector<std::shared_ptr<const StyleSheet>> _styleSheets;
@@ -225,21 +227,18 @@ private:
 };
 
 // A reference to any element type: MakeRef(label) is an ElementRef<Label>.
-template <class T>
-ElementRef<T> MakeRef(T& element) {
+template <class T> ElementRef<T> MakeRef(T& element) {
     return ElementRef<T>(element.Ref().Anchor());
 }
 
-template <class T>
-T& VisualElement::Add(std::unique_ptr<T> child) {
-    T& ref = *child;
+template <class T> T& VisualElement::Add(std::unique_ptr<T> child) {
+    T* added = child.get();
     VisualElement& container = ContentContainer();
-    container.InsertPhysical(container._children.size(), std::move(child));
-    return ref;
+    container.InsertPhysical(container._children.size(), std::move(child)); // throws on null
+    return *added;
 }
 
-template <class T, class F>
-T* VisualElement::FindFirst(VisualElement& e, F& predicate) {
+template <class T, class F> T* VisualElement::FindFirst(VisualElement& e, F& predicate) {
     if (predicate(e))
         if (T* t = dynamic_cast<T*>(&e))
             return t;
@@ -258,8 +257,7 @@ void VisualElement::FindAll(VisualElement& e, F& predicate, std::vector<T*>& out
         FindAll<T>(*child, predicate, out);
 }
 
-template <class T>
-T* VisualElement::Q(std::string_view name, std::string_view className) {
+template <class T> T* VisualElement::Q(std::string_view name, std::string_view className) {
     auto matches = [&](VisualElement& e) {
         return (name.empty() || e._name == name) && (className.empty() || e.HasClass(className));
     };

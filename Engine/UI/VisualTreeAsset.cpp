@@ -1,16 +1,15 @@
 #include "Engine/UI/VisualTreeAsset.h"
 
-#include <pugixml.hpp>
-
-#include <algorithm>
-#include <charconv>
-#include <fstream>
-#include <sstream>
-
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Label.h"
 #include "Engine/UI/LoadError.h"
 #include "Engine/UI/ProgressBar.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
 
 namespace Engine::UI {
 
@@ -45,11 +44,14 @@ std::string CollapseWhitespace(std::string_view text) {
 class TemplateParser {
 public:
     TemplateParser(std::string_view xml, const std::filesystem::path& file, UIAssets& assets)
-        : _xml(xml), _file(file.string()), _folder(std::filesystem::absolute(file).parent_path()), _assets(assets) {}
+        : _xml(xml), _file(file.string()), _folder(std::filesystem::absolute(file).parent_path()),
+          _assets(assets) {}
 
-    void Parse(std::vector<VisualTreeAsset::Node>& elements, std::vector<std::shared_ptr<const StyleSheet>>& sheets) {
+    void Parse(std::vector<VisualTreeAsset::Node>& elements,
+               std::vector<std::shared_ptr<const StyleSheet>>& sheets) {
         pugi::xml_document doc;
-        pugi::xml_parse_result result = doc.load_buffer(_xml.data(), _xml.size(), pugi::parse_default, pugi::encoding_utf8);
+        pugi::xml_parse_result result =
+            doc.load_buffer(_xml.data(), _xml.size(), pugi::parse_default, pugi::encoding_utf8);
         if (!result)
             Fail(static_cast<std::size_t>(result.offset), result.description());
         pugi::xml_node top = doc.document_element();
@@ -72,19 +74,16 @@ public:
 
 private:
     [[noreturn]] void Fail(std::size_t offset, const std::string& reason) const {
-        offset = std::min(offset, _xml.size());
-        int line = 1 + static_cast<int>(std::count(_xml.begin(), _xml.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-        std::size_t lineStart = _xml.rfind('\n', offset == 0 ? 0 : offset - 1);
-        int column = static_cast<int>(offset - (lineStart == std::string_view::npos || offset == 0 ? 0 : lineStart + 1)) + 1;
+        auto [line, column] = LoadError::Position(_xml, offset);
         throw LoadError(_file, line, column, reason);
     }
     [[noreturn]] void Fail(const pugi::xml_node& node, const std::string& reason) const {
         throw LoadError(_file, LineOf(node), 0, reason);
     }
     int LineOf(const pugi::xml_node& node) const {
-        auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, node.offset_debug()));
-        offset = std::min(offset, _xml.size());
-        return 1 + static_cast<int>(std::count(_xml.begin(), _xml.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        return LoadError::Position(_xml,
+                                   static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, node.offset_debug())))
+            .first;
     }
 
     std::shared_ptr<const StyleSheet> ParseStyle(const pugi::xml_node& node) {
@@ -107,13 +106,14 @@ private:
         float value = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc() || end != text.data() + text.size())
-            Fail(node, "attribute '" + std::string(a.name()) + "' needs a number, not '" + std::string(text) + "'");
+            Fail(node,
+                 "attribute '" + std::string(a.name()) + "' needs a number, not '" + std::string(text) + "'");
         return value;
     }
 
     VisualTreeAsset::Node ParseElement(const pugi::xml_node& node) {
-        static const std::string_view Types[] = {"VisualElement", "Label", "Button", "ScrollView", "ProgressBar",
-                                                 "Instance"};
+        static const std::string_view Types[] = {"VisualElement", "Label",       "Button",
+                                                 "ScrollView",    "ProgressBar", "Instance"};
         VisualTreeAsset::Node n;
         n.Type = node.name();
         n.Line = LineOf(node);
@@ -207,8 +207,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<const VisualTreeAsset> VisualTreeAsset::Parse(std::string_view xml, const std::filesystem::path& fileName,
-                                                              UIAssets& assets) {
+std::shared_ptr<const VisualTreeAsset>
+VisualTreeAsset::Parse(std::string_view xml, const std::filesystem::path& fileName, UIAssets& assets) {
     auto asset = std::make_shared<VisualTreeAsset>();
     asset->_fileName = fileName.string();
     TemplateParser(xml, fileName, assets).Parse(asset->_elements, asset->_topLevelSheets);

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Engine/UI/ScrollView.h"
+#include "Engine/UI/StyleSheet.h"
+#include "Engine/UI/TemplateContainer.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "Engine/UI/ScrollView.h"
-#include "Engine/UI/StyleSheet.h"
-#include "Engine/UI/TemplateContainer.h"
 
 namespace Engine::UI {
 
@@ -21,8 +21,8 @@ class VisualTreeAsset {
 public:
     // Parses template XML; fileName names it in errors and anchors relative src paths. Throws LoadError
     // (file and line) on malformed XML, unknown element types or attributes and bad values.
-    static std::shared_ptr<const VisualTreeAsset> Parse(std::string_view xml, const std::filesystem::path& fileName,
-                                                        UIAssets& assets);
+    static std::shared_ptr<const VisualTreeAsset>
+    Parse(std::string_view xml, const std::filesystem::path& fileName, UIAssets& assets);
 
     // A fresh copy: a TemplateContainer holding the template's top-level elements.
     std::unique_ptr<TemplateContainer> CloneTree() const;

@@ -1,15 +1,14 @@
 // Frame costs of a 500-element screen: an idle frame, a full relayout and a full software paint.
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <string>
-
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Label.h"
 #include "Engine/UI/OffscreenCanvas.h"
 #include "Engine/UI/ProgressBar.h"
 #include "Engine/UI/ScrollView.h"
 #include "Engine/UI/UIDocument.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
 
 namespace {
 
