@@ -10,7 +10,8 @@
 //   OnApplicationPause(paused) — the app went to the background (true) or came back (false).
 //   OnDisable    — when it stops being enabled, and before OnDestroy. Remove listeners here.
 //   OnDestroy    — once, when it or its GameObject is destroyed. After this it is "not alive".
-// A destroyed component's memory is released at the end of the frame; hold a ComponentHandle, not a
+// An error that escapes Start, Update or OnApplicationPause is logged ("unhandled error: ") and the
+// frame goes on. A destroyed component's memory is released at the end of the frame; hold a ComponentHandle, not a
 // pointer, to tell whether it still lives.
 #include <memory>
 

@@ -1,11 +1,25 @@
 #include "Engine/Core/Scene.h"
 
+#include "Engine/Core/Debug.h"
+#include "Engine/Core/Error.h"
+
 #include <algorithm>
 
 namespace Engine {
 
 namespace {
 Scene* g_current = nullptr;
+
+// A component's failing step is logged and the frame goes on, as one broken screen must not end the app.
+template <typename F> void Guarded(F&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        Debug::LogError("unhandled error: " + DescribeError(e));
+    } catch (...) {
+        Debug::LogError("unhandled error: unknown error");
+    }
+}
 } // namespace
 
 void Component::SetEnabled(bool enabled) {
@@ -145,14 +159,14 @@ void Scene::Update() {
         if (!*alive[i] || toStart[i]->_started)
             continue;
         toStart[i]->_started = true;
-        toStart[i]->Start();
+        Guarded([&] { toStart[i]->Start(); });
     }
     alive.clear();
     for (auto* c : toUpdate)
         alive.push_back(c->AliveFlag());
     for (size_t i = 0; i < toUpdate.size(); ++i)
         if (*alive[i] && toUpdate[i]->_active)
-            toUpdate[i]->Update();
+            Guarded([&] { toUpdate[i]->Update(); });
     Collect();
 }
 
@@ -168,7 +182,7 @@ void Scene::SetApplicationPaused(bool paused) {
     }
     for (auto& [c, alive] : targets)
         if (*alive)
-            c->OnApplicationPause(paused);
+            Guarded([&] { c->OnApplicationPause(paused); });
 }
 
 void Scene::Unload() {

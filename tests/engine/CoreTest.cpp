@@ -183,3 +183,28 @@ TEST(ApplicationTest, QuitAndOpenUrlReachTheRuntimeHandlers) {
 }
 
 } // namespace
+
+namespace {
+
+struct Failing : Engine::Component {
+    void Update() override { throw Engine::Error("update broke"); }
+    void OnApplicationPause(bool) override { throw Engine::Error("pause broke"); }
+};
+struct Counting : Engine::Component {
+    int Updates = 0;
+    void Update() override { ++Updates; }
+};
+
+TEST(SceneTest, AFailingComponentIsLoggedAndTheFrameGoesOn) {
+    Tests::TestRuntime rt;
+    rt.Scene().CreateGameObject("broken").AddComponent<Failing>();
+    auto& counting = rt.Scene().CreateGameObject("fine").AddComponent<Counting>();
+    rt.Runtime().Step();
+    rt.Runtime().Step();
+    EXPECT_NO_THROW(rt.Runtime().Pause());
+    EXPECT_EQ(counting.Updates, 2);
+    EXPECT_EQ(rt.Log().Count("unhandled error: Engine::Error: update broke"), 2u);
+    EXPECT_EQ(rt.Log().Count("unhandled error: Engine::Error: pause broke"), 1u);
+}
+
+} // namespace

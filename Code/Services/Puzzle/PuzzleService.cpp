@@ -95,12 +95,7 @@ void PuzzleService::OnPuzzleDidNotChange() {
     try {
         PuzzleDidNotChange.Invoke();
     } catch (...) {
-        // Reported like every service error, but not thrown on: this runs inside the app's resume, where
-        // nothing would catch it and the frame loop would end.
-        try {
-            ReportError(std::current_exception());
-        } catch (...) {
-        }
+        ReportError(std::current_exception());
     }
 }
 
