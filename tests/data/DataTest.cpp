@@ -1,5 +1,7 @@
 #include "tests/data/DataTest.h"
 
+#include <zlib.h>
+
 #include "Code/Services/Boot.h"
 #include "Code/Services/CMP/CmpService.h"
 #include "Code/Services/Environment/EnvironmentService.h"
@@ -76,6 +78,20 @@ void DataTest::CreateServices() {
     ServiceSingleton<Platform::PlatformAuthentication>::Create();
     ServiceSingleton<Authentication::AuthenticationService>::CreateAs<FakeAuthentication>();
     Boot::BootServices(); // the rest, in boot order
+}
+
+std::string Compress(const std::string& text, bool gzip) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, text.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
 }
 
 } // namespace Tests::Data

@@ -64,6 +64,9 @@ int ClosedLoopbackPort();
 // Files (not folders) under a folder, as names; empty when the folder is missing.
 std::vector<std::string> FilesIn(const std::string& folder);
 
+// text as a gzip member (gzip) or as the zlib stream that HTTP calls deflate.
+std::string Compress(const std::string& text, bool gzip);
+
 class DataTest : public ::testing::Test {
 protected:
     DataTest() { FakeAuthentication::Reset(); }

@@ -8,7 +8,6 @@
 
 #include <optional>
 #include <thread>
-#include <zlib.h>
 
 using namespace Tests::Data;
 using Engine::Net::HttpClient;
@@ -16,21 +15,6 @@ using Engine::Net::HttpResponse;
 using Engine::Net::HttpRoute;
 
 namespace {
-
-std::string Compress(const std::string& text, bool gzip) {
-    z_stream z{};
-    // 15 + 16: a gzip member; 15: the zlib stream that HTTP calls deflate.
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, text.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 class HttpClientTest : public DataTest {
 protected:

@@ -5,7 +5,6 @@
 #include "Engine/Core/GameObject.h"
 #include "tests/data/DataTest.h"
 
-#include <zlib.h>
 
 using namespace Tests::Data;
 using Code::Services::Authentication::AuthenticationService;
@@ -14,20 +13,6 @@ using Code::Services::PuzzleStorage::Library::Puzzle;
 using Code::Util::Request;
 
 namespace {
-
-std::string Gzip(const std::string& text) {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, text.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 class RequestTest : public DataTest {
 protected:
@@ -89,7 +74,7 @@ TEST_F(RequestTest, OkReplyThatIsNotJsonFailsWithTheSerializersErrorLoggedTwice)
 TEST_F(RequestTest, GzipReplyIsDecodedBeforeReading) {
     server.Set(SelectionHost(), "/today/",
                Reply{200,
-                     Gzip(R"({"Date":"2024-03-10","PuzzleId":"zipped"})"),
+                     Compress(R"({"Date":"2024-03-10","PuzzleId":"zipped"})", true),
                      "application/x-tessary-test",
                      {{"Content-Encoding", "gzip"}}});
     auto task = Finish(Request::Get<Selection>(Url("/today/"), nullptr));
