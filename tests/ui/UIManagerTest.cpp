@@ -4,6 +4,7 @@
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Debug.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
+#include "Engine/Runtime/UIHost.h"
 #include "tests/ui/UITestScene.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,23 @@ TEST_F(UIManagerTest, ModalSwitchFadesTheOldOneOutBeforeDrawingTheNew) {
     ui.Advance(0.3);
     EXPECT_FALSE(ui.Modal->IsDrawn());
     EXPECT_TRUE(ui.OtherModal->IsDrawn());
+}
+
+} // namespace
+
+namespace {
+
+TEST(UIManagerSetupTest, DuplicateNamesLeaveTheManagerWithoutLayersOrListeners) {
+    UITestScene ui;
+    Code::UI::UIManager::Setup setup;
+    setup.Modals = {{"MainModal", ui.Modal}, {"MainModal", ui.OtherModal}};
+    auto& object = ui.rt.Scene().CreateGameObject("Second UI");
+    object.AddComponent<Engine::UIHost>(ui.Document, ui.Assets, "Root.ui.xml");
+    auto listenersBefore = Code::Game::GameManager::InitStarted.ListenerCount();
+    auto& broken = object.AddComponent<Code::UI::UIManager>(std::move(setup));
+    EXPECT_EQ(Code::Game::GameManager::InitStarted.ListenerCount(), listenersBefore);
+    EXPECT_TRUE(ui.rt.Log().Contains("Engine::Error: modal name registered twice: MainModal"));
+    (void)broken;
 }
 
 } // namespace
