@@ -39,7 +39,8 @@ status=0
 "$server" serve --clock yesterday >/dev/null 2>&1 || status=$?
 [[ $status -eq 2 ]] || fail "bad clock gave $status"
 
-start "$work/first.out" --clock 2024-03-10T04:59:59Z --admin
+# The clock runs on from its start: leave a margin before 05:00 for a slow machine.
+start "$work/first.out" --clock 2024-03-10T04:58:00Z --admin
 clock=$(call admin /clock)
 [[ "$clock" == *'"gameDay":"2024-03-09"'* ]] || fail "fixed clock: $clock"
 [[ "$(call selection /today/ -o /dev/null -w '%{http_code}')" == 401 ]] || fail "today without a token"
