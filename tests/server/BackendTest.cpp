@@ -9,7 +9,11 @@ void BackendTest::SetUp() {
     _folder = std::filesystem::temp_directory_path() /
               ("tessary-backend-test-" + std::to_string(random()) + std::to_string(random()));
     _options.DataFolder = _folder;
-    _options.ClockStart = Server::GameCalendar::ParseDateTime(StartTime);
+    SetClock(StartTime);
+    _options.ClockSource = [now = _now] {
+        return std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(now->load())));
+    };
     _options.Admin = true;
     _options.TokenLifetime = std::chrono::seconds(TokenSeconds);
     _options.IdentityTokenLifetime = std::chrono::seconds(TokenSeconds);
@@ -115,8 +119,9 @@ BackendTest::Tokens BackendTest::LogIn(const nlohmann::json& identity) {
 }
 
 void BackendTest::SetClock(const std::string& moment) {
-    Reply reply = Post("admin", "/clock", nlohmann::json{{"now", moment}}.dump());
-    ASSERT_EQ(reply.Status, 200) << reply.Body;
+    auto parsed = Server::GameCalendar::ParseDateTime(moment);
+    ASSERT_TRUE(parsed.has_value()) << moment;
+    _now->store(std::chrono::duration_cast<std::chrono::nanoseconds>(parsed->time_since_epoch()).count());
 }
 
 std::vector<std::string> BackendTest::LogLines() {

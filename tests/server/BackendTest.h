@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <map>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -14,8 +15,8 @@
 #include <vector>
 
 // A running local backend in a fresh data folder, reached over real TLS that trusts only its CA.
-// The clock starts at 2024-03-10T04:59:59Z (one second before the game day changes) and only moves
-// when a test moves it; user-pool and identity tokens live 60 seconds.
+// The clock stands at 2024-03-10T04:59:59Z (one second before the game day changes) and only moves
+// when a test moves it, however slowly the machine runs; user-pool and identity tokens live 60 seconds.
 class BackendTest : public ::testing::Test {
 public:
     struct Reply {
@@ -68,6 +69,8 @@ protected:
     Server::LocalBackendOptions _options;
     std::unique_ptr<Server::LocalBackend> _backend;
     std::filesystem::path _folder;
+    // The backend's clock: nanoseconds since the epoch, read from the server's request threads.
+    std::shared_ptr<std::atomic<std::int64_t>> _now = std::make_shared<std::atomic<std::int64_t>>(0);
 
 private:
     httplib::SSLClient& Client(const std::string& label);

@@ -39,6 +39,15 @@ TEST_F(TransportTest, HostOutsideTheServedSetIs404) {
     EXPECT_EQ(Post("admin", "/clock", R"({"now":"2024-03-10T05:00:00Z"})").Status, 404);
 }
 
+TEST_F(TransportTest, AdminClockMovesTheServersDay) {
+    Reply moved = Post("admin", "/clock", R"({"now":"2024-03-12T06:00:00Z"})");
+    ASSERT_EQ(moved.Status, 200) << moved.Body;
+    Reply clock = Get("admin", "/clock");
+    ASSERT_EQ(clock.Status, 200);
+    EXPECT_EQ(clock.Json().at("gameDay"), "2024-03-12");
+    EXPECT_EQ(Post("admin", "/clock", R"({"now":"tomorrow"})").Status, 400);
+}
+
 TEST_F(TransportTest, HostWithPortOrUpperCaseIsServed) {
     Reply reply = Get("admin", "/clock", {{"Host", "ADMIN.tessary.localhost:443"}});
     EXPECT_EQ(reply.Status, 200) << reply.Body;
