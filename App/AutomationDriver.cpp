@@ -13,15 +13,17 @@
 
 namespace App {
 
-using nlohmann::json;
 using Engine::UI::VisualElement;
+using nlohmann::json;
 
 namespace {
 std::string Ok(json extra = json::object()) {
     extra["ok"] = true;
     return extra.dump();
 }
-std::string Fail(const std::string& error) { return json{{"ok", false}, {"error", error}}.dump(); }
+std::string Fail(const std::string& error) {
+    return json{{"ok", false}, {"error", error}}.dump();
+}
 
 void Collect(VisualElement& e, const std::string& name, std::vector<VisualElement*>& out) {
     if (e.Name() == name)
@@ -42,7 +44,9 @@ AutomationDriver::AutomationDriver(Engine::HeadlessRuntime& runtime, Engine::UI:
                                    std::shared_ptr<Engine::CaptureLogSink> log)
     : _runtime(runtime), _document(document), _log(std::move(log)) {}
 
-void AutomationDriver::Frame() { _runtime.Step(); }
+void AutomationDriver::Frame() {
+    _runtime.Step();
+}
 
 VisualElement* AutomationDriver::FindDisplayed(const std::string& name, int nth) {
     _document.Update(0);
@@ -66,7 +70,8 @@ std::string AutomationDriver::Tap(const std::string& name, int nth) {
     Engine::UI::Point centre{bound.X + bound.Width / 2, bound.Y + bound.Height / 2};
     auto* hit = _document.ElementAt(centre);
     if (!hit || !(hit == target || target->IsAncestorOf(*hit)))
-        return Fail(name + " is covered by " + (hit ? Describe(*hit) : std::string("nothing that takes taps")));
+        return Fail(name + " is covered by " +
+                    (hit ? Describe(*hit) : std::string("nothing that takes taps")));
     _document.PointerDown(centre);
     _document.PointerUp(centre);
     Frame();
@@ -147,16 +152,14 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
             std::getline(in >> std::ws, path);
             if (path.empty())
                 return Fail("screenshot needs a file path");
-            _document.Update(0);
-            Engine::UI::OffscreenCanvas canvas(_document.ViewportSize(), _document.PixelScale(), _document.Fonts());
-            _document.Paint(canvas.GetPainter());
-            canvas.SavePng(path);
+            Engine::UI::SaveScreenshot(_document, path);
             return Ok({{"screenshot", path}});
         }
         if (command == "log") {
             json lines = json::array();
             for (auto& e : _log->TakeNew())
-                lines.push_back({{"level", e.Level == Engine::LogLevel::Error ? "error" : "info"}, {"text", e.Text}});
+                lines.push_back(
+                    {{"level", e.Level == Engine::LogLevel::Error ? "error" : "info"}, {"text", e.Text}});
             return Ok({{"lines", lines}});
         }
         if (command == "wait") {

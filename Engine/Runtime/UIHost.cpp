@@ -1,7 +1,5 @@
 #include "Engine/Runtime/UIHost.h"
 
-#include "Engine/UI/OffscreenCanvas.h"
-
 namespace Engine {
 
 UIHost::UIHost(UI::UIDocument& document, UI::UIAssets& assets, std::filesystem::path rootTemplate)
@@ -13,13 +11,6 @@ void UIHost::Awake() {
     copy.Style().SetFromCss("position: absolute; left: 0; top: 0; width: 100%; height: 100%;");
     auto* root = copy.Q("Root");
     _root = root ? root : &copy;
-}
-
-void UIHost::SaveScreenshot(const std::filesystem::path& path) const {
-    _document.Update(0);
-    UI::OffscreenCanvas canvas(_document.ViewportSize(), _document.PixelScale(), _document.Fonts());
-    _document.Paint(canvas.GetPainter());
-    canvas.SavePng(path);
 }
 
 } // namespace Engine

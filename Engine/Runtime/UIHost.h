@@ -21,9 +21,6 @@ public:
     UI::UIDocument& Document() const { return _document; }
     UI::UIAssets& Assets() const { return _assets; }
 
-    // Paints the document offscreen at its viewport size and pixel scale and writes a PNG.
-    void SaveScreenshot(const std::filesystem::path& path) const;
-
 protected:
     void Awake() override;
 
