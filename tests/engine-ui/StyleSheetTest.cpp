@@ -1,5 +1,5 @@
-#include "Engine/UI/Button.h"
-#include "Engine/UI/LoadError.h"
+#include "Engine/UI/Elements/Button.h"
+#include "Engine/UI/Base/LoadError.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
