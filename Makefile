@@ -1,5 +1,7 @@
 # The two commands of the README: `make play` and `make test`.
 JOBS ?= $(shell nproc)
+# cmake --build runs make under this make: keep its "Entering directory" lines out of the output.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: deps build test play asan bench fuzz clean
 
