@@ -11,8 +11,8 @@
 #include "Engine/Core/Scheduler.h"
 #include "Engine/Runtime/DesktopRuntime.h"
 #include "Engine/Runtime/HeadlessRuntime.h"
-#include "Engine/UI/UIDocument.h"
 #include "Engine/UI/Templates/VisualTreeAsset.h"
+#include "Engine/UI/UIDocument.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
 
 #include <cstdio>

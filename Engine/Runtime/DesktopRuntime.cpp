@@ -38,13 +38,15 @@ DesktopRuntime::DesktopRuntime(Options options) : _options(std::move(options)) {
     float initialScale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
-        initialScale = std::clamp(std::min(0.95f * static_cast<float>(usable.h) / static_cast<float>(_options.Height),
-                                           0.95f * static_cast<float>(usable.w) / static_cast<float>(_options.Width)),
-                                  MinimumScale, 1.0f);
-    _window = SDL_CreateWindow(_options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               static_cast<int>(std::lround(static_cast<float>(_options.Width) * initialScale)),
-                               static_cast<int>(std::lround(static_cast<float>(_options.Height) * initialScale)),
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        initialScale =
+            std::clamp(std::min(0.95f * static_cast<float>(usable.h) / static_cast<float>(_options.Height),
+                                0.95f * static_cast<float>(usable.w) / static_cast<float>(_options.Width)),
+                       MinimumScale, 1.0f);
+    _window =
+        SDL_CreateWindow(_options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         static_cast<int>(std::lround(static_cast<float>(_options.Width) * initialScale)),
+                         static_cast<int>(std::lround(static_cast<float>(_options.Height) * initialScale)),
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_window) {
         std::string message = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -60,7 +62,8 @@ DesktopRuntime::DesktopRuntime(Options options) : _options(std::move(options)) {
         throw Error("can't draw in the window: " + message);
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetWindowMinimumSize(_window, static_cast<int>(std::ceil(static_cast<float>(_options.Width) * MinimumScale)),
+    SDL_SetWindowMinimumSize(_window,
+                             static_cast<int>(std::ceil(static_cast<float>(_options.Width) * MinimumScale)),
                              static_cast<int>(std::ceil(static_cast<float>(_options.Height) * MinimumScale)));
 
     Application::ResetForRuntime();
@@ -167,7 +170,8 @@ void DesktopRuntime::PumpEvents() {
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID && _view)
-                _view->Pointer(PointerAction::Move, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                _view->Pointer(PointerAction::Move,
+                               {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             break;
         case SDL_MOUSEWHEEL:
             if (_view) {

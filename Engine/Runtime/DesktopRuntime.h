@@ -57,7 +57,8 @@ private:
     std::unique_ptr<Scene> _scene;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
-    std::unique_ptr<DocumentView> _view; // before the renderer goes: its painter's textures are the renderer's
+    // Goes before the renderer: its painter's textures belong to the renderer.
+    std::unique_ptr<DocumentView> _view;
     SystemBrowser _browser;
     UI::Size _windowSize, _drawableSize;
     bool _paused = false, _minimised = false, _focused = true;

@@ -19,9 +19,8 @@ namespace {
 bool IsWebAddress(const std::string& url) {
     auto startsWith = [&](std::string_view scheme) {
         return url.size() > scheme.size() &&
-               std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
-                   return a == std::tolower(static_cast<unsigned char>(b));
-               });
+               std::equal(scheme.begin(), scheme.end(), url.begin(),
+                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
     };
     return startsWith("http://") || startsWith("https://");
 }
@@ -50,8 +49,8 @@ bool SystemBrowser::Open(const std::string& url) {
     int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
-        Debug::LogError("can't open " + url + ": " + _program + " could not be started (" + std::strerror(error) +
-                        ")");
+        Debug::LogError("can't open " + url + ": " + _program + " could not be started (" +
+                        std::strerror(error) + ")");
         return false;
     }
     _running.push_back({pid, url});

@@ -6,7 +6,8 @@
 namespace Engine {
 
 UI::Point ViewportFit::ToLogical(UI::Point window) const {
-    return {(window.X * DeviceX - static_cast<float>(X)) / Scale, (window.Y * DeviceY - static_cast<float>(Y)) / Scale};
+    return {(window.X * DeviceX - static_cast<float>(X)) / Scale,
+            (window.Y * DeviceY - static_cast<float>(Y)) / Scale};
 }
 
 ViewportFit FitViewport(UI::Size logical, UI::Size window, UI::Size drawable) {

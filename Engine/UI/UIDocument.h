@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Engine/UI/Base/Geometry.h"
 #include "Engine/UI/Elements/ElementSnapshot.h"
+#include "Engine/UI/Elements/VisualElement.h"
 #include "Engine/UI/Input/KeyEvent.h"
 #include "Engine/UI/Paint/FontLibrary.h"
-#include "Engine/UI/Base/Geometry.h"
 #include "Engine/UI/Style/StyleSheet.h"
-#include "Engine/UI/Elements/VisualElement.h"
 
 #include <functional>
 #include <memory>

@@ -3,9 +3,9 @@
 #include "Engine/Runtime/DocumentView.h"
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/Label.h"
-#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/Elements/ProgressBar.h"
 #include "Engine/UI/Elements/ScrollView.h"
+#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/UIDocument.h"
 
 #include <SDL2/SDL.h>
@@ -181,8 +181,8 @@ void BM_WindowPaint(benchmark::State& state) {
             view.Frame(1.0f / 60);
             view.Paint(renderer);
         }
-        state.counters["textures"] = benchmark::Counter(static_cast<double>(SdlPainter::TexturesCreated() - before),
-                                                        benchmark::Counter::kAvgIterations);
+        state.counters["textures"] = benchmark::Counter(
+            static_cast<double>(SdlPainter::TexturesCreated() - before), benchmark::Counter::kAvgIterations);
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);

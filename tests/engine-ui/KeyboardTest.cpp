@@ -71,8 +71,9 @@ TEST(KeyListeners, ChangesWhileAKeyIsDeliveredCountFromTheNextKey) {
 class Pressing : public testing::Test {
 protected:
     void SetUp() override {
-        _doc = MakeDocument("#Row { flex-direction: row; height: 40px; } Button { width: 80px; height: 40px; } "
-                            ".cover { position: absolute; left: 0; top: 0; width: 300px; height: 200px; }");
+        _doc =
+            MakeDocument("#Row { flex-direction: row; height: 40px; } Button { width: 80px; height: 40px; } "
+                         ".cover { position: absolute; left: 0; top: 0; width: 300px; height: 200px; }");
         _row = &AddNamed(_doc->Root(), "Row");
         _key = &AddNamed<Button>(*_row, "Key");
         _other = &AddNamed<Button>(*_row, "Other");

@@ -99,7 +99,8 @@ public:
     SDL_Renderer* Renderer() const { return _renderer; }
     Engine::UI::Color At(int x, int y) const {
         SDL_RenderFlush(_renderer);
-        auto* row = static_cast<const std::uint8_t*>(_surface->pixels) + static_cast<std::ptrdiff_t>(y) * _surface->pitch;
+        auto* row = static_cast<const std::uint8_t*>(_surface->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * _surface->pitch;
         Engine::UI::Color c;
         SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[x], _surface->format, &c.R, &c.G, &c.B);
         return c;
@@ -114,10 +115,11 @@ private:
 class ViewTest : public testing::Test {
 protected:
     void SetUp() override {
-        Document.AddStyleSheet(Engine::UI::StyleSheet::Parse(
-            "#Panel { position: absolute; left: 0; top: 0; width: 100%; height: 100%; background-color: #0000ff; } "
-            "#Go { width: 100px; height: 50px; } Label { font-size: 20px; }",
-            "view.css"));
+        Document.AddStyleSheet(
+            Engine::UI::StyleSheet::Parse("#Panel { position: absolute; left: 0; top: 0; width: 100%; "
+                                          "height: 100%; background-color: #0000ff; } "
+                                          "#Go { width: 100px; height: 50px; } Label { font-size: 20px; }",
+                                          "view.css"));
         Document.SetClearColor({255, 0, 0, 255});
         auto& panel = Document.Root().Add(std::make_unique<Engine::UI::VisualElement>("Panel"));
         panel.Add(std::make_unique<Engine::UI::Label>("Newbie"));
@@ -208,20 +210,17 @@ TEST_P(SdlKeys, NameTheKeyAsTheUiKnowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SdlKeys,
-    testing::Values(KeyCase{"Letter", SDLK_a, KMOD_NONE, "a"}, KeyCase{"LastLetter", SDLK_z, KMOD_NONE, "z"},
-                    KeyCase{"Shifted", SDLK_q, KMOD_LSHIFT, "q"},
-                    KeyCase{"CapsLock", SDLK_e, KMOD_CAPS, "e"},
-                    KeyCase{"ShiftAndCapsLock", SDLK_e, KMOD_RSHIFT | KMOD_CAPS | KMOD_NUM, "e"},
-                    KeyCase{"Backspace", SDLK_BACKSPACE, KMOD_NONE, "Backspace"},
-                    KeyCase{"Return", SDLK_RETURN, KMOD_NONE, "Enter"},
-                    KeyCase{"KeypadEnter", SDLK_KP_ENTER, KMOD_NUM, "Enter"},
-                    KeyCase{"Space", SDLK_SPACE, KMOD_NONE, "Space"},
-                    KeyCase{"Escape", SDLK_ESCAPE, KMOD_NONE, "Escape"},
-                    KeyCase{"OtherKeysByName", SDLK_LEFT, KMOD_NONE, "Left"},
-                    KeyCase{"Digit", SDLK_1, KMOD_NONE, "1"},
-                    KeyCase{"ControlShortcut", SDLK_c, KMOD_LCTRL, ""},
-                    KeyCase{"AltShortcut", SDLK_F4, KMOD_LALT, ""},
-                    KeyCase{"SystemShortcut", SDLK_l, KMOD_LGUI, ""}),
+    testing::Values(
+        KeyCase{"Letter", SDLK_a, KMOD_NONE, "a"}, KeyCase{"LastLetter", SDLK_z, KMOD_NONE, "z"},
+        KeyCase{"Shifted", SDLK_q, KMOD_LSHIFT, "q"}, KeyCase{"CapsLock", SDLK_e, KMOD_CAPS, "e"},
+        KeyCase{"ShiftAndCapsLock", SDLK_e, KMOD_RSHIFT | KMOD_CAPS | KMOD_NUM, "e"},
+        KeyCase{"Backspace", SDLK_BACKSPACE, KMOD_NONE, "Backspace"},
+        KeyCase{"Return", SDLK_RETURN, KMOD_NONE, "Enter"},
+        KeyCase{"KeypadEnter", SDLK_KP_ENTER, KMOD_NUM, "Enter"},
+        KeyCase{"Space", SDLK_SPACE, KMOD_NONE, "Space"}, KeyCase{"Escape", SDLK_ESCAPE, KMOD_NONE, "Escape"},
+        KeyCase{"OtherKeysByName", SDLK_LEFT, KMOD_NONE, "Left"}, KeyCase{"Digit", SDLK_1, KMOD_NONE, "1"},
+        KeyCase{"ControlShortcut", SDLK_c, KMOD_LCTRL, ""}, KeyCase{"AltShortcut", SDLK_F4, KMOD_LALT, ""},
+        KeyCase{"SystemShortcut", SDLK_l, KMOD_LGUI, ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SdlKeys, HeldKeysRepeat) {
@@ -238,9 +237,10 @@ protected:
         Record = _dir + "/arguments";
         std::ofstream(Program) << "#!/bin/sh\n"
                                   "printf '%s\\n' \"$#\" \"$@\" > '"
-                               << Record << "'\n"
-                                            "[ \"$1\" = https://fails.test/ ] && exit 4\n"
-                                            "exit 0\n";
+                               << Record
+                               << "'\n"
+                                  "[ \"$1\" = https://fails.test/ ] && exit 4\n"
+                                  "exit 0\n";
         std::filesystem::permissions(Program, std::filesystem::perms::owner_all);
     }
     void TearDown() override { std::filesystem::remove_all(_dir); }
@@ -271,7 +271,8 @@ TEST_F(Browser, GetsTheAddressAsOneArgumentThatNoShellReads) {
 
 TEST_F(Browser, OpensOnlyWebAddresses) {
     Engine::SystemBrowser browser(Program);
-    for (const char* address : {"file:///etc/passwd", "--help", "/usr/bin/xterm", "javascript:alert(1)", "https://"}) {
+    for (const char* address :
+         {"file:///etc/passwd", "--help", "/usr/bin/xterm", "javascript:alert(1)", "https://"}) {
         EXPECT_FALSE(browser.Open(address)) << address;
         EXPECT_TRUE(rt.Log().Contains(std::string("can't open \"") + address +
                                       "\": only http and https addresses open in the browser"))
