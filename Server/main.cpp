@@ -3,6 +3,7 @@
 #include "Server/LocalBackend.h"
 #include "Server/PuzzlePlan.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +60,8 @@ bool ReadPuzzleOption(std::string_view option, const std::function<std::string()
     } else if (option == "--words") {
         options.WordsFile = value();
     } else if (option == "--word-level") {
-        options.WordLevel = static_cast<int>(Number(option, value()));
+        // Out-of-range levels are refused when the lists are read; keep them out of range here too.
+        options.WordLevel = static_cast<int>(std::min<long long>(Number(option, value()), 1000));
     } else if (option == "--blocked-words") {
         options.BlockedWordsFiles.emplace_back(value());
     } else if (option == "--scowl") {
