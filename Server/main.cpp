@@ -3,7 +3,6 @@
 #include "Server/LocalBackend.h"
 #include "Server/PuzzlePlan.h"
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -60,8 +59,13 @@ bool ReadPuzzleOption(std::string_view option, const std::function<std::string()
     } else if (option == "--words") {
         options.WordsFile = value();
     } else if (option == "--word-level") {
-        // Out-of-range levels are refused when the lists are read; keep them out of range here too.
-        options.WordLevel = static_cast<int>(std::min<long long>(Number(option, value()), 1000));
+        long long level = Number(option, value());
+        if (level < Server::WordList::LowestScowlLevel || level > Server::WordList::HighestScowlLevel) {
+            throw std::invalid_argument("--word-level expects " + std::to_string(Server::WordList::LowestScowlLevel) +
+                                        " to " + std::to_string(Server::WordList::HighestScowlLevel) + ", not " +
+                                        std::to_string(level));
+        }
+        options.WordLevel = static_cast<int>(level);
     } else if (option == "--blocked-words") {
         options.BlockedWordsFiles.emplace_back(value());
     } else if (option == "--scowl") {
