@@ -60,7 +60,8 @@ bool Blocklist::Blocks(std::string_view word) const {
     if (_words.contains(word)) {
         return true;
     }
-    return std::any_of(_roots.begin(), _roots.end(), [word](const std::string& root) { return word.starts_with(root); });
+    return std::any_of(_roots.begin(), _roots.end(),
+                       [word](const std::string& root) { return word.starts_with(root); });
 }
 
 } // namespace Server

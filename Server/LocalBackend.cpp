@@ -117,7 +117,8 @@ void LocalBackend::OpenStore(Running& r) {
 }
 
 void LocalBackend::MakeServices(Running& r) {
-    r.Generator = std::make_unique<PuzzleGenerator>(PuzzlePlan::LoadWords(_options).List, PuzzlePlan::Rules(_options));
+    r.Generator =
+        std::make_unique<PuzzleGenerator>(PuzzlePlan::LoadWords(_options).List, PuzzlePlan::Rules(_options));
     r.Identity = std::make_unique<IdentityService>(
         *r.Store, *_clock, *r.IdentityKey,
         IdentityService::Settings{"https://" + HostName("identity"), _options.IdentityTokenLifetime});

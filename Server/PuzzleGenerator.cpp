@@ -123,7 +123,8 @@ void PuzzleGenerator::Qualify(const std::vector<std::uint32_t>& pangramSets) {
         Totals(letters, totals);
         for (std::uint32_t bits = letters; bits != 0; bits &= bits - 1) {
             int letter = std::countr_zero(bits);
-            if (totals[letter].Words >= _rules.MinValidWords && totals[letter].Words <= _rules.MaxValidWords) {
+            if (totals[letter].Words >= _rules.MinValidWords &&
+                totals[letter].Words <= _rules.MaxValidWords) {
                 options.push_back({letters, letter, totals[letter].Score});
             }
         }
@@ -196,7 +197,8 @@ PlannedPuzzle PuzzleGenerator::Make(std::int64_t dayNumber) const {
                                      _words.begin() + group->second.End);
             planned.MaxScore += group->second.Score;
             if (sub == outer) {
-                planned.Pangrams.assign(_words.begin() + group->second.Begin, _words.begin() + group->second.End);
+                planned.Pangrams.assign(_words.begin() + group->second.Begin,
+                                        _words.begin() + group->second.End);
             }
         }
         if (sub == 0) {

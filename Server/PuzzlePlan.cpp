@@ -33,7 +33,11 @@ void WriteHistogram(std::ostream& out, const std::vector<int>& values, int width
     for (const auto& [low, count] : buckets) {
         std::string range = std::to_string(low) + "-" + std::to_string(low + width - 1);
         out << "  " << range << std::string(range.size() < 9 ? 9 - range.size() : 1, ' ') << count
-            << std::string(count < 10 ? 4 : count < 100 ? 3 : count < 1000 ? 2 : 1, ' ')
+            << std::string(count < 10     ? 4
+                           : count < 100  ? 3
+                           : count < 1000 ? 2
+                                          : 1,
+                           ' ')
             << std::string(static_cast<std::size_t>((count * 40 + most - 1) / most), '#') << "\n";
     }
 }
@@ -45,7 +49,8 @@ PuzzlePlan::Words PuzzlePlan::LoadWords(const LocalBackendOptions& options) {
     WordList source;
     if (options.WordsFile.empty()) {
         source = WordList::LoadScowl(options.ScowlFolder, options.WordLevel);
-        words.Source = "scowl level " + std::to_string(options.WordLevel) + " (" + options.ScowlFolder.string() + ")";
+        words.Source =
+            "scowl level " + std::to_string(options.WordLevel) + " (" + options.ScowlFolder.string() + ")";
     } else {
         source = WordList::Load(options.WordsFile);
         words.Source = options.WordsFile.string();
@@ -67,8 +72,8 @@ PuzzleRules PuzzlePlan::Rules(const LocalBackendOptions& options) {
     return rules;
 }
 
-void PuzzlePlan::Write(std::ostream& out, PuzzleGenerator& generator, const Words& words, std::int64_t firstDay,
-                       int days) {
+void PuzzlePlan::Write(std::ostream& out, PuzzleGenerator& generator, const Words& words,
+                       std::int64_t firstDay, int days) {
     std::vector<int> wordCounts;
     std::vector<int> scores;
     std::map<std::size_t, int> pangramDays;
@@ -97,7 +102,8 @@ void PuzzlePlan::Write(std::ostream& out, PuzzleGenerator& generator, const Word
         ++pangramDays[planned->Pangrams.size()];
     }
 
-    out << "\n" << days << " days, " << GameCalendar::FormatDate(firstDay) << " to "
+    out << "\n"
+        << days << " days, " << GameCalendar::FormatDate(firstDay) << " to "
         << GameCalendar::FormatDate(firstDay + days - 1) << "\n";
     out << "words: " << words.Source << ", " << words.List.Words().size() << " usable, " << words.Blocked
         << " blocked\n";

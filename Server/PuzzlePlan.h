@@ -14,9 +14,9 @@ namespace Server {
 class PuzzlePlan {
 public:
     struct Words {
-        WordList List;       // what puzzles are made of, blocked words removed
+        WordList List;           // what puzzles are made of, blocked words removed
         std::size_t Blocked = 0; // words of the source that a blocklist kept out
-        std::string Source;  // "scowl level 35 (/usr/share/dict/scowl)" or the plain list's path
+        std::string Source;      // "scowl level 35 (/usr/share/dict/scowl)" or the plain list's path
     };
 
     // The scowl lists up to the word level, or the plain WordsFile, less what the server's own
@@ -27,8 +27,8 @@ public:
     // One line a day from `firstDay` on (date, id, centre, outer letters, how many words and pangrams,
     // maximum score, the answers with pangrams in capitals), then a summary: the cycle, the score band
     // and how the days' word counts, maximum scores and pangrams are spread.
-    static void Write(std::ostream& out, PuzzleGenerator& generator, const Words& words, std::int64_t firstDay,
-                      int days);
+    static void Write(std::ostream& out, PuzzleGenerator& generator, const Words& words,
+                      std::int64_t firstDay, int days);
 };
 
 } // namespace Server

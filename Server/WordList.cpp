@@ -21,11 +21,12 @@ WordList WordList::Load(const std::filesystem::path& file) {
 
 WordList WordList::LoadScowl(const std::filesystem::path& folder, int level) {
     if (level < LowestScowlLevel || level > HighestScowlLevel) {
-        throw std::invalid_argument("the word level must be from " + std::to_string(LowestScowlLevel) + " to " +
-                                    std::to_string(HighestScowlLevel) + ", not " + std::to_string(level));
+        throw std::invalid_argument("the word level must be from " + std::to_string(LowestScowlLevel) +
+                                    " to " + std::to_string(HighestScowlLevel) + ", not " +
+                                    std::to_string(level));
     }
-    const std::string missing = "the word lists of the Debian package scowl are missing from " + folder.string() +
-                                " (install the package scowl: scripts/install-deps does)";
+    const std::string missing = "the word lists of the Debian package scowl are missing from " +
+                                folder.string() + " (install the package scowl: scripts/install-deps does)";
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     if (error) {

@@ -24,7 +24,8 @@ constexpr const char* Usage =
     "                            [--dev-key KEY]... [--token-lifetime SECONDS]\n"
     "                            [--identity-token-lifetime SECONDS] [--threads N]\n"
     "       tessary-server plan [--days N] [--from yyyy-MM-dd] [PUZZLE OPTIONS]\n"
-    "puzzle options: [--seed S] [--word-level 10..95] [--words FILE] [--blocked-words FILE]... [--scowl DIR]\n";
+    "puzzle options: [--seed S] [--word-level 10..95] [--words FILE] [--blocked-words FILE]...\n"
+    "                [--scowl DIR]\n";
 
 std::string DefaultDataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -61,9 +62,9 @@ bool ReadPuzzleOption(std::string_view option, const std::function<std::string()
     } else if (option == "--word-level") {
         long long level = Number(option, value());
         if (level < Server::WordList::LowestScowlLevel || level > Server::WordList::HighestScowlLevel) {
-            throw std::invalid_argument("--word-level expects " + std::to_string(Server::WordList::LowestScowlLevel) +
-                                        " to " + std::to_string(Server::WordList::HighestScowlLevel) + ", not " +
-                                        std::to_string(level));
+            throw std::invalid_argument(
+                "--word-level expects " + std::to_string(Server::WordList::LowestScowlLevel) + " to " +
+                std::to_string(Server::WordList::HighestScowlLevel) + ", not " + std::to_string(level));
         }
         options.WordLevel = static_cast<int>(level);
     } else if (option == "--blocked-words") {

@@ -91,7 +91,8 @@ TEST(WordListTest, ScowlListsUpToTheLevelAreReadWhateverTheirEncoding) {
 TEST(WordListTest, BlockedWordsAndRootsAreLeftOut) {
     Blocklist blocked = Blocklist::FromText("# a comment: rude\n\nBOOT\nfoot*\r\ntwo words\nhand*ful\n");
     EXPECT_EQ(blocked.Size(), 2u);
-    WordList list = WordList::FromText("boot\nboots\nfoot\nfootnote\nafoot\nhandful\nhand\n").Without(blocked);
+    WordList list =
+        WordList::FromText("boot\nboots\nfoot\nfootnote\nafoot\nhandful\nhand\n").Without(blocked);
     EXPECT_EQ(list.Words(), (std::vector<std::string>{"afoot", "boots", "hand", "handful"}));
     ASSERT_EQ(list.Masks().size(), list.Words().size());
     EXPECT_EQ(list.Masks()[2], *WordList::MaskOf("hand"));
@@ -153,7 +154,8 @@ TEST(PuzzleGeneratorTest, AYearOfTheDefaultPlanHasBalancedDaysWithoutBlockedWord
         for (const std::string& word : puzzle.ValidWords) {
             EXPECT_FALSE(blocked.Blocks(word)) << word;
             bool pangram = WordList::MaskOf(word) == letters;
-            EXPECT_EQ(pangram, std::count(planned->Pangrams.begin(), planned->Pangrams.end(), word) == 1) << word;
+            EXPECT_EQ(pangram, std::count(planned->Pangrams.begin(), planned->Pangrams.end(), word) == 1)
+                << word;
             score += PuzzleGenerator::WordScore(word, pangram);
         }
         EXPECT_EQ(planned->MaxScore, score);
@@ -232,7 +234,8 @@ TEST(PuzzleGeneratorTest, ALetterSetWhoseOnlyPangramIsBlockedDoesNotQualify) {
     EXPECT_EQ(PuzzleGenerator(words, rules).LetterSetCount(), 2u);
     PuzzleGenerator generator(words.Without(Blocklist::FromText("hijklmn\n")), rules);
     EXPECT_EQ(generator.LetterSetCount(), 1u);
-    EXPECT_EQ(generator.ForDay(Day("2024-03-10"))->Record.CenterLetter.find_first_of("hijklmn"), std::string::npos);
+    EXPECT_EQ(generator.ForDay(Day("2024-03-10"))->Record.CenterLetter.find_first_of("hijklmn"),
+              std::string::npos);
 }
 
 TEST(PuzzleGeneratorTest, IdsReadBackToTheirDayAndMadeUpIdsDoNot) {
@@ -249,8 +252,9 @@ TEST(PuzzleGeneratorTest, IdsReadBackToTheirDayAndMadeUpIdsDoNot) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     std::string otherFingerprint = valid.substr(0, 12) + generator.IdForDay(Day("2024-03-11")).substr(12);
-    for (std::string made : {std::string(""), std::string(24, '0'), std::string(24, 'f'), valid.substr(1),
-                             valid + "0", valid.substr(0, 12), otherFingerprint, std::string("../etc/passwd/../..")}) {
+    for (std::string made :
+         {std::string(""), std::string(24, '0'), std::string(24, 'f'), valid.substr(1), valid + "0",
+          valid.substr(0, 12), otherFingerprint, std::string("../etc/passwd/../..")}) {
         EXPECT_FALSE(generator.DayForId(made).has_value()) << made;
     }
     if (upper != valid) {
