@@ -6,7 +6,7 @@
 // The first configured tab shows when the modal is added.
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Modals/TabContent.h"
-#include "Engine/UI/Button.h"
+#include "Engine/UI/Elements/Button.h"
 
 #include <functional>
 #include <map>
