@@ -10,7 +10,8 @@
 // - An error thrown in the body is stored and rethrown to every awaiter (and by GetResult).
 // - A task is a shared handle: copies refer to the same operation; dropping every copy does not stop
 //   it. A task that fails and whose error nobody ever observed logs "unhandled error: " and the error's
-//   full description once, when its last handle goes.
+//   full description once, when its last handle goes. Work that nobody awaits goes through
+//   RunDetached (Detached.h), which stops it once the component it belongs to is destroyed.
 // - TaskCompletionSource<T> makes a task that callback-based code completes by hand.
 #include <cassert>
 #include <coroutine>
