@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/UI/Input/Manipulator.h"
+#include "Engine/UI/Elements/Manipulator.h"
 #include "Engine/UI/Elements/TextElement.h"
 
 namespace Engine::UI {

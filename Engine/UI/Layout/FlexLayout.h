@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/UI/Layout/LayoutTypes.h"
+#include "Engine/UI/Base/LayoutTypes.h"
 
 namespace Engine::UI {
 
