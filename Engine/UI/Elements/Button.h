@@ -13,7 +13,7 @@ public:
 
     std::string_view TypeName() const override { return "Button"; }
 
-    CallbackList<> Clicked;
+    Event<> Clicked;
 
     // The manipulator that raises Clicked.
     Clickable& GetClickable() { return _clickable; }

@@ -316,7 +316,7 @@ void VisualElement::SetScrollOffset(Point offset) {
 
 CallbackToken VisualElement::RegisterCallback(EventType type, std::function<void(PointerEvent&)> callback,
                                               Phase phase) {
-    CallbackToken token = NextCallbackToken();
+    CallbackToken token = Engine::Detail::NextListenerToken();
     _callbacks.push_back(
         {token, type, phase, std::make_shared<std::function<void(PointerEvent&)>>(std::move(callback))});
     return token;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Engine/UI/Input/CallbackList.h"
 #include "Engine/UI/Elements/ElementHost.h"
 #include "Engine/UI/Style/ComputedStyle.h"
 #include "Engine/UI/Elements/ElementRef.h"
