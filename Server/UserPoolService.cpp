@@ -84,7 +84,7 @@ UserPoolService::UserPoolService(Database& database, const ServerClock& clock, c
     )");
 }
 
-void UserPoolService::Handle(const httplib::Request& req, httplib::Response& res) {
+void UserPoolService::Handle(const HttpRequest& req, HttpResponse& res) {
     std::string jwksPath = "/" + _settings.PoolId + "/.well-known/jwks.json";
     if (req.method == "GET" && req.path == jwksPath) {
         HttpJson::Send(res, 200, {{"keys", nlohmann::json::array({_key.PublicJwk()})}});

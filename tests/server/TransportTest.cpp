@@ -108,7 +108,7 @@ TEST_F(TransportTest, LogHasOneLinePerRequestAndNoSecrets) {
     auto lines = LogLines();
     // anonymous, InitiateAuth, SignUp, InitiateAuth, RespondToAuthChallenge, today
     ASSERT_EQ(lines.size() - before, 6u);
-    std::regex form(R"((GET|POST) [a-z.]+ \S+ \d{3} \d+\.\d\dms)");
+    std::regex form(R"((GET|POST) [a-z.]+ \S+ \d{3} \d+ \d+\.\d\dms)");
     for (const std::string& line : lines) {
         EXPECT_TRUE(std::regex_match(line, form)) << line;
         for (const std::string& secret : std::vector<std::string>{
