@@ -2,6 +2,7 @@
 
 #include "Server/AttributionService.h"
 #include "Server/DailyPuzzleService.h"
+#include "Server/DataFile.h"
 #include "Server/Database.h"
 #include "Server/DevelopmentCertificates.h"
 #include "Server/GameCalendar.h"
@@ -105,13 +106,22 @@ void LocalBackend::Start() {
 }
 
 void LocalBackend::OpenStore(Running& r) {
-    // Keys live here: a folder made here is the owner's alone; an existing one is left as it is.
-    if (std::filesystem::create_directories(_options.DataFolder)) {
-        std::filesystem::permissions(_options.DataFolder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
+    // Keys, accounts and sessions live here: the owner's alone, also when the folder or files were
+    // made earlier with wider modes.
+    const std::filesystem::path& folder = _options.DataFolder;
+    std::filesystem::create_directories(folder);
+    DataFile::RestrictToOwner(folder);
+    r.Certificates = DevelopmentCertificates::Ensure(folder / "tls", _options.Domain);
+    std::filesystem::path store = folder / "backend.sqlite3";
+    // SQLite gives the WAL and SHM files the database file's mode, so the file is made first.
+    DataFile::CreatePrivate(store);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        DataFile::RestrictToOwner(store.string() + suffix);
     }
-    r.Certificates = DevelopmentCertificates::Ensure(_options.DataFolder / "tls", _options.Domain);
-    r.Store = std::make_unique<Database>(_options.DataFolder / "backend.sqlite3");
+    for (const char* key : {"identity-signing-key.pem", "userpool-signing-key.pem"}) {
+        DataFile::RestrictToOwner(folder / key);
+    }
+    r.Store = std::make_unique<Database>(store);
     r.IdentityKey = std::make_unique<SigningKey>(_options.DataFolder / "identity-signing-key.pem");
     r.UserPoolKey = std::make_unique<SigningKey>(_options.DataFolder / "userpool-signing-key.pem");
 }

@@ -67,7 +67,8 @@ private:
 
     static constexpr std::size_t VerifiedLimit = 10000;
     mutable std::shared_mutex _verifiedMutex;
-    mutable std::unordered_map<std::string, std::int64_t> _verified; // ID token -> exp
+    // ID token -> exp. Only canonical base64url decodes, so a token has one spelling and one entry.
+    mutable std::unordered_map<std::string, std::int64_t> _verified;
 };
 
 } // namespace Server
