@@ -154,8 +154,10 @@ struct HttpsListener::Worker {
     std::unordered_set<Session*> Sessions;
     asio::io_context Context{1};
     asio::executor_work_guard<asio::io_context::executor_type> Guard{Context.get_executor()};
+    // Made at start: the first makes the loop's event machinery, which needs file handles of its
+    // own, so running out of handles later cannot fail inside a loop.
+    asio::steady_timer Backoff{Context};
     std::optional<tcp::acceptor> Acceptor; // on the first worker only
-    std::optional<asio::steady_timer> Backoff;
     std::thread Thread;
 };
 
@@ -374,7 +376,12 @@ private:
     }
 
     // Sends close_notify; the socket closes when the client answers it or the short deadline passes.
+    // A stopping listener does not wait for the client.
     void Close() {
+        if (_shared.Stopping) {
+            Socket().close();
+            return;
+        }
         _phase = Phase::Closing;
         Socket().expires_after(std::min<std::chrono::milliseconds>(CloseTimeout, _shared.Config.WriteTimeout));
         _stream.async_shutdown([self = shared_from_this()](ErrorCode) { self->Socket().close(); });
@@ -440,7 +447,6 @@ int HttpsListener::Start() {
     }
     Worker& first = *_workers.front();
     auto& acceptor = first.Acceptor.emplace(first.Context);
-    first.Backoff.emplace(first.Context);
     ErrorCode error;
     tcp::endpoint endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(_shared->Config.Port));
     acceptor.open(endpoint.protocol(), error);
@@ -462,7 +468,16 @@ int HttpsListener::Start() {
     _started = true;
     Accept();
     for (auto& worker : _workers) {
-        worker->Thread = std::thread([context = &worker->Context] { context->run(); });
+        worker->Thread = std::thread([context = &worker->Context] {
+            // What a handler throws ends its session, not the loop.
+            while (true) {
+                try {
+                    context->run();
+                    return;
+                } catch (const std::exception&) {
+                }
+            }
+        });
     }
     return port;
 }
@@ -476,8 +491,8 @@ void HttpsListener::Accept() {
         }
         if (IsOutOfHandles(error)) {
             // Waiting lets connections end and free their handles; retrying at once only spins.
-            first.Backoff->expires_after(_shared->Config.AcceptBackoff);
-            first.Backoff->async_wait([this](ErrorCode e) {
+            first.Backoff.expires_after(_shared->Config.AcceptBackoff);
+            first.Backoff.async_wait([this](ErrorCode e) {
                 if (!e && !_shared->Stopping) {
                     Accept();
                 }
@@ -505,7 +520,7 @@ void HttpsListener::Stop() {
     asio::post(first.Context, [&first] {
         ErrorCode ignored;
         first.Acceptor->close(ignored);
-        first.Backoff->cancel();
+        first.Backoff.cancel();
     });
     for (auto& worker : _workers) {
         asio::post(worker->Context, [w = worker.get()] {
