@@ -3,9 +3,9 @@
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Time.h"
-#include "Engine/UI/ElementSnapshot.h"
-#include "Engine/UI/OffscreenCanvas.h"
-#include "Engine/UI/TextElement.h"
+#include "Engine/UI/Elements/ElementSnapshot.h"
+#include "Engine/UI/Paint/OffscreenCanvas.h"
+#include "Engine/UI/Elements/TextElement.h"
 
 #include <cctype>
 #include <nlohmann/json.hpp>

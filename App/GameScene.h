@@ -4,7 +4,7 @@
 // popups by name), and the entry component. Errors name the wiring file.
 #include "Engine/Core/Scene.h"
 #include "Engine/UI/UIDocument.h"
-#include "Engine/UI/VisualTreeAsset.h"
+#include "Engine/UI/Templates/VisualTreeAsset.h"
 
 #include <filesystem>
 

@@ -11,9 +11,9 @@
 #include "Engine/Core/Scheduler.h"
 #include "Engine/Runtime/DesktopRuntime.h"
 #include "Engine/Runtime/HeadlessRuntime.h"
-#include "Engine/UI/SdlPainter.h"
+#include "Engine/UI/Paint/SdlPainter.h"
 #include "Engine/UI/UIDocument.h"
-#include "Engine/UI/VisualTreeAsset.h"
+#include "Engine/UI/Templates/VisualTreeAsset.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // Error: the critical error screen. It covers everything and is never removed; its one button ends
 // the app with exit code 1 (the player starts it again).
 #include "Code/UI/Library/Elements/FullscreenElement.h"
-#include "Engine/UI/Button.h"
+#include "Engine/UI/Elements/Button.h"
 
 namespace Code::UI {
 

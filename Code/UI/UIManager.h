@@ -10,7 +10,7 @@
 #include "Engine/Core/AsyncSemaphore.h"
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Task.h"
-#include "Engine/UI/VisualElement.h"
+#include "Engine/UI/Elements/VisualElement.h"
 
 #include <map>
 #include <memory>

@@ -4,7 +4,7 @@
 // the document every frame and feeds it pointer input.
 #include "Engine/Core/Component.h"
 #include "Engine/UI/UIDocument.h"
-#include "Engine/UI/VisualTreeAsset.h"
+#include "Engine/UI/Templates/VisualTreeAsset.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,12 +1,12 @@
 #include "Engine/UI/UIDocument.h"
 
-#include "Engine/UI/FlexLayout.h"
-#include "Engine/UI/Painter.h"
-#include "Engine/UI/ProgressBar.h"
-#include "Engine/UI/ScrollView.h"
-#include "Engine/UI/StyleResolver.h"
-#include "Engine/UI/TextElement.h"
-#include "Engine/UI/TreePainter.h"
+#include "Engine/UI/Layout/FlexLayout.h"
+#include "Engine/UI/Paint/Painter.h"
+#include "Engine/UI/Elements/ProgressBar.h"
+#include "Engine/UI/Elements/ScrollView.h"
+#include "Engine/UI/Style/StyleResolver.h"
+#include "Engine/UI/Elements/TextElement.h"
+#include "Engine/UI/Paint/TreePainter.h"
 
 #include <algorithm>
 #include <cmath>

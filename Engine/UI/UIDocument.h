@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Engine/UI/ElementSnapshot.h"
-#include "Engine/UI/FontLibrary.h"
-#include "Engine/UI/Geometry.h"
-#include "Engine/UI/StyleSheet.h"
-#include "Engine/UI/VisualElement.h"
+#include "Engine/UI/Elements/ElementSnapshot.h"
+#include "Engine/UI/Paint/FontLibrary.h"
+#include "Engine/UI/Base/Geometry.h"
+#include "Engine/UI/Style/StyleSheet.h"
+#include "Engine/UI/Elements/VisualElement.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 // Frame costs of a 500-element screen: an idle frame, a full relayout and a full software paint.
-#include "Engine/UI/Button.h"
-#include "Engine/UI/Label.h"
-#include "Engine/UI/OffscreenCanvas.h"
-#include "Engine/UI/ProgressBar.h"
-#include "Engine/UI/ScrollView.h"
+#include "Engine/UI/Elements/Button.h"
+#include "Engine/UI/Elements/Label.h"
+#include "Engine/UI/Paint/OffscreenCanvas.h"
+#include "Engine/UI/Elements/ProgressBar.h"
+#include "Engine/UI/Elements/ScrollView.h"
 #include "Engine/UI/UIDocument.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
-#include "Engine/UI/Button.h"
-#include "Engine/UI/Label.h"
-#include "Engine/UI/Manipulator.h"
-#include "Engine/UI/ScrollView.h"
+#include "Engine/UI/Elements/Button.h"
+#include "Engine/UI/Elements/Label.h"
+#include "Engine/UI/Input/Manipulator.h"
+#include "Engine/UI/Elements/ScrollView.h"
 #include "TestSupport.h"
 
 #include <functional>

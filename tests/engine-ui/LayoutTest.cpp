@@ -1,5 +1,5 @@
-#include "Engine/UI/Label.h"
-#include "Engine/UI/ScrollView.h"
+#include "Engine/UI/Elements/Label.h"
+#include "Engine/UI/Elements/ScrollView.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "Engine/UI/Button.h"
-#include "Engine/UI/Label.h"
-#include "Engine/UI/LoadError.h"
-#include "Engine/UI/ProgressBar.h"
-#include "Engine/UI/ScrollView.h"
-#include "Engine/UI/VisualTreeAsset.h"
+#include "Engine/UI/Elements/Button.h"
+#include "Engine/UI/Elements/Label.h"
+#include "Engine/UI/Base/LoadError.h"
+#include "Engine/UI/Elements/ProgressBar.h"
+#include "Engine/UI/Elements/ScrollView.h"
+#include "Engine/UI/Templates/VisualTreeAsset.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

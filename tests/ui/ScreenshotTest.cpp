@@ -2,7 +2,7 @@
 // what a player would see at a few points.
 #include "Code/Game/GameManager.h"
 #include "Code/Services/Boot.h"
-#include "Engine/UI/OffscreenCanvas.h"
+#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "tests/ui/UITestScene.h"
 
 #include <filesystem>

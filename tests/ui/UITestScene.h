@@ -9,7 +9,7 @@
 #include "Code/UI/Modals/InitModal.h"
 #include "Code/UI/UIManager.h"
 #include "Engine/UI/UIDocument.h"
-#include "Engine/UI/VisualTreeAsset.h"
+#include "Engine/UI/Templates/VisualTreeAsset.h"
 #include "tests/support/TestRuntime.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // reporting service's message as its title.
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Engine/Core/Event.h"
-#include "Engine/UI/ProgressBar.h"
+#include "Engine/UI/Elements/ProgressBar.h"
 
 namespace Code::UI::Modals {
 

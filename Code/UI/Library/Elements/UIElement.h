@@ -6,9 +6,9 @@
 // pointer input: its children do.
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Task.h"
-#include "Engine/UI/ElementRef.h"
-#include "Engine/UI/VisualElement.h"
-#include "Engine/UI/VisualTreeAsset.h"
+#include "Engine/UI/Elements/ElementRef.h"
+#include "Engine/UI/Elements/VisualElement.h"
+#include "Engine/UI/Templates/VisualTreeAsset.h"
 
 #include <memory>
 #include <string>

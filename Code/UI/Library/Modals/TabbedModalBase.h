@@ -4,7 +4,7 @@
 // page and fades the area in again. The first configured tab shows when the modal is added.
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Modals/TabContent.h"
-#include "Engine/UI/Button.h"
+#include "Engine/UI/Elements/Button.h"
 
 #include <functional>
 #include <map>

@@ -2,7 +2,7 @@
 // ClosablePopupBase: a popup that closes from its "Close" button or from a click on its background.
 // Clicks on the popup's own controls do not close it: its root is a sibling of the background.
 #include "Code/UI/Library/Popups/PopupBase.h"
-#include "Engine/UI/Button.h"
+#include "Engine/UI/Elements/Button.h"
 
 namespace Code::UI::Library::Popups {
 

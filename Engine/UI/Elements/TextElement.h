@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Engine/UI/Paint/TextLayout.h"
+#include "Engine/UI/Elements/VisualElement.h"
+
+#include <string>
+
+namespace Engine::UI {
+
+// An element that shows text, measured and broken into lines with its font (font-size, font-weight)
+// and white-space; aligned in its content box by text-align and vertical-align; painted in color.
+// With displayed children it lays them out instead and paints the text over its content box.
+class TextElement : public VisualElement {
+public:
+    TextElement() = default;
+    explicit TextElement(std::string text) : _text(std::move(text)) {}
+
+    std::string_view TypeName() const override { return "TextElement"; }
+    const std::string& Text() const { return _text; }
+    void SetText(std::string text);
+
+    // The lines of the last layout.
+    const TextBlock& Lines() const { return _block; }
+
+protected:
+    bool HasIntrinsicContent() const override { return true; }
+    Size MeasureContent(float width, SizeMode widthMode, float height, SizeMode heightMode) override;
+    void PaintContent(PaintContext& context) const override;
+
+private:
+    FontSpec Font() const;
+    const TextBlock& Break(float maxWidth);
+
+    std::string _text;
+    TextBlock _block;
+    // What _block was broken for.
+    bool _blockValid = false;
+    float _blockWidth = 0;
+    FontSpec _blockFont;
+    bool _blockWrap = true;
+};
+
+} // namespace Engine::UI

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Engine/UI/Paint/Painter.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace Engine::UI {
+
+// Painter on an SDL2 renderer: a window's renderer or a software renderer on a surface (see
+// OffscreenCanvas). Logical coordinates are multiplied by the pixel scale (2 draws a 390 x 844 layout
+// into 780 x 1688 pixels); text is rendered at the scaled size, so it stays crisp. Straight axis-aligned
+// edges snap to whole pixels and are filled as rectangles; rounded corners, hexagons and rotated shapes
+// are anti-aliased coverage masks (CoverageMask) computed once per shape and size and kept as alpha
+// textures, drawn tinted (rotated ones as a textured quad).
+class SdlPainter final : public Painter {
+public:
+    // The renderer must outlive the painter; so must fonts.
+    SdlPainter(SDL_Renderer* renderer, FontLibrary& fonts, float pixelScale = 1.0f);
+    ~SdlPainter() override;
+    SdlPainter(const SdlPainter&) = delete;
+    SdlPainter& operator=(const SdlPainter&) = delete;
+
+    // Device pixels per logical pixel.
+    void SetPixelScale(float scale) { _pixelScale = scale; }
+    float PixelScale() const { return _pixelScale; }
+
+    void Clear(Color color) override;
+    void PushTransform(const Transform2D& transform) override;
+    void PopTransform() override;
+    void PushClip(const Rect& rect) override;
+    void PopClip() override;
+    bool IsClippedOut(const Rect& rect) const override;
+    void FillRoundedRect(const Rect& rect, const CornerRadii& radii, Color color) override;
+    void StrokeRoundedRect(const Rect& rect, const CornerRadii& radii, const BorderSides& border) override;
+    void FillPolygon(std::span<const Point> points, Color color) override;
+    void StrokePolygon(std::span<const Point> points, float width, Color color) override;
+    void DrawText(std::string_view text, const FontSpec& font, Point topLeft, Color color) override;
+
+    // Rendered text lines and shape masks kept as textures, reused while they are drawn again.
+    std::size_t CachedTextCount() const { return _texts.size(); }
+    std::size_t CachedMaskCount() const { return _masks.size(); }
+
+private:
+    struct ClipRect {
+        int X = 0, Y = 0, W = 0, H = 0;
+    };
+    struct CachedTexture {
+        SDL_Texture* Texture = nullptr;
+        int Width = 0;
+        int Height = 0;
+        std::uint64_t LastUsed = 0;
+    };
+
+    Transform2D Device() const;
+    void ApplyClip();
+    void FillDeviceRect(int x0, int y0, int x1, int y1, Color color);
+    // The mask texture for the shape keyed in _key, built by build(CoverageMask&) on first use; flips
+    // mirror it (1 x, 2 y).
+    template <class Build>
+    CachedTexture* Mask(int width, int height, int flips, Build&& build);
+    void Blit(CachedTexture* texture, int x, int y, Color color);
+    // Draws a texture over a logical rectangle through the current transform.
+    void DrawQuad(CachedTexture* texture, const Rect& rect, const Transform2D& transform, Color color);
+    void FillBoxAxisAligned(int x0, int y0, int x1, int y1, const CornerRadii& radii, Color color);
+    void StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const CornerRadii& radii, const int widths[4],
+                              const Color colors[4]);
+    CachedTexture* TextTexture(std::string_view text, int pixelSize, bool bold);
+    static void Evict(std::unordered_map<std::string, CachedTexture>& cache, std::uint64_t frame);
+
+    SDL_Renderer* _renderer;
+    FontLibrary& _fonts;
+    float _pixelScale;
+    std::vector<Transform2D> _transforms{Transform2D{}};
+    std::vector<ClipRect> _clips;
+    std::uint64_t _frame = 0;
+    std::unordered_map<std::string, CachedTexture> _texts;
+    std::unordered_map<std::string, CachedTexture> _masks;
+    std::string _key;
+};
+
+} // namespace Engine::UI

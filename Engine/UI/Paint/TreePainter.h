@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Engine/UI/Paint/Painter.h"
+
+#include <vector>
+
+namespace Engine::UI {
+
+class VisualElement;
+
+// Paints an element tree through a Painter: per element its background and border (or hexagon),
+// its content, its children (clipped when overflow is hidden) and its overlay. Opacity multiplies down
+// the tree; a subtree at opacity 0, or outside the clip, is skipped.
+class TreePainter {
+public:
+    TreePainter(Painter& painter, FontLibrary& fonts) : _painter(painter), _fonts(fonts) {}
+
+    void Paint(const VisualElement& root);
+
+private:
+    void PaintElement(const VisualElement& e, float parentOpacity);
+    void PaintBox(const VisualElement& e, const Rect& box, float opacity);
+
+    Painter& _painter;
+    FontLibrary& _fonts;
+};
+
+// Geometry shared by painting and hit testing.
+
+// From the parent's border-box coordinates to the element's: its position, the parent's scroll offset,
+// and rotate and scale about its centre.
+Transform2D LocalTransform(const VisualElement& e);
+// Whether a point in the element's own coordinates lies inside its shape.
+bool ContainsLocalPoint(const VisualElement& e, Point p);
+// The six corners of a hexagon filling box; pointy- or flat-topped.
+std::vector<Point> HexagonPoints(const Rect& box, ShapeKind shape);
+// A convex polygon with its corners rounded by radius.
+std::vector<Point> RoundPolygon(const std::vector<Point>& points, float radius);
+CornerRadii ResolveRadii(const ComputedStyle& s, const Rect& box);
+
+} // namespace Engine::UI
