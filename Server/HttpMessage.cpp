@@ -1,14 +1,21 @@
 #include "Server/HttpMessage.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace Server {
 
+namespace {
+
+// Header names are ASCII; this runs for every header of every request, so no locale.
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
 bool HeaderNameLess::operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
 }
 
 std::string HttpRequest::get_header_value(std::string_view name) const {
