@@ -276,6 +276,15 @@ TEST_F(HostileClientTest, TwoHostHeadersAre400) {
     EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
 }
 
+TEST_F(HostileClientTest, HeaderOverTheLimitIs431AndClosed) {
+    auto client = Raw("identity");
+    client->Send("GET /.well-known/jwks.json HTTP/1.1\r\n" + Header("identity") + "X-Filler: " +
+                 std::string(20 * 1024, 'x') + "\r\n\r\n");
+    std::string answer = client->ReadAll();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 431", 0), 0u) << answer.substr(0, 100);
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+}
+
 TEST_F(HostileClientTest, ContinueIsOfferedOnlyToABodyWithinTheLimit) {
     std::string head = "POST /v1/anonymous HTTP/1.1\r\n" + Header("identity") + "Expect: 100-continue\r\n";
     auto large = Raw("identity");
