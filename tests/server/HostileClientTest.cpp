@@ -300,6 +300,10 @@ TEST_F(HostileClientTest, ContinueIsOfferedOnlyToABodyWithinTheLimit) {
 }
 
 TEST_F(HostileClientTest, AcceptingPausesWhileNoFileHandleIsLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime opens handles of its own (to check memory) and fails without them.
+    GTEST_SKIP() << "needs every file handle of the process";
+#endif
     // Connections that never handshake keep their handles through the test.
     Restart([](Server::LocalBackendOptions& options) { options.HandshakeTimeout = 30s; });
     std::size_t open = 0;
