@@ -4,7 +4,7 @@
 # certificate, on this machine in the same run, at each number of connections. Prints both rates and
 # their ratio (goal: at least 0.9). Then the latency of /today/ at a light load, alone and while IDLE
 # idle TLS connections are held (goal: p99 under 50 ms).
-# usage: run-throughput.sh [TESSARY_SERVER] [SECONDS] [WRK_THREADS] [IDLE] [CONNECTIONS...]
+# usage: [ROUNDS=3] run-throughput.sh [TESSARY_SERVER] [SECONDS] [WRK_THREADS] [IDLE] [CONNECTIONS...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 server=${1:-$root/build/Server/tessary-server}
@@ -14,6 +14,7 @@ idle=${4:-1000}
 shift $(( $# < 4 ? $# : 4 ))
 counts=("$@")
 [[ ${#counts[@]} -gt 0 ]] || counts=(32 256)
+rounds=${ROUNDS:-3}
 holder=${HOLDER:-$(dirname "$server")/../bench/server/hold-connections}
 [[ -x "$holder" ]] || { echo "$holder is missing (build the default preset)" >&2; exit 1; }
 # The server, nginx and the held connections each need a file handle per connection.
@@ -116,15 +117,20 @@ p99() { # label: /today/ at 8 connections, its 99th percentile
     "https://127.0.0.1:$port/today/" | tee -a "$work/wrk.log" | awk -v label="$1" '$1 == "99%" {print label ": p99 " $2}'
 }
 
-echo "wrk: $wrkThreads threads, ${seconds}s each; $(nproc) cores"
+echo "wrk: $wrkThreads threads, ${seconds}s each, best of $rounds rounds; $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
 printf '%-10s %6s %16s %16s %8s\n' endpoint conns tessary-server nginx ratio
 for connections in "${counts[@]}"; do
   for endpoint in today puzzle; do
     path=/today/
     host=selection
     if [[ $endpoint == puzzle ]]; then path=/$puzzleId/; host=puzzle; fi
-    ours=$(rate "$port" "$host" "$path" "$connections")
-    theirs=$(rate "$nginxPort" "$host" "$path" "$connections")
+    # Alternating rounds, best of each: a busy machine slows a round, never speeds one up.
+    ours=0
+    theirs=0
+    for _ in $(seq 1 "$rounds"); do
+      ours=$(awk -v a="$ours" -v b="$(rate "$port" "$host" "$path" "$connections")" 'BEGIN {print (b > a ? b : a)}')
+      theirs=$(awk -v a="$theirs" -v b="$(rate "$nginxPort" "$host" "$path" "$connections")" 'BEGIN {print (b > a ? b : a)}')
+    done
     printf '%-10s %6s %16s %16s %8s\n' "$endpoint" "$connections" "$ours" "$theirs" \
       "$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a / b}')"
   done
