@@ -23,12 +23,12 @@ public:
     Engine::Task<void> InitializeService() override;
 
     // Whether the data-processing service with this template id may run. Before initialisation it logs
-    // "CMP not initialized" and answers false.
-    bool HasConsent(const std::string& templateId) const;
+    // "CMP not initialized" and answers false. Virtual so that tests can stand a double in.
+    virtual bool HasConsent(const std::string& templateId) const;
     // The US-privacy opt-out; false while the client has no such data.
     bool OptedDoNotSell() const;
     // Opens the detailed privacy settings; the answer is applied like the first one.
-    void ShowPrivacySettings();
+    virtual void ShowPrivacySettings();
 
     // Raised each time a consent list has been applied.
     Engine::Event<> ConsentsChanged;
