@@ -49,6 +49,8 @@ void TermsPopup::OnRemoved() {
     TermsService::TermsAccepted.Remove(_acceptedToken);
 }
 
+void TermsPopup::OnDestroy() { TermsService::TermsAccepted.Remove(_acceptedToken); }
+
 void TermsPopup::OnClicked() { TermsService::Instance()->AcceptTerms(); }
 
 void TermsPopup::Close() { auto closing = Destroy(); }

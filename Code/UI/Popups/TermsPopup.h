@@ -21,6 +21,8 @@ public:
 protected:
     void OnAdded() override;
     void OnRemoved() override;
+    // TermsAccepted is process-wide: a popup destroyed while drawn must not be called on it.
+    void OnDestroy() override;
 
 private:
     void OnClicked();
