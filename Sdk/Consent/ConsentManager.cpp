@@ -7,6 +7,7 @@
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Scheduler.h"
+#include "Engine/Core/Time.h"
 
 #include <filesystem>
 #include <memory>
@@ -104,11 +105,7 @@ std::function<void(ConsentDialog::Choice)> Answering(ConsentManager::DismissCall
     };
 }
 
-Engine::Task<void> InitializeOnNextFrame(ConsentManager::ReadyCallback onReady, ConsentManager::ErrorCallback onError) {
-    const unsigned generation = S().Generation;
-    co_await Engine::NextFrame();
-    if (generation != S().Generation)
-        co_return;
+void CompleteInitialize(const ConsentManager::ReadyCallback& onReady, const ConsentManager::ErrorCallback& onError) {
     ReadyStatus status;
     try {
         S().Config.reset();
@@ -119,7 +116,7 @@ Engine::Task<void> InitializeOnNextFrame(ConsentManager::ReadyCallback onReady, 
     } catch (const std::exception& e) {
         S().Config.reset();
         CallGame("error", onError, std::string(e.what()));
-        co_return;
+        return;
     }
     CallGame("ready", onReady, status);
 }
@@ -127,7 +124,12 @@ Engine::Task<void> InitializeOnNextFrame(ConsentManager::ReadyCallback onReady, 
 } // namespace
 
 void ConsentManager::Initialize(ReadyCallback onReady, ErrorCallback onError) {
-    auto initializing = InitializeOnNextFrame(std::move(onReady), std::move(onError));
+    // A timer due now runs in the timer step of the next frame, never within this call.
+    Engine::Scheduler::AddTimer(Engine::Time::MonotonicSeconds(),
+                                [onReady = std::move(onReady), onError = std::move(onError), generation = S().Generation] {
+                                    if (generation == S().Generation)
+                                        CompleteInitialize(onReady, onError);
+                                });
 }
 
 bool ConsentManager::IsInitialized() { return S().Initialized; }

@@ -2,6 +2,7 @@
 
 #include "Code/Services/ToSPP/TermsService.h"
 #include "Engine/Core/Application.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 
 namespace Code::UI::Popups {
@@ -53,6 +54,6 @@ void TermsPopup::OnDestroy() { TermsService::TermsAccepted.Remove(_acceptedToken
 
 void TermsPopup::OnClicked() { TermsService::Instance()->AcceptTerms(); }
 
-void TermsPopup::Close() { auto closing = Destroy(); }
+void TermsPopup::Close() { Engine::RunDetached(*this, Destroy()); }
 
 } // namespace Code::UI::Popups
