@@ -5,7 +5,7 @@
 #include "Code/UI/Library/Popups/PopupBase.h"
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/Label.h"
-#include "Engine/UI/Input/Manipulator.h"
+#include "Engine/UI/Elements/Manipulator.h"
 
 namespace Code::UI::Popups {
 
@@ -31,7 +31,7 @@ private:
     Engine::UI::ElementRef<Engine::UI::Button> _confirmButton;
     Engine::UI::ElementRef<Engine::UI::Label> _termsLabel, _privacyLabel, _lastUpdatedLabel;
     Engine::UI::Clickable _termsClickable, _privacyClickable;
-    Engine::UI::CallbackToken _confirmToken = 0;
+    Engine::ListenerToken _confirmToken = 0;
     Engine::ListenerToken _acceptedToken = 0;
 };
 
