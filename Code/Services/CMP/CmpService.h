@@ -15,9 +15,9 @@ public:
     Engine::Task<void> InitializeService() override;
 
     // Whether the data-processing service with this template id may run.
-    bool HasConsent(const std::string& templateId) const;
+    virtual bool HasConsent(const std::string& templateId) const;
     // Opens the detailed privacy settings; the answer is applied like the first one.
-    void ShowPrivacySettings();
+    virtual void ShowPrivacySettings();
 
     // Raised each time a consent list has been applied.
     Engine::Event<> ConsentsChanged;
