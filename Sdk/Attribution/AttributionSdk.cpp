@@ -59,6 +59,8 @@ void AttributionSdk::Start() {
 }
 
 void AttributionSdk::Stop(bool shouldStop) {
+    if (shouldStop)
+        Engine::Debug::Log("[attribution] stopped.");
     _stopped = shouldStop;
     if (_stopped) {
         _queue.clear();

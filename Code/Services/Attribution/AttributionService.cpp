@@ -12,7 +12,7 @@ using Sdk::Attribution::AttributionSdk;
 
 AttributionService::AttributionService()
     // A profile without it consents to nothing.
-    : TemplateId(Engine::Configuration::FindString("consent.templates.attribution").value_or("")),
+    : TemplateId(Engine::Configuration::FindString("attribution.consentTemplateId").value_or("")),
       _dependsOn(std::vector<ServiceType>{ServiceType::Of<CmpService>()}) {}
 
 Engine::Task<void> AttributionService::InitializeService() {

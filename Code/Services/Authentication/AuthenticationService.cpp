@@ -59,11 +59,11 @@ Engine::Task<void> AuthenticationService::CheckAndRefreshTokenIfExpired() {
 }
 
 Engine::Task<void> AuthenticationService::AuthenticateWithPlatform() {
-    if (!_cognitoService)
-        throw Engine::Error("error authenticating, the user pool client is not initialized.");
     bool userNotFound = false;
     std::exception_ptr failure;
     try {
+        if (!_cognitoService)
+            throw Engine::Error("the user pool client is not initialized.");
         auto playerId = co_await Platform().GetPlatformPlayerId();
         auto accessToken = co_await Platform().GetAccessToken();
         Engine::Debug::Log("playerId: " + playerId);
@@ -95,6 +95,8 @@ Engine::Task<void> AuthenticationService::AuthenticateWithPlatform() {
 Engine::Task<void> AuthenticationService::RegisterWithPlatform() {
     std::exception_ptr failure;
     try {
+        if (!_cognitoService)
+            throw Engine::Error("the user pool client is not initialized.");
         auto playerId = co_await Platform().GetPlatformPlayerId();
         // Never needed again: logins answer the custom challenge.
         UserPool::SignUpRequest request;
@@ -132,6 +134,8 @@ Engine::Task<void> AuthenticationService::RespondToCustomChallenge(std::string s
 Engine::Task<void> AuthenticationService::RefreshAuth() {
     std::exception_ptr failure;
     try {
+        if (!_cognitoService)
+            throw Engine::Error("the user pool client is not initialized.");
         UserPool::InitiateAuthRequest request;
         request.AuthFlow = "REFRESH_TOKEN_AUTH";
         request.AuthParameters["REFRESH_TOKEN"] = _refreshToken;

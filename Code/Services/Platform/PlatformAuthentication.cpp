@@ -11,21 +11,16 @@ using Sdk::Platform::PlayerAuthentication;
 
 PlatformAuthentication::PlatformAuthentication()
     // A profile without it consents to nothing.
-    : TemplateId(Engine::Configuration::FindString("consent.templates.platformAuthentication").value_or("")),
+    : TemplateId(Engine::Configuration::FindString("platform.consentTemplateId").value_or("")),
       _dependsOn(std::vector<ServiceType>{ServiceType::Of<Platform::PlatformServices>(),
                                           ServiceType::Of<CMP::CmpService>()}) {}
 
 Engine::Task<void> PlatformAuthentication::InitializeService() {
     auto* cmp = ServiceSingleton<CMP::CmpService>::Instance();
-    if (cmp && cmp->HasConsent(TemplateId)) {
-        ReportProgress(1, "platform authentication initialized.");
-        return Engine::Task<void>::CompletedTask();
-    }
-    try {
-        throw Engine::Error("user has not consented to platform authentication.");
-    } catch (...) {
-        ReportError(std::current_exception());
-    }
+    if (!cmp || !cmp->HasConsent(TemplateId))
+        ReportError(std::make_exception_ptr(Engine::Error("user has not consented to platform authentication.")));
+    ReportProgress(1, "platform authentication initialized.");
+    co_return;
 }
 
 Engine::Task<std::string> PlatformAuthentication::GetAccessToken() {
