@@ -1,5 +1,10 @@
 // The user-pool and attribution clients against a scripted HTTPS server: the wire form of their
 // requests, how answers and failures become results and errors, and the attribution queue's tries.
+#include "Code/Services/Authentication/AuthenticationService.h"
+#include "Code/Services/Boot.h"
+#include "Code/Services/CMP/CmpService.h"
+#include "Code/Services/Environment/EnvironmentService.h"
+#include "Code/Services/Platform/PlatformServices.h"
 #include "Engine/Core/Error.h"
 #include "Sdk/Attribution/AttributionSdk.h"
 #include "Sdk/UserPool/UserPoolClient.h"
@@ -15,12 +20,15 @@ using Sdk::Attribution::AttributionSdk;
 
 const std::string UserPoolHost = std::string("userpool.") + HttpsTestServer::Domain;
 const std::string CollectorHost = std::string("attribution.") + HttpsTestServer::Domain;
+const std::string IdentityHost = std::string("identity.") + HttpsTestServer::Domain;
 
 // The test server's profile, with routes for the user pool and the collector too.
 std::string SdkProfile(const HttpsTestServer& server) {
     auto profile = nlohmann::json::parse(server.Profile());
     profile["http"]["routes"].push_back(server.RouteFor(UserPoolHost));
     profile["http"]["routes"].push_back(server.RouteFor(CollectorHost));
+    profile["http"]["routes"].push_back(server.RouteFor(IdentityHost));
+    profile["userPool"]["endpoint"] = "https://" + UserPoolHost + "/";
     profile["attribution"]["collector"] = "https://" + CollectorHost;
     return profile.dump();
 }
@@ -157,6 +165,42 @@ TEST_F(SdkTest, AttributionSendsNothingBeforeStartThenOneEventPerRequestInOrder)
     EXPECT_EQ(nlohmann::json::parse(seen[1].Body)["eventName"], "af_login");
     EXPECT_EQ(nlohmann::json::parse(seen[1].Body)["deviceId"], first["deviceId"]);
     EXPECT_EQ(statuses, (std::vector<int>{200, 200}));
+}
+
+// --- the authentication service against a user pool that answers what the local backend never does ---
+
+class GrantingConsent : public Code::Services::CMP::CmpService {
+public:
+    bool HasConsent(const std::string&) const override { return true; }
+};
+
+TEST_F(SdkTest, InitiateAuthWithNeitherResultNorChallengeFailsAsAnUnsupportedChallenge) {
+    using namespace Code::Services;
+    server.Set(IdentityHost, "/v1/anonymous",
+               Reply(200, R"({"playerId":"p-1","accessToken":"a.b.c","sessionToken":"s-1","expiresIn":3600})"));
+    server.Set(UserPoolHost, "/", Reply(200, "{}", "application/x-amz-json-1.1"));
+    ServiceSingleton<Environment::EnvironmentService>::Create();
+    ServiceSingleton<CMP::CmpService>::CreateAs<GrantingConsent>();
+    Boot::BootServices();
+    Finish(ServiceSingleton<Environment::EnvironmentService>::Instance()->InitializeService());
+    Finish(ServiceSingleton<Platform::PlatformServices>::Instance()->InitializeService());
+    auto& auth = *ServiceSingleton<Authentication::AuthenticationService>::Instance();
+    Finish(auth.InitializeService());
+
+    auto task = Finish(auth.GetTokenType());
+    ASSERT_TRUE(task.IsFaulted());
+    try {
+        std::rethrow_exception(task.Exception());
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "error authenticating, authentication init failed.");
+        try {
+            std::rethrow_if_nested(e);
+            ADD_FAILURE() << "no inner error";
+        } catch (const std::exception& inner) {
+            EXPECT_EQ(std::string(inner.what()), "error authentication, challenge type not supported: ");
+        }
+    }
+    EXPECT_EQ(server.RequestCount(), 2u) << "one sign-in, one InitiateAuth, nothing more";
 }
 
 struct DropCase {
