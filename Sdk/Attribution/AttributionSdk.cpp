@@ -94,7 +94,7 @@ void AttributionSdk::Pump() {
     if (!_started || _stopped || _sending || _queue.empty() || Engine::Time::MonotonicSeconds() < _nextTryAt)
         return;
     _sending = true;
-    (void)SendFirst();
+    _send = SendFirst();
 }
 
 Engine::Task<void> AttributionSdk::SendFirst() {

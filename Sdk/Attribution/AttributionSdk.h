@@ -83,6 +83,7 @@ private:
     std::uint64_t _generation = 0;    // a reply of an older run finds the queue it belonged to gone
     std::uint64_t _pump = 0;
     std::deque<PendingEvent> _queue;
+    Engine::Task<void> _send; // the request in flight; kept so that it is nobody's discarded task
 };
 
 } // namespace Sdk::Attribution

@@ -5,6 +5,7 @@
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 
 namespace Code::Services::Authentication {
@@ -187,14 +188,14 @@ void AuthenticationService::Update() {
     _accTime += Engine::Time::DeltaTime();
     if (_accTime > CheckAuthInterval) {
         _accTime = 0;
-        (void)CheckInBackground();
+        Engine::RunDetached(*this, CheckInBackground());
     }
 }
 
 void AuthenticationService::OnApplicationPause(bool paused) {
     if (paused || !_tokenExpiryIsSet)
         return;
-    (void)CheckInBackground();
+    Engine::RunDetached(*this, CheckInBackground());
 }
 
 Engine::Task<void> AuthenticationService::CheckInBackground() {
