@@ -50,14 +50,15 @@ struct EmbeddedBackend::GameClock {
     std::atomic<std::int64_t> Nanoseconds{0};
 
     void Take() {
-        Nanoseconds.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              Engine::Time::UtcNow().time_since_epoch())
-                              .count(),
-                          std::memory_order_release);
+        Nanoseconds.store(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Engine::Time::UtcNow().time_since_epoch())
+                .count(),
+            std::memory_order_release);
     }
     Server::LocalBackendOptions::TimePoint Read() const {
-        return Server::LocalBackendOptions::TimePoint(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::nanoseconds(Nanoseconds.load(std::memory_order_acquire))));
+        return Server::LocalBackendOptions::TimePoint(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::nanoseconds(Nanoseconds.load(std::memory_order_acquire))));
     }
 };
 
@@ -86,7 +87,8 @@ Server::LocalBackendOptions EmbeddedBackend::OptionsFor(const std::string& gameD
     return options;
 }
 
-EmbeddedBackend::EmbeddedBackend(Server::LocalBackendOptions options) : _clock(std::make_shared<GameClock>()) {
+EmbeddedBackend::EmbeddedBackend(Server::LocalBackendOptions options)
+    : _clock(std::make_shared<GameClock>()) {
     _clock->Take();
     if (!options.ClockStart && !options.ClockSource)
         options.ClockSource = [clock = _clock] { return clock->Read(); };

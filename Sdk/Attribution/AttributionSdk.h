@@ -79,8 +79,8 @@ private:
     bool _started = false;
     bool _stopped = false;
     bool _sending = false;
-    double _nextTryAt = 0;            // monotonic seconds
-    std::uint64_t _generation = 0;    // a reply of an older run finds the queue it belonged to gone
+    double _nextTryAt = 0;         // monotonic seconds
+    std::uint64_t _generation = 0; // a reply of an older run finds the queue it belonged to gone
     std::uint64_t _pump = 0;
     std::deque<PendingEvent> _queue;
     Engine::Task<void> _send; // the request in flight; kept so that it is nobody's discarded task

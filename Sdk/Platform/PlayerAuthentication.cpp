@@ -85,7 +85,8 @@ void Adopt(PlayerAuthentication::State& state, const IdentityAnswer& answer, con
     if (answer.StatusCode != 200) {
         std::string message = answer.Body ? StringOf(*answer.Body, "message") : std::string();
         throw PlatformException("platform identity service refused " + operation + " with status " +
-                                std::to_string(answer.StatusCode) + (message.empty() ? "" : ": " + message) + ".");
+                                std::to_string(answer.StatusCode) + (message.empty() ? "" : ": " + message) +
+                                ".");
     }
     const json& body = answer.Body ? *answer.Body : json::object();
     auto playerId = StringOf(body, "playerId");
@@ -94,7 +95,8 @@ void Adopt(PlayerAuthentication::State& state, const IdentityAnswer& answer, con
     auto expiresIn = body.find("expiresIn");
     if (playerId.empty() || accessToken.empty() || sessionToken.empty() || expiresIn == body.end() ||
         !expiresIn->is_number_integer())
-        throw PlatformException("platform identity service answered " + operation + " with an incomplete identity.");
+        throw PlatformException("platform identity service answered " + operation +
+                                " with an incomplete identity.");
     bool sessionChanged = sessionToken != state.SessionToken || playerId != state.SessionPlayerId;
     state.PlayerId = playerId;
     state.AccessToken = accessToken;
@@ -155,8 +157,9 @@ Engine::Task<void> PlayerAuthentication::SignInAnonymouslyAsync() {
             Adopt(*state, resumed, "the session");
             co_return;
         }
-        Engine::Debug::Log("platform: the identity service no longer knows this installation's session; signing "
-                           "in as a new anonymous player.");
+        Engine::Debug::Log(
+            "platform: the identity service no longer knows this installation's session; signing "
+            "in as a new anonymous player.");
     }
     std::string url = endpoint + "/v1/anonymous";
     json empty = json::object();

@@ -80,7 +80,8 @@ UserPoolClient::RespondToAuthChallengeAsync(RespondToAuthChallengeRequest reques
 }
 
 Engine::Task<SignUpResponse> UserPoolClient::SignUpAsync(SignUpRequest request) {
-    json body = {{"ClientId", request.ClientId}, {"Password", request.Password}, {"Username", request.Username}};
+    json body = {
+        {"ClientId", request.ClientId}, {"Password", request.Password}, {"Username", request.Username}};
     std::string operation = "SignUp", text = body.dump();
     auto answer = co_await Call(std::move(operation), std::move(text));
     SignUpResponse out;

@@ -30,7 +30,8 @@ public:
     explicit UserPoolClient(UserPoolClientConfig config);
 
     Engine::Task<InitiateAuthResponse> InitiateAuthAsync(InitiateAuthRequest request);
-    Engine::Task<RespondToAuthChallengeResponse> RespondToAuthChallengeAsync(RespondToAuthChallengeRequest request);
+    Engine::Task<RespondToAuthChallengeResponse>
+    RespondToAuthChallengeAsync(RespondToAuthChallengeRequest request);
     Engine::Task<SignUpResponse> SignUpAsync(SignUpRequest request);
 
     const std::string& Region() const { return _config.Region; }

@@ -6,7 +6,9 @@
 namespace Sdk::UserPool {
 
 namespace {
-template <typename E> void Throw(const std::string& message, int statusCode) { throw E(message, statusCode); }
+template <typename E> void Throw(const std::string& message, int statusCode) {
+    throw E(message, statusCode);
+}
 
 using Thrower = void (*)(const std::string&, int);
 const std::map<std::string, Thrower>& Throwers() {

@@ -48,8 +48,8 @@ protected:
 
     GameRun Play(const std::string& script) {
         std::ofstream(dir + "/script.txt") << script;
-        auto run = Tests::RunCommand(std::string(TESSARY_BINARY) + " --headless --puzzle-seed 7 --data-dir " + Data() +
-                                     " --script " + dir + "/script.txt 2>" + dir + "/stderr.txt");
+        auto run = Tests::RunCommand(std::string(TESSARY_BINARY) + " --headless --puzzle-seed 7 --data-dir " +
+                                     Data() + " --script " + dir + "/script.txt 2>" + dir + "/stderr.txt");
         GameRun r;
         r.ExitCode = run.ExitCode;
         std::istringstream in(run.Output);
@@ -88,7 +88,8 @@ protected:
         EXPECT_FALSE(Has(lines, "exception raised initializing service."));
         EXPECT_FALSE(Has(lines, "error in service."));
         ASSERT_GE(run.Answers.size(), 2u);
-        EXPECT_FALSE(Displayed(run.Answers[run.Answers.size() - 2]["tree"], "ReloadButton")) << "the error screen";
+        EXPECT_FALSE(Displayed(run.Answers[run.Answers.size() - 2]["tree"], "ReloadButton"))
+            << "the error screen";
         auto cached = std::filesystem::directory_iterator(Data() + "/puzzle-cache");
         EXPECT_NE(cached, std::filesystem::directory_iterator()) << "today's puzzle is in the cache";
     }
@@ -101,9 +102,9 @@ TEST_F(SignInE2ETest, FirstStartSignsInAndLoadsThePuzzleAndTheSecondNeedsNoBacke
     ExpectLoadedPuzzle(first);
     const auto firstRequests = RequestLog();
     for (const char* host : {"identity.", "userpool.", "selection.", "puzzle."})
-        EXPECT_TRUE(std::any_of(firstRequests.begin(), firstRequests.end(),
-                                [&](const std::string& l) { return l.find(" " + std::string(host)) != std::string::npos; }))
-            << host;
+        EXPECT_TRUE(std::any_of(firstRequests.begin(), firstRequests.end(), [&](const std::string& l) {
+            return l.find(" " + std::string(host)) != std::string::npos;
+        })) << host;
 
     auto second = Play(ReturningScript);
     ExpectLoadedPuzzle(second);

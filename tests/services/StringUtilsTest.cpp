@@ -1,15 +1,16 @@
 #include "Code/Util/StringUtils.h"
 
 #include <algorithm>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
 
 using Code::Util::StringUtils;
 
-TEST(StringUtilsTest, RandomStringsDrawEveryCharacterOfTheAlphabetUniformlySoTheQuestionMarkComesTwiceAsOften) {
+TEST(StringUtilsTest,
+     RandomStringsDrawEveryCharacterOfTheAlphabetUniformlySoTheQuestionMarkComesTwiceAsOften) {
     ASSERT_EQ(StringUtils::Characters.size(), 78u);
     constexpr int Strings = 20000; // 160,000 characters: about 2,050 per alphabet position
     std::map<char, int> counts;

@@ -1,11 +1,10 @@
 // Attribution against the embedded backend's collector: consent, the events of sign-up and sign-in,
 // and withdrawal.
-#include "tests/signin/SignInTest.h"
-
 #include "Code/Services/Attribution/AttributionService.h"
 #include "Code/Services/Authentication/AuthenticationService.h"
 #include "Engine/Net/HttpClient.h"
 #include "Sdk/Attribution/AttributionSdk.h"
+#include "tests/signin/SignInTest.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +23,8 @@ protected:
     // The names of the events the collector holds for the app, oldest first.
     std::vector<std::string> CollectedEvents() {
         Engine::Net::HttpClient http;
-        auto reply = Await(http.GetAsync("https://attribution.tessary.localhost/v1/events?appId=" + std::string(AppId)));
+        auto reply = Await(
+            http.GetAsync("https://attribution.tessary.localhost/v1/events?appId=" + std::string(AppId)));
         EXPECT_EQ(reply.StatusCode, 200) << reply.Body;
         std::vector<std::string> names;
         auto collected = nlohmann::json::parse(reply.Body);
@@ -74,7 +74,8 @@ TEST_F(AttributionTest, NewPlayerRegistersBeforeLoginAndEveryRefreshLogsInAgain)
     MoveClock(3400);
     Await(Auth().GetIdToken());
     WaitUntilSent();
-    EXPECT_EQ(CollectedEvents(), (std::vector<std::string>{"af_complete_registration", "af_login", "af_login"}));
+    EXPECT_EQ(CollectedEvents(),
+              (std::vector<std::string>{"af_complete_registration", "af_login", "af_login"}));
     // The developer key travels only in the event's body.
     for (const auto& line : rt.Log().Lines())
         EXPECT_EQ(line.find("TessaryLocalDevKey001"), std::string::npos) << line;

@@ -1,9 +1,8 @@
 // The backend authentication against the embedded local backend, on virtual clocks.
-#include "tests/signin/SignInTest.h"
-
 #include "Code/Services/Authentication/AuthenticationService.h"
 #include "Engine/Core/Files.h"
 #include "Sdk/Platform/PlayerAuthentication.h"
+#include "tests/signin/SignInTest.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +44,8 @@ TEST_F(AuthenticationTest, NewPlayerIsRegisteredThenSignedInByTheFirstTokenReque
     EXPECT_EQ(CountLog("playerId: " + platform.PlayerId()), 2u);
     auto session = nlohmann::json::parse(
         Engine::Files::ReadAllText(rt.DataPath() + "/" + Sdk::Platform::PlayerAuthentication::SessionFile));
-    for (const std::string& secret : {idToken, platform.AccessToken(), session["sessionToken"].get<std::string>()})
+    for (const std::string& secret :
+         {idToken, platform.AccessToken(), session["sessionToken"].get<std::string>()})
         for (const auto& line : rt.Log().Lines())
             EXPECT_EQ(line.find(secret), std::string::npos) << "a secret in the log: " << line;
 }
@@ -80,7 +80,8 @@ struct RefreshAgeCase {
     size_t IdentityRequests;
 };
 
-class RefreshTokenAgeTest : public AuthenticationTest, public ::testing::WithParamInterface<RefreshAgeCase> {};
+class RefreshTokenAgeTest : public AuthenticationTest,
+                            public ::testing::WithParamInterface<RefreshAgeCase> {};
 
 TEST_P(RefreshTokenAgeTest, RefreshTokenIsUsedOnlyWhileYoungerThan29Days) {
     StartBackend();
@@ -148,7 +149,8 @@ TEST_F(AuthenticationTest, FailedLoginIsWrappedAndTheNextRequestStartsOver) {
     EXPECT_TRUE(Tests::Data::DriveUntilDone(rt.Runtime(), first, 30));
     ASSERT_TRUE(first.IsFaulted());
     EXPECT_EQ(Tests::Data::ErrorOf(first), "error authenticating, authentication init failed.");
-    EXPECT_NE(Engine::DescribeError(first.Exception()).find("platform authentication failed."), std::string::npos);
+    EXPECT_NE(Engine::DescribeError(first.Exception()).find("platform authentication failed."),
+              std::string::npos);
     EXPECT_EQ(signedIn, 0);
 
     StartBackend();

@@ -1,11 +1,10 @@
 // The platform identity and its boot steps against the embedded local backend.
-#include "tests/signin/SignInTest.h"
-
 #include "Code/Services/Platform/PlatformAuthentication.h"
 #include "Code/Services/Platform/PlatformServices.h"
 #include "Engine/Core/Files.h"
 #include "Sdk/Platform/PlatformCore.h"
 #include "Sdk/Platform/PlayerAuthentication.h"
+#include "tests/signin/SignInTest.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -66,9 +65,10 @@ TEST_F(PlatformTest, SessionTheServerNoLongerKnowsStartsANewIdentityAndSaysSo) {
     Relaunch();
     auto newId = Await(Platform().GetPlatformPlayerId());
     EXPECT_NE(newId, playerId);
-    EXPECT_EQ(rt.Log().Count("platform: the identity service no longer knows this installation's session; signing "
-                             "in as a new anonymous player."),
-              1u);
+    EXPECT_EQ(
+        rt.Log().Count("platform: the identity service no longer knows this installation's session; signing "
+                       "in as a new anonymous player."),
+        1u);
     // The new identity is the one kept from now on.
     Relaunch();
     EXPECT_EQ(Await(Platform().GetPlatformPlayerId()), newId);

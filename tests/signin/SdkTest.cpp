@@ -55,9 +55,12 @@ protected:
 };
 
 TEST_F(SdkTest, UserPoolRequestIsAnUnsignedJsonCallOfTheOperation) {
-    server.Set(UserPoolHost, "/",
-               Reply(200, R"({"ChallengeName":"CUSTOM_CHALLENGE","ChallengeParameters":{"USERNAME":"player-1"},"Session":"s1"})",
-                     "application/x-amz-json-1.1"));
+    server.Set(
+        UserPoolHost, "/",
+        Reply(
+            200,
+            R"({"ChallengeName":"CUSTOM_CHALLENGE","ChallengeParameters":{"USERNAME":"player-1"},"Session":"s1"})",
+            "application/x-amz-json-1.1"));
     auto client = Client();
     auto answer = Finish(client.InitiateAuthAsync(CustomAuth())).GetResult();
     EXPECT_FALSE(answer.AuthenticationResult);
@@ -107,8 +110,9 @@ TEST_P(UserPoolErrorTest, AnswerBecomesItsTypedError) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, UserPoolErrorTest,
     ::testing::Values(
-        ErrorCase{"UserNotFound", 400, R"({"__type":"UserNotFoundException","message":"User does not exist."})",
-                  "application/x-amz-json-1.1", "Sdk::UserPool::UserNotFoundException", "User does not exist."},
+        ErrorCase{
+            "UserNotFound", 400, R"({"__type":"UserNotFoundException","message":"User does not exist."})",
+            "application/x-amz-json-1.1", "Sdk::UserPool::UserNotFoundException", "User does not exist."},
         ErrorCase{"NamespacedType", 400,
                   R"({"__type":"com.amazonaws.cognito#NotAuthorizedException","message":"Invalid session."})",
                   "application/x-amz-json-1.1", "Sdk::UserPool::NotAuthorizedException", "Invalid session."},
@@ -132,7 +136,10 @@ TEST_F(SdkTest, UnreachableUserPoolIsATransportErrorWithTheCauseInside) {
     auto task = Finish(client.SignUpAsync({"c", "player-1", "secret12"}));
     ASSERT_TRUE(task.IsFaulted());
     auto text = Engine::DescribeError(task.Exception());
-    EXPECT_EQ(text.rfind("Sdk::UserPool::UserPoolTransportException: user pool SignUp request to https://127.0.0.1:", 0), 0u)
+    EXPECT_EQ(
+        text.rfind(
+            "Sdk::UserPool::UserPoolTransportException: user pool SignUp request to https://127.0.0.1:", 0),
+        0u)
         << text;
     EXPECT_NE(text.find("Engine::Net::HttpRequestError"), std::string::npos) << text;
     EXPECT_EQ(text.find("secret12"), std::string::npos);
@@ -142,9 +149,11 @@ TEST_F(SdkTest, AttributionSendsNothingBeforeStartThenOneEventPerRequestInOrder)
     server.Set(CollectorHost, "/v1/events", Reply(200, R"({"status":"ok"})"));
     auto& sdk = AttributionSdk::Instance();
     std::vector<int> statuses;
-    auto token = sdk.RequestResponse.Add([&](AttributionSdk*, const Sdk::Attribution::AttributionEventArgs& data) {
-        statuses.push_back(dynamic_cast<const Sdk::Attribution::AttributionRequestResponseEventArgs&>(data).StatusCode);
-    });
+    auto token =
+        sdk.RequestResponse.Add([&](AttributionSdk*, const Sdk::Attribution::AttributionEventArgs& data) {
+            statuses.push_back(
+                dynamic_cast<const Sdk::Attribution::AttributionRequestResponseEventArgs&>(data).StatusCode);
+        });
     sdk.InitSdk("TessaryLocalDevKey001", "gs.tavik.tessary");
     sdk.SendEvent("af_complete_registration");
     sdk.SendEvent("af_login");
@@ -152,7 +161,8 @@ TEST_F(SdkTest, AttributionSendsNothingBeforeStartThenOneEventPerRequestInOrder)
     EXPECT_EQ(server.RequestCount(), 0u);
 
     sdk.Start();
-    EXPECT_TRUE(Drive(rt.Runtime(), [&] { return statuses.size() == 2; }, 5));
+    EXPECT_TRUE(Drive(
+        rt.Runtime(), [&] { return statuses.size() == 2; }, 5));
     sdk.RequestResponse.Remove(token);
     auto seen = server.Requests();
     ASSERT_EQ(seen.size(), 2u);
@@ -176,8 +186,9 @@ public:
 
 TEST_F(SdkTest, InitiateAuthWithNeitherResultNorChallengeFailsAsAnUnsupportedChallenge) {
     using namespace Code::Services;
-    server.Set(IdentityHost, "/v1/anonymous",
-               Reply(200, R"({"playerId":"p-1","accessToken":"a.b.c","sessionToken":"s-1","expiresIn":3600})"));
+    server.Set(
+        IdentityHost, "/v1/anonymous",
+        Reply(200, R"({"playerId":"p-1","accessToken":"a.b.c","sessionToken":"s-1","expiresIn":3600})"));
     server.Set(UserPoolHost, "/", Reply(200, "{}", "application/x-amz-json-1.1"));
     ServiceSingleton<Environment::EnvironmentService>::Create();
     ServiceSingleton<CMP::CmpService>::CreateAs<GrantingConsent>();
@@ -218,7 +229,8 @@ TEST_P(AttributionDropTest, FailingEventIsDroppedAfterBoundedTriesWithALogLine) 
     sdk.InitSdk("TessaryLocalDevKey001", "gs.tavik.tessary");
     sdk.Start();
     sdk.SendEvent("af_login");
-    EXPECT_TRUE(Drive(rt.Runtime(), [&] { return sdk.PendingEventCount() == 0; }, 60));
+    EXPECT_TRUE(Drive(
+        rt.Runtime(), [&] { return sdk.PendingEventCount() == 0; }, 60));
     EXPECT_EQ(server.RequestCount(), GetParam().Tries);
     EXPECT_EQ(rt.Log().Count(GetParam().Line), 1u);
     rt.Runtime().Advance(20);
@@ -229,8 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, AttributionDropTest,
     ::testing::Values(DropCase{"ServerError", 503, AttributionSdk::MaxTries,
                                "[attribution] event af_login dropped: no success after 3 tries."},
-                      DropCase{"Refused", 403, 1,
-                               "[attribution] event af_login dropped: the collector refused it with status 403."}),
+                      DropCase{
+                          "Refused", 403, 1,
+                          "[attribution] event af_login dropped: the collector refused it with status 403."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -53,7 +53,8 @@ void AttributionService::OnConsentsChanged() {
         sdk.Stop(true);
 }
 
-void AttributionService::OnRequestResponse(AttributionSdk* sender, const Sdk::Attribution::AttributionEventArgs& data) {
+void AttributionService::OnRequestResponse(AttributionSdk* sender,
+                                           const Sdk::Attribution::AttributionEventArgs& data) {
     if (auto* response = dynamic_cast<const Sdk::Attribution::AttributionRequestResponseEventArgs*>(&data))
         sender->Log(RequestResponseTag, " status code " + std::to_string(response->StatusCode));
 }

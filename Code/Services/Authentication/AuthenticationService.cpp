@@ -78,7 +78,8 @@ Engine::Task<void> AuthenticationService::AuthenticateWithPlatform() {
         else if (!answer.ChallengeName.empty() && answer.ChallengeName == ChallengeType)
             co_await RespondToCustomChallenge(answer.Session, playerId, accessToken);
         else
-            throw Engine::Error("error authentication, challenge type not supported: " + answer.ChallengeName);
+            throw Engine::Error("error authentication, challenge type not supported: " +
+                                answer.ChallengeName);
     } catch (const UserPool::UserNotFoundException&) {
         userNotFound = true;
     } catch (...) {

@@ -24,9 +24,9 @@ namespace Code::Services::Authentication {
 class AuthenticationService : public ServiceSingleton<AuthenticationService> {
 public:
     static constexpr const char* ChallengeType = "CUSTOM_CHALLENGE";
-    static constexpr int RefreshThreshold = 300;         // seconds
+    static constexpr int RefreshThreshold = 300; // seconds
     static constexpr int RefreshTokenExpiresInDays = 29;
-    static constexpr float CheckAuthInterval = 60.0f;    // seconds of frame time
+    static constexpr float CheckAuthInterval = 60.0f; // seconds of frame time
 
     AuthenticationService();
     const ServiceTypes& DependsOn() const override { return _dependsOn; }

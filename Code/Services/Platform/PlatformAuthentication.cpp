@@ -18,7 +18,8 @@ PlatformAuthentication::PlatformAuthentication()
 Engine::Task<void> PlatformAuthentication::InitializeService() {
     auto* cmp = ServiceSingleton<CMP::CmpService>::Instance();
     if (!cmp || !cmp->HasConsent(TemplateId))
-        ReportError(std::make_exception_ptr(Engine::Error("user has not consented to platform authentication.")));
+        ReportError(
+            std::make_exception_ptr(Engine::Error("user has not consented to platform authentication.")));
     ReportProgress(1, "platform authentication initialized.");
     co_return;
 }
