@@ -46,10 +46,10 @@ class SignInE2ETest : public ::testing::Test {
 protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    GameRun Play(const std::string& script) {
+    GameRun Play(const std::string& script, const std::string& flags = "--puzzle-seed 7") {
         std::ofstream(dir + "/script.txt") << script;
-        auto run = Tests::RunCommand(std::string(TESSARY_BINARY) + " --headless --puzzle-seed 7 --data-dir " +
-                                     Data() + " --script " + dir + "/script.txt 2>" + dir + "/stderr.txt");
+        auto run = Tests::RunCommand(std::string(TESSARY_BINARY) + " --headless " + flags + " --data-dir " + Data() +
+                                     " --script " + dir + "/script.txt 2>" + dir + "/stderr.txt");
         GameRun r;
         r.ExitCode = run.ExitCode;
         std::istringstream in(run.Output);
@@ -125,6 +125,13 @@ TEST_F(SignInE2ETest, FirstStartSignsInAndLoadsThePuzzleAndTheSecondNeedsNoBacke
     EXPECT_EQ(logs.find(sessionToken), std::string::npos);
     std::smatch found;
     EXPECT_FALSE(std::regex_search(logs, found, secretShape)) << "looks like a secret: " << found.str();
+}
+
+TEST_F(SignInE2ETest, ProductionProfileStartsNoEmbeddedBackend) {
+    auto run = Play("advance 1\nquit\n", "--profile production");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(Data() + "/local-backend"));
+    EXPECT_EQ(run.Output.find("local backend listening"), std::string::npos);
 }
 
 } // namespace
