@@ -28,7 +28,7 @@ AuthenticationService::AuthenticationService()
 
 Engine::Task<void> AuthenticationService::InitializeService() {
     UserPool::UserPoolClientConfig config;
-    config.Region = Engine::Configuration::GetString("userPool.region");
+    config.Region = Engine::Configuration::FindString("userPool.region").value_or(config.Region);
     config.Endpoint = Engine::Configuration::FindString("userPool.endpoint").value_or("");
     _cognitoService = std::make_unique<UserPool::UserPoolClient>(std::move(config));
     ReportProgress(1, "initiating tavik authentication...");
