@@ -3,7 +3,6 @@
 #include "App/CommandLine.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Configuration.h"
-#include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Scheduler.h"
 #include "Engine/Core/Time.h"
@@ -106,7 +105,6 @@ EmbeddedBackend::EmbeddedBackend(Server::LocalBackendOptions options)
         routes.push_back({_backend->HostName(host), 443, "127.0.0.1", _backend->Port()});
     Engine::Net::HttpClient::SetRoutes(std::move(routes));
     Engine::Net::HttpClient::SetCaFile(_backend->CaCertificatePath().string());
-    Engine::Debug::Log("local backend listening on 127.0.0.1:" + std::to_string(_backend->Port()));
 }
 
 EmbeddedBackend::~EmbeddedBackend() {

@@ -131,7 +131,6 @@ TEST_F(SignInE2ETest, ProductionProfileStartsNoEmbeddedBackend) {
     auto run = Play("advance 1\nquit\n", "--profile production");
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(Data() + "/local-backend"));
-    EXPECT_EQ(run.Output.find("local backend listening"), std::string::npos);
 }
 
 } // namespace
