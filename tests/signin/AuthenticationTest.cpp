@@ -1,6 +1,7 @@
 // The backend authentication against the embedded local backend, on virtual clocks.
 #include "Code/Services/Authentication/AuthenticationService.h"
 #include "Engine/Core/Files.h"
+#include "Engine/Net/HttpClient.h"
 #include "Sdk/Platform/PlayerAuthentication.h"
 #include "tests/signin/SignInTest.h"
 
@@ -127,6 +128,24 @@ TEST_F(AuthenticationTest, ResumeAfterPauseLongerThanTheTokensLifeRefreshesWitho
     EXPECT_TRUE(DriveUntil([&] { return signedIn == 2; }, 1));
     EXPECT_EQ(requests->Count("userpool"), 1u);
     EXPECT_EQ(CountLog("[AUTH] refreshing..."), 2u);
+}
+
+TEST_F(AuthenticationTest, FailedBackgroundCheckIsNeitherLoggedNorReportedAndTheNextRequestTriesAgain) {
+    StartBackend();
+    InitializeSignIn();
+    FirstLogin();
+    backend.reset();
+    MoveClock(3400);
+    rt.Runtime().Advance(61);
+    EXPECT_TRUE(DriveUntil([] { return Engine::Net::HttpClient::ActiveRequestCount() == 0; }));
+    rt.Runtime().Step();
+    EXPECT_EQ(rt.Log().Lines(Engine::LogLevel::Error), std::vector<std::string>{});
+    EXPECT_EQ(signedIn, 1);
+
+    StartBackend(); // the same store: the refresh token still holds
+    EXPECT_FALSE(Await(Auth().GetIdToken()).empty());
+    EXPECT_EQ(requests->Count("userpool"), 1u);
+    EXPECT_EQ(signedIn, 2);
 }
 
 TEST_F(AuthenticationTest, ResumeWithAFreshTokenContactsNobody) {
