@@ -48,8 +48,8 @@ protected:
 
     GameRun Play(const std::string& script, const std::string& flags = "--puzzle-seed 7") {
         std::ofstream(dir + "/script.txt") << script;
-        auto run = Tests::RunCommand(std::string(TESSARY_BINARY) + " --headless " + flags + " --data-dir " + Data() +
-                                     " --script " + dir + "/script.txt 2>" + dir + "/stderr.txt");
+        auto run = Tests::RunCommand(std::string(TESSARY_BINARY) + " --headless " + flags + " --data-dir " +
+                                     Data() + " --script " + dir + "/script.txt 2>" + dir + "/stderr.txt");
         GameRun r;
         r.ExitCode = run.ExitCode;
         std::istringstream in(run.Output);

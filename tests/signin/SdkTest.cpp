@@ -214,6 +214,46 @@ TEST_F(SdkTest, InitiateAuthWithNeitherResultNorChallengeFailsAsAnUnsupportedCha
     EXPECT_EQ(server.RequestCount(), 2u) << "one sign-in, one InitiateAuth, nothing more";
 }
 
+TEST_F(SdkTest, NewPlayerSignsUpWithAFreshEightCharacterPasswordThatNoLogHolds) {
+    using namespace Code::Services;
+    server.Set(
+        IdentityHost, "/v1/anonymous",
+        Reply(200, R"({"playerId":"p-1","accessToken":"a.b.c","sessionToken":"s-1","expiresIn":3600})"));
+    int initiates = 0;
+    server.Set(UserPoolHost, "/", [&](const SeenRequest& r) {
+        auto target = r.Headers.at("x-amz-target");
+        if (target.ends_with(".SignUp"))
+            return Reply(200, R"({"UserConfirmed":true,"UserSub":"u-1"})");
+        if (target.ends_with(".InitiateAuth") && initiates++ == 0)
+            return Reply(400, R"({"__type":"UserNotFoundException","message":"User does not exist."})");
+        if (target.ends_with(".InitiateAuth"))
+            return Reply(200, R"({"ChallengeName":"CUSTOM_CHALLENGE","Session":"sess-1"})");
+        return Reply(200, R"({"AuthenticationResult":{"AccessToken":"acc","ExpiresIn":3600,"IdToken":"id-1",)"
+                          R"("RefreshToken":"ref-1","TokenType":"Bearer"}})");
+    });
+    ServiceSingleton<Environment::EnvironmentService>::Create();
+    ServiceSingleton<CMP::CmpService>::CreateAs<GrantingConsent>();
+    Boot::BootServices();
+    Finish(ServiceSingleton<Environment::EnvironmentService>::Instance()->InitializeService());
+    Finish(ServiceSingleton<Platform::PlatformServices>::Instance()->InitializeService());
+    auto& auth = *ServiceSingleton<Authentication::AuthenticationService>::Instance();
+    Finish(auth.InitializeService());
+    EXPECT_EQ(Finish(auth.GetIdToken()).GetResult(), "id-1");
+
+    std::string password;
+    for (const auto& r : server.Requests())
+        if (r.Host == UserPoolHost && r.Headers.at("x-amz-target").ends_with(".SignUp")) {
+            auto body = nlohmann::json::parse(r.Body);
+            EXPECT_EQ(body["Username"], "p-1");
+            password = body["Password"];
+        }
+    ASSERT_EQ(password.size(), 8u);
+    for (const std::string& secret :
+         {password, std::string("ref-1"), std::string("sess-1"), std::string("s-1")})
+        for (const auto& line : rt.Log().Lines())
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
 struct DropCase {
     const char* Name;
     int Status;
