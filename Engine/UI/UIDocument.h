@@ -1,11 +1,14 @@
 #pragma once
 
-#include "Engine/UI/Elements/ElementSnapshot.h"
-#include "Engine/UI/Paint/FontLibrary.h"
 #include "Engine/UI/Base/Geometry.h"
-#include "Engine/UI/Style/StyleSheet.h"
+#include "Engine/UI/Elements/ElementSnapshot.h"
 #include "Engine/UI/Elements/VisualElement.h"
+#include "Engine/UI/Input/KeyEvent.h"
+#include "Engine/UI/Paint/FontLibrary.h"
+#include "Engine/UI/Style/StyleSheet.h"
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +27,7 @@ class ScrollView;
 //   3. Update(deltaSeconds): steps the animations, then re-resolves styles and layout where dirty;
 //   4. if NeedsRepaint(): Paint(painter), then present.
 // Nothing is resolved, laid out or painted again while nothing changes.
-class UIDocument {
+class UIDocument : public ElementHost {
 public:
     // viewport: logical size; pixelScale: device pixels per logical pixel of the target painters use.
     explicit UIDocument(Size viewport = {390, 844}, float pixelScale = 1.0f,
@@ -39,7 +42,7 @@ public:
     // Document-wide stylesheets, after the built-in defaults and before element-scoped sheets.
     void AddStyleSheet(std::shared_ptr<const StyleSheet> sheet);
     void RemoveStyleSheet(const StyleSheet& sheet);
-    FontLibrary& Fonts() { return *_fonts; }
+    FontLibrary& Fonts() override { return *_fonts; }
 
     // --- Viewport ------------------------------------------------------------------------------------------
     void SetViewportSize(Size size);
@@ -54,11 +57,11 @@ public:
     // True when something visible changed since the last Paint.
     bool NeedsRepaint() const { return _repaintNeeded; }
     // For targets that lost their content (a window exposed again): the next frame paints.
-    void RequestRepaint() { _repaintNeeded = true; }
+    void RequestRepaint() override { _repaintNeeded = true; }
     // Resolves what is pending, clears the target and paints the whole tree.
     void Paint(Painter& painter);
     // Resolves pending styles and layout now; input, ElementAt, Snapshot and ScrollTo call it themselves.
-    void ResolvePending();
+    void ResolvePending() override;
 
     // --- Pointer input (logical pixels) -------------------------------------------------------------------
     // One pointer at a time makes clicks; down and up on the same element (or inside a common ancestor)
@@ -78,6 +81,20 @@ public:
     // whose picking mode is Position and which is visible (opacity does not matter). Null when none.
     VisualElement* ElementAt(Point position);
 
+    // --- Keyboard ------------------------------------------------------------------------------------------
+    // A key press: the key listeners are asked newest first, until one returns true (it took the key).
+    void KeyDown(const KeyEvent& key);
+    // Returns the token for RemoveKeyListener (never 0). A listener may add or remove listeners while it
+    // runs: one removed before its turn is not asked, one added is asked from the next key on.
+    int AddKeyListener(std::function<bool(const KeyEvent&)> listener);
+    void RemoveKeyListener(int token);
+    // Presses element as a tap at its centre would: its click callbacks, through the same dispatch, and
+    // its :active look for PressedLookMs of frame time, so the player sees which button the key pressed.
+    // Nothing happens where a tap could not reach it (not displayed in this document, or covered there
+    // by another element, such as a popup's background).
+    void Press(VisualElement& element);
+    static constexpr float PressedLookMs = 100;
+
     // --- Automation ----------------------------------------------------------------------------------------
     // The whole tree (resolved first): type, name, classes, text, display, opacity, world rectangle.
     ElementSnapshot Snapshot();
@@ -93,13 +110,16 @@ public:
 
 private:
     friend class VisualElement;
-    friend class StyleResolver;
 
-    void RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation);
+    void RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation) override;
+    SelectorFeatures& SelectorsTested() override { return _features; }
     void StepAnimations(float deltaMs);
     void Dispatch(EventType type, VisualElement* target, Point position, int pointerId);
     void SetHover(VisualElement* target);
     void SetActive(VisualElement* pressed, bool on);
+    // After a press ends: :active again on what the pointer or a key still holds (they may share ancestors).
+    void ReapplyActive();
+    void StepPressedLooks(float deltaMs);
     ScrollView* ScrollViewAt(VisualElement* element) const;
 
     std::unique_ptr<FontLibrary> _fonts;
@@ -123,6 +143,26 @@ private:
     Point _lastPointer;
     ElementRef<VisualElement> _dragScroll; // the ScrollView a press may drag
     bool _dragging = false;
+    bool _pointerActive = false; // the pressed element shows :active (the pointer is still over it)
+
+    // Keyboard state
+    struct KeyListener {
+        int Token = 0;
+        std::function<bool(const KeyEvent&)> Listener;
+        bool Removed = false;
+    };
+    std::vector<std::shared_ptr<KeyListener>> _keyListeners;
+    int _nextKeyListener = 1;
+    struct PressedLook {
+        ElementRef<VisualElement> Element;
+        std::vector<ElementRef<VisualElement>> Chain; // it and its ancestors, let go even if it is destroyed
+        float RemainingMs = 0;
+    };
+    std::vector<PressedLook> _pressedLooks;
 };
+
+// Brings the document up to date, paints it offscreen at its viewport size and pixel scale and writes
+// a PNG (the automation driver's screenshots). Throws std::runtime_error on failure.
+void SaveScreenshot(UIDocument& document, const std::filesystem::path& path);
 
 } // namespace Engine::UI
