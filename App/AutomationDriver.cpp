@@ -1,5 +1,6 @@
 #include "App/AutomationDriver.h"
 
+#include "Code/Services/Puzzle/PuzzleService.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Time.h"
@@ -9,6 +10,7 @@
 
 #include <cctype>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 namespace App {
@@ -78,6 +80,34 @@ std::string AutomationDriver::Tap(const std::string& name, int nth) {
     return Ok({{"tapped", name}});
 }
 
+// What the enter key does with a typed word, for scripts that play without the main screen.
+std::string AutomationDriver::Submit(const std::string& word) {
+    auto* puzzle = Code::Services::Puzzle::PuzzleService::Instance();
+    if (!puzzle || puzzle->GetCenterCharacter().empty())
+        return Fail("no puzzle is loaded");
+    std::optional<bool> accepted;
+    std::string message;
+    auto valid = puzzle->ValidWordSubmitted.Add([&](const std::string&) { accepted = true; });
+    auto invalid = puzzle->InvalidWordSubmitted.Add([&](const std::string& m) {
+        accepted = false;
+        message = m;
+    });
+    std::string answer;
+    try {
+        puzzle->SubmitWord(word);
+        json result{{"submitted", word}, {"accepted", accepted.value_or(false)}};
+        if (!message.empty())
+            result["message"] = message;
+        answer = Ok(result);
+    } catch (const std::exception& e) {
+        answer = Fail(Engine::DescribeError(e));
+    }
+    puzzle->ValidWordSubmitted.Remove(valid);
+    puzzle->InvalidWordSubmitted.Remove(invalid);
+    Frame();
+    return answer;
+}
+
 std::string AutomationDriver::Execute(const std::string& line, bool& done) {
     std::istringstream in(line);
     std::string command;
@@ -120,6 +150,13 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
                     return answer;
             }
             return Ok({{"typed", letters}});
+        }
+        if (command == "submit") {
+            std::string word;
+            in >> word;
+            if (word.empty())
+                return Fail("submit needs a word");
+            return Submit(word);
         }
         if (command == "advance") {
             double seconds = -1;

@@ -137,6 +137,16 @@ TEST_F(HttpClientTest, TimesOutAfterTheClientsTimeout) {
     EXPECT_EQ(HttpClient::ActiveRequestCount(), 0u);
 }
 
+TEST_F(HttpClientTest, AProfileMayShortenTheDefaultTimeout) {
+    const std::string base = R"({"environment":"test","backend":{"domain":"x"},"userPool":{"clientId":"c"},)";
+    Engine::Configuration::LoadFromText("short", base + R"("http":{"timeoutSeconds":"0.25"}})");
+    EXPECT_EQ(HttpClient().Timeout(), std::chrono::milliseconds(250));
+    for (const char* bad : {"0", "-1", "soon", "2s", "99999"}) {
+        Engine::Configuration::LoadFromText("bad", base + R"("http":{"timeoutSeconds":")" + bad + R"("}})");
+        EXPECT_THROW(HttpClient(), Engine::Error) << bad;
+    }
+}
+
 TEST_F(HttpClientTest, ReleasesEveryRequestWhateverEndsIt) {
     server.Set(SelectionHost(), "/held/", Reply::Held());
 
