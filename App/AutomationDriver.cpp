@@ -8,7 +8,9 @@
 #include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/Elements/TextElement.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -44,7 +46,20 @@ std::string Describe(const VisualElement& e) {
 
 AutomationDriver::AutomationDriver(Engine::HeadlessRuntime& runtime, Engine::UI::UIDocument& document,
                                    std::shared_ptr<Engine::CaptureLogSink> log)
-    : _runtime(runtime), _document(document), _log(std::move(log)) {}
+    : _runtime(runtime), _document(document), _log(std::move(log)) {
+    // Frames of one command follow each other at once, so the time between two is one frame's work.
+    _frameHook = _runtime.AddFrameHook([this](float) {
+        auto now = std::chrono::steady_clock::now();
+        if (_lastFrame)
+            _longestFrame = std::max(_longestFrame, now - *_lastFrame);
+        _lastFrame = now;
+        ++_frames;
+    });
+}
+
+AutomationDriver::~AutomationDriver() {
+    _runtime.RemoveFrameHook(_frameHook);
+}
 
 void AutomationDriver::Frame() {
     _runtime.Step();
@@ -114,6 +129,7 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
     in >> command;
     if (command.empty() || command[0] == '#')
         return {};
+    _lastFrame.reset(); // the time between commands is the script's, not a frame's
     try {
         if (command == "tap") {
             std::string name;
@@ -209,6 +225,13 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
             if (!found)
                 return Fail(name + " not displayed within " + std::to_string(seconds) + " s");
             return Ok({{"found", name}});
+        }
+        if (command == "frames") {
+            json stats{{"frames", _frames},
+                       {"longestMs", std::chrono::duration<double, std::milli>(_longestFrame).count()}};
+            _frames = 0;
+            _longestFrame = {};
+            return Ok(stats);
         }
         if (command == "quit") {
             done = true;

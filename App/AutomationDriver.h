@@ -13,12 +13,16 @@
 //   screenshot PATH     paint the screen offscreen and save a PNG
 //   log                 the log lines since the last "log"
 //   wait NAME [SECONDS] run frames until NAME is displayed (default 10 s)
+//   frames              how many frames ran since the last "frames", and the longest one in real time
 //   quit                end (exit code 0, or the game's own exit code)
 #include "Engine/Core/Debug.h"
 #include "Engine/Runtime/HeadlessRuntime.h"
 #include "Engine/UI/UIDocument.h"
 
+#include <chrono>
+#include <cstdint>
 #include <istream>
+#include <optional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -29,6 +33,9 @@ class AutomationDriver {
 public:
     AutomationDriver(Engine::HeadlessRuntime& runtime, Engine::UI::UIDocument& document,
                      std::shared_ptr<Engine::CaptureLogSink> log);
+    ~AutomationDriver();
+    AutomationDriver(const AutomationDriver&) = delete;
+    AutomationDriver& operator=(const AutomationDriver&) = delete;
 
     // Runs commands until quit, the end of input or the game quitting; returns the exit code.
     int Run(std::istream& in, std::ostream& out);
@@ -44,6 +51,10 @@ private:
     Engine::HeadlessRuntime& _runtime;
     Engine::UI::UIDocument& _document;
     std::shared_ptr<Engine::CaptureLogSink> _log;
+    std::uint64_t _frameHook = 0;
+    std::optional<std::chrono::steady_clock::time_point> _lastFrame;
+    std::chrono::steady_clock::duration _longestFrame{};
+    std::uint64_t _frames = 0;
 };
 
 } // namespace App

@@ -32,7 +32,7 @@ public:
     static void OpenURL(const std::string& url);
     static const std::string& LastOpenedURL() { return _lastOpenedUrl; }
 
-    // The folder where the app keeps files that survive restarts; created on first use.
+    // The folder where the app keeps files that survive restarts; created on first use, owner-only.
     static const std::string& PersistentDataPath();
     static void SetPersistentDataPath(std::string path);
     // The desktop default: $XDG_DATA_HOME/tessary, else ~/.local/share/tessary.
