@@ -2,10 +2,12 @@
 
 #include "Engine/Core/CancellationToken.h"
 #include "Engine/Core/Configuration.h"
+#include "Engine/Core/Files.h"
 #include "Engine/Net/HttpStatus.h"
 #include "Engine/Net/Uri.h"
 #include "tests/data/DataTest.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
@@ -120,6 +122,28 @@ TEST_F(HttpClientTest, RefusesAServerItCannotVerify) {
     }
     EXPECT_EQ(server.RequestCount(), 0u);
     EXPECT_EQ(HttpClient::ActiveRequestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, TheProductionProfileCannotTurnVerificationOff) {
+    // The shipped profile neither trusts another CA nor sends the backend's hosts elsewhere.
+    Engine::Configuration::Load("production");
+    EXPECT_EQ(Engine::Configuration::FindString("http.caFile"), std::nullopt);
+    EXPECT_TRUE(Engine::Configuration::GetStringList("http.routes").empty());
+    EXPECT_TRUE(HttpClient::EffectiveRoutes().empty());
+
+    // Settings with which other clients switch verification off change nothing here.
+    server.Set(SelectionHost(), "/today/", Reply{200, "{}"});
+    auto profile = nlohmann::json::parse(Engine::Files::ReadAllText(Engine::Configuration::ConfigDirectory() +
+                                                                    "/production.json"));
+    profile["http"] = {{"routes", {server.RouteFor(SelectionHost())}},
+                       {"verifyPeer", "false"}, {"verifyHost", "0"}, {"insecure", "true"},
+                       {"sslVerify", "false"}, {"caFile", ""}};
+    Engine::Configuration::LoadFromText("production", profile.dump());
+    HttpClient client;
+    auto task = client.GetAsync(Url("/today/"));
+    ASSERT_TRUE(DriveUntilDone(rt.Runtime(), task));
+    EXPECT_THROW(task.GetResult(), Engine::Net::HttpRequestError);
+    EXPECT_EQ(server.RequestCount(), 0u);
 }
 
 TEST_F(HttpClientTest, TimesOutAfterTheClientsTimeout) {

@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_proxy import FAULTS, KINDS, FaultProxy  # noqa: E402
-from tessary_driver import Driver, GameGone, find_in_dump  # noqa: E402
+from tessary_driver import Driver, GameGone, find_in_dump, texts_below  # noqa: E402
 
 FIRST_START_BUTTONS = ["ConfirmButton", "ConsentAcceptAllButton"]
 BRIEF = [("500", "selection"), ("reset", "userpool"), ("garbage JSON", "puzzle"), ("slow", "identity"),
@@ -87,20 +87,23 @@ def play(binary, data, log, env, word):
             drv.send("advance 0.5", timeout=120)
             out.game_seconds += 0.5
             for line in drv.log():
-                m = RETRY.search(line)
-                if m:
-                    out.tries = max(out.tries, int(m.group(1)))
                 if line.startswith("adding found word: "):
                     out.words_shown.add(line.split(": ", 1)[1].split(",")[0])
                 out.booted |= line == "boot completed"
-            out.error_screen = drv.send("wait ReloadButton 0").get("ok", False)
+            tree = drv.send("dump")["tree"]
+            for bar in find_in_dump(tree, "LoadingBar"):
+                for text in [bar.get("text", "")] + texts_below(bar):
+                    m = RETRY.search(text)
+                    if m:
+                        out.tries = max(out.tries, int(m.group(1)))
+            out.error_screen = any(e.get("visible") for e in find_in_dump(tree, "ReloadButton"))
             if out.booted or out.error_screen:
                 break
             for button in FIRST_START_BUTTONS:
                 drv.send(f"tap {button}")
         if out.booted and not out.error_screen:
             drv.send("advance 1")
-            out.error_screen = drv.send("wait ReloadButton 0").get("ok", False)
+            out.error_screen = any(e.get("visible") for e in find_in_dump(drv.send("dump")["tree"], "ReloadButton"))
             out.word_accepted = bool(drv.send(f"submit {word}").get("accepted")) if word else None
         out.longest_frame_ms = drv.send("frames").get("longestMs", 0.0)
         code = drv.quit()
