@@ -77,6 +77,8 @@ def current_puzzle(data, moment):
 def check_file(path):
     """None if the file loads as what it is, else why not."""
     name = os.path.basename(path)
+    if name.endswith(("-wal", "-shm", "-journal")):
+        return None  # parts of a database, checked with it (and gone once it is opened)
     try:
         with open(path, "rb") as f:
             head = f.read(16)
@@ -88,8 +90,6 @@ def check_file(path):
             finally:
                 con.close()
             return None if result == "ok" else f"integrity check: {result}"
-        if name.endswith(("-wal", "-shm", "-journal")):
-            return None  # parts of a database, checked with it
         with open(path, "rb") as f:
             data = f.read()
         text = data.decode("utf-8")

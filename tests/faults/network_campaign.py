@@ -120,9 +120,9 @@ def describe(out, kept, total):
         return f"CRASH ({out.crashed})"
     parts = []
     if out.tries:
-        parts.append(f"{out.tries} tr{'y' if out.tries == 1 else 'ies'} failed")
+        parts.append(f"\"can't load, check your connection.\" 1 to {out.tries} / 5")
     if out.error_screen:
-        parts.append("error screen")
+        parts.append(f"error screen at {out.game_seconds:.0f} s")
     elif out.booted:
         parts.append("plays" if out.word_accepted is not False else "main screen, word refused")
     else:
@@ -156,6 +156,7 @@ def main():
     write_profile(config_in, config, proxy.port, backend.ca, args.timeout)
     env = dict(os.environ, TESSARY_CONFIG_DIR=config)
     failures = []
+    longest = 0.0
     try:
         # A returning player: signed up, two words found; then the day's caches are dropped, so every
         # launch asks for the selection and the puzzle again.
@@ -177,20 +178,22 @@ def main():
             out = play(args.tessary, data, os.path.join(data + ".log"), env, next_word(template, words))
             proxy.set_fault(kind, None)
             hit = len(proxy.requests_of(kind)) - seen_before
+            longest = max(longest, out.longest_frame_ms)
             kept = count_kept(data, words)
-            shown = len(words & out.words_shown) if out.booted else kept
+            playing = out.booted and not out.error_screen
+            shown = len(words & out.words_shown) if playing else kept
             cell = describe(out, min(kept, shown), len(words))
             if hit == 0:
                 cell += " (never asked)"
             table[(fault, kind)] = cell
-            if out.crashed or out.longest_frame_ms > HANG_MS or kept < len(words) or (out.booted and shown < len(words)):
+            if out.crashed or out.longest_frame_ms > HANG_MS or kept < len(words) or shown < len(words):
                 failures.append((fault, kind, cell))
             print(f"{fault:14} x {kind:11} -> {cell}", flush=True)
         print_table(table, cases)
     finally:
         proxy.close()
         backend.stop()
-    print(f"launches: {len(table)}; crashes, hangs or lost words: {len(failures)}")
+    print(f"launches: {len(table)}; longest frame: {longest:.0f} ms; crashes, hangs or lost words: {len(failures)}")
     for f in failures:
         print("  " + " x ".join(f[:2]) + ": " + f[2])
     if not failures and not args.keep:

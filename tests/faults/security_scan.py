@@ -9,6 +9,7 @@ checked to be on loopback only; the data folder and its secrets checked to be ow
 
 import argparse
 import datetime as dt
+import hashlib
 import json
 import os
 import re
@@ -26,11 +27,14 @@ from tessary_driver import Driver  # noqa: E402
 JWT = re.compile(r"eyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}")
 SECRET_NAMES = re.compile(r"(session|token|key|secret|password|store|\.db|\.sqlite)", re.I)
 MIN_SECRET = 16  # shorter values (ids of days, letters) would match by chance
+HEX64 = re.compile(r"[0-9a-f]{64}")
+CANDIDATE = re.compile(r"[A-Za-z0-9._~+/=-]{16,}")
 
 
 def issued_secrets(data):
-    """Every long text value in the data folder's SQLite stores and session files: what was issued."""
-    secrets = set()
+    """What the session's stores say was issued: (secrets held in the clear on the device, SHA-256 keys
+    under which the server keeps the tokens and sessions it handed out)."""
+    clear, keys = set(), set()
     for root, _, files in os.walk(data):
         for name in files:
             path = os.path.join(root, name)
@@ -41,43 +45,49 @@ def issued_secrets(data):
                 try:
                     tables = [r[0] for r in con.execute("SELECT name FROM sqlite_master WHERE type='table'")]
                     for t in tables:
-                        for row in con.execute(f'SELECT * FROM "{t}"'):
-                            for v in row:
-                                if isinstance(v, str) and len(v) >= MIN_SECRET:
-                                    secrets.add(v)
+                        cursor = con.execute(f'SELECT * FROM "{t}"')
+                        columns = [c[0] for c in cursor.description]
+                        for row in cursor:
+                            for column, v in zip(columns, row):
+                                if column.endswith("_key") and isinstance(v, str) and HEX64.fullmatch(v):
+                                    keys.add(v)
                 finally:
                     con.close()
             elif name.endswith(".json") and SECRET_NAMES.search(os.path.relpath(path, data)):
                 try:
                     with open(path) as f:
-                        collect_strings(json.load(f), secrets)
+                        collect_secrets(json.load(f), clear)
                 except ValueError:
                     pass
-    return secrets
+    return clear, keys
 
 
-def collect_strings(value, out):
+def collect_secrets(value, out, key=""):
+    """Long strings of a session file, but for identifiers (a player id is no secret, and is logged)."""
     if isinstance(value, dict):
-        for v in value.values():
-            collect_strings(v, out)
+        for k, v in value.items():
+            collect_secrets(v, out, k)
     elif isinstance(value, list):
         for v in value:
-            collect_strings(v, out)
-    elif isinstance(value, str) and len(value) >= MIN_SECRET:
+            collect_secrets(v, out, key)
+    elif isinstance(value, str) and len(value) >= MIN_SECRET and not key.lower().endswith("id"):
         out.add(value)
 
 
-def scan_logs(logs, secrets):
-    """(log, what) for every secret or token found in a log."""
+def scan_logs(logs, clear, keys):
+    """(log, what) for every token or issued secret found in a log."""
     found = []
     for log in logs:
         with open(log, errors="replace") as f:
             text = f.read()
         for m in JWT.finditer(text):
             found.append((log, f"a token: {m.group(0)[:12]}…"))
-        for s in secrets:
+        for s in clear:
             if s in text:
-                found.append((log, f"an issued secret: {s[:6]}…"))
+                found.append((log, f"a secret of the device: {s[:4]}…"))
+        for word in set(CANDIDATE.findall(text)):
+            if hashlib.sha256(word.encode()).hexdigest() in keys:
+                found.append((log, f"a token the server issued: {word[:4]}…"))
     return found
 
 
@@ -197,16 +207,19 @@ def main():
     server_data = os.path.join(root, "server")
     server_addresses = server_listening(args.server, server_data)
 
-    secrets = issued_secrets(data) | issued_secrets(server_data)
+    clear, keys = issued_secrets(data)
+    server_clear, server_keys = issued_secrets(server_data)
+    clear |= server_clear
+    keys |= server_keys
     logs = [game_log, server_data + ".log"]
     for folder in (data, server_data):
         for r, _, files in os.walk(folder):
             logs += [os.path.join(r, n) for n in files if n.endswith(".log")]
-    leaks = scan_logs(logs, secrets)
+    leaks = scan_logs(logs, clear, keys)
     modes = mode_findings(data) + mode_findings(server_data)
     exposed = [a for a in game_listening + server_addresses if not is_loopback(a)]
 
-    print(f"secrets issued in the session: {len(secrets)}; logs scanned: {len(logs)}; found in logs: {len(leaks)}")
+    print(f"secrets issued in the session: {len(clear)} on the device, {len(keys)} kept by the server as keys; logs scanned: {len(logs)}; found in logs: {len(leaks)}")
     for log, what in leaks:
         print(f"  {os.path.relpath(log, root)}: {what}")
     print(f"listening: game {game_listening or 'nothing'}, tessary-server {server_addresses}; "
