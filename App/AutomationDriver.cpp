@@ -123,6 +123,25 @@ std::string AutomationDriver::Submit(const std::string& word) {
     return answer;
 }
 
+std::string AutomationDriver::Key(std::string name) {
+    if (name.empty())
+        return Fail("key needs a key name (a letter, Backspace, Enter, Space, Escape, ...)");
+    // As the window delivers them: a letter whatever the shift, the named keys in any case.
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
+        name = lower(name);
+    for (const char* named : {"Backspace", "Enter", "Space", "Escape"})
+        if (lower(name) == lower(named))
+            name = named;
+    _document.KeyDown({name});
+    Frame();
+    return Ok({{"key", name}});
+}
+
 std::string AutomationDriver::Execute(const std::string& line, bool& done) {
     std::istringstream in(line);
     std::string command;
@@ -173,6 +192,11 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
             if (word.empty())
                 return Fail("submit needs a word");
             return Submit(word);
+        }
+        if (command == "key") {
+            std::string name;
+            in >> name;
+            return Key(name);
         }
         if (command == "advance") {
             double seconds = -1;

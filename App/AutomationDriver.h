@@ -6,6 +6,8 @@
 //   type LETTERS        tap, for each letter, the displayed button whose text is that letter
 //   submit WORD         submit WORD as the enter key does; answers whether it was accepted, and the
 //                       rejection's message
+//   key NAME            press a key on the keyboard: a letter (either case), Backspace, Enter, Space,
+//                       Escape, or another key's name
 //   advance SECONDS     run frames for that much game time
 //   clock ISO-8601-UTC  set the wall clock
 //   pause | resume      send the app to the background / bring it back
@@ -45,6 +47,7 @@ public:
 private:
     std::string Tap(const std::string& name, int nth);
     std::string Submit(const std::string& word);
+    std::string Key(std::string name);
     Engine::UI::VisualElement* FindDisplayed(const std::string& name, int nth);
     void Frame();
 
