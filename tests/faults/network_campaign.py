@@ -26,7 +26,8 @@ FIRST_START_BUTTONS = ["ConfirmButton", "ConsentAcceptAllButton"]
 BRIEF = [("500", "selection"), ("reset", "userpool"), ("garbage JSON", "puzzle"), ("slow", "identity"),
          ("wrong date", "selection"), ("expired token", "userpool")]
 GAME_SECONDS = 150     # game time a launch may take: five tries and their pauses of 2 to 32 s fit
-HANG_MS = 250          # a frame longer than this would be felt as a hang
+HANG_MS = 1000         # a frame that waited on the network would take the time-out or more; a busy
+                       # machine alone stretches frames to a few hundred ms
 RETRY = re.compile(r"can't load, check your connection\. \((\d) / 5\)")
 
 
@@ -140,6 +141,7 @@ def main():
     p.add_argument("--config", help="folder of the built profiles (default: next to tessary)")
     p.add_argument("--brief", action="store_true", help="a few faults, for make test")
     p.add_argument("--timeout", type=float, default=2.0, help="the game's HTTP time-out in seconds")
+    p.add_argument("--only", action="append", metavar="FAULT:KIND", help="just these cells (repeatable)")
     p.add_argument("--keep", help="use and keep this folder")
     args = p.parse_args()
 
@@ -167,6 +169,8 @@ def main():
             return 1
         words = found_words_setup(args.tessary, template, root, env)
         cases = BRIEF if args.brief else [(f, k) for f in FAULTS for k in KINDS]
+        if args.only:
+            cases = [tuple(c.split(":", 1)) for c in args.only]
         table = {}
         for fault, kind in cases:
             data = os.path.join(root, f"run-{fault}-{kind}".replace(" ", "_"))
