@@ -36,7 +36,7 @@ POPUP_CLOSERS = ["ContinueButton", "Close", "CloseButton"]
 BOOT_SECONDS = 90  # game time a boot may take, retries included
 
 # First guesses of how long each phase takes in real time; replaced by what the campaign measures.
-INITIAL_ESTIMATES = {"boot": 1.0, "typing": 0.2, "saving": 0.02, "day change": 0.5, "token refresh": 0.5}
+INITIAL_ESTIMATES = {"boot": 0.5, "typing": 0.05, "saving": 0.01, "day change": 0.2, "token refresh": 0.2}
 
 
 def game_day(moment):
@@ -159,7 +159,8 @@ class Campaign:
             print(text, flush=True)
 
     def measure(self, phase, seconds):
-        self.estimates[phase] = 0.5 * self.estimates[phase] + 0.5 * seconds
+        # The last time it took: the next kill falls somewhere inside a phase of that length.
+        self.estimates[phase] = seconds
 
     def arm(self, drv, phase):
         drv.kill_at = time.monotonic() + self.rng.uniform(0, self.estimates[phase])
@@ -190,8 +191,7 @@ class Campaign:
                 drv.kill_at = None
                 drv.kill()
                 return
-            if phase == "boot":
-                self.measure("boot", time.monotonic() - began)
+            self.measure("boot", time.monotonic() - began)
             drv.kill_at = None
             self.check_restart(drv, n)
             if phase is None:
@@ -288,21 +288,21 @@ class Campaign:
             if phase == "typing":
                 self.arm(drv, phase)
             began = time.monotonic()
-            if not drv.send(f"type {word}").get("ok"):
+            typed = drv.send(f"type {word}").get("ok")
+            self.measure("typing", time.monotonic() - began)
+            if not typed:
                 drv.send("tap ClearButton")
                 self.close_popups(drv)
                 drv.send("tap ClearButton")
                 drv.send(f"type {word}")
             if phase == "typing":
-                self.measure(phase, time.monotonic() - began)
                 drv.kill_at = None
                 return
             if phase == "saving":
                 self.arm(drv, phase)
             began = time.monotonic()
             answer = drv.send("tap EnterButton")
-            if phase == "saving":
-                self.measure(phase, time.monotonic() - began)
+            self.measure("saving", time.monotonic() - began)
             if answer.get("ok") and word in self.found_on_screen(drv):
                 self.announced.setdefault(pid, set()).add(word)
         else:
@@ -310,8 +310,7 @@ class Campaign:
                 self.arm(drv, phase)
             began = time.monotonic()
             answer = drv.send(f"submit {word}")
-            if phase == "saving":
-                self.measure(phase, time.monotonic() - began)
+            self.measure("saving", time.monotonic() - began)
             if answer.get("accepted"):
                 self.announced.setdefault(pid, set()).add(word)
 
