@@ -19,7 +19,7 @@ KINDS = ["selection", "puzzle", "identity", "userpool", "attribution"]
 FAULTS = ["500", "reset", "truncated JSON", "garbage JSON", "slow", "wrong date", "401", "expired token"]
 
 
-class _BackendConnection(http.client.HTTPSConnection):
+class BackendConnection(http.client.HTTPSConnection):
     """Connects to the backend's loopback port but speaks TLS for the virtual host's name."""
 
     def __init__(self, host, port, context):
@@ -154,7 +154,7 @@ class FaultProxy:
 
     def _forward(self, request):
         host = request["headers"].get("host", "").split(":")[0]
-        backend = _BackendConnection(host, self.backend_port, self._client)
+        backend = BackendConnection(host, self.backend_port, self._client)
         try:
             skip = {"host", "connection", "content-length", "accept-encoding"}
             backend.putrequest(request["method"], request["target"], skip_host=True, skip_accept_encoding=True)

@@ -15,6 +15,7 @@ import os
 import re
 import shutil
 import sqlite3
+import ssl
 import stat
 import subprocess
 import sys
@@ -22,6 +23,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from crash_campaign import SEED_WORDS, seed_days  # noqa: E402
+from fault_proxy import BackendConnection  # noqa: E402
 from tessary_driver import Driver  # noqa: E402
 
 JWT = re.compile(r"eyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}")
@@ -173,15 +175,50 @@ def play_session(binary, data, log):
     return listening, drv.lines
 
 
-def server_listening(binary, folder):
+def server_session(binary, folder):
+    """tessary-server with one player signed up, logged in and refreshed, as the game does it; the
+    addresses it listened on, and what it issued in the clear."""
     proc = subprocess.Popen([binary, "serve", "--port", "0", "--data", folder], stdout=subprocess.PIPE,
                             stderr=open(folder + ".log", "ab"), text=True)
     try:
-        proc.stdout.readline()
-        return listening_addresses(proc.pid)
+        m = re.match(r"listening on 127\.0\.0\.1:(\d+) ca=(\S+)", proc.stdout.readline())
+        port, ca = int(m.group(1)), m.group(2)
+        issued = sign_in(port, ca, "tessary.localhost")
+        return listening_addresses(proc.pid), issued
     finally:
         proc.terminate()
         proc.wait(timeout=30)
+
+
+def sign_in(port, ca, domain):
+    context = ssl.create_default_context(cafile=ca)
+
+    def call(host, path, body, headers=None):
+        conn = BackendConnection(f"{host}.{domain}", port, context)
+        conn.request("POST", path, json.dumps(body), {"Content-Type": "application/json", **(headers or {})})
+        reply = conn.getresponse()
+        answer = json.loads(reply.read() or b"{}")
+        conn.close()
+        return answer
+
+    def pool(operation, body):
+        return call("userpool", "/", {"ClientId": "tessarylocaldev00client001", **body},
+                    {"Content-Type": "application/x-amz-json-1.1",
+                     "X-Amz-Target": f"AWSCognitoIdentityProviderService.{operation}"})
+
+    player = call("identity", "/v1/anonymous", {})
+    again = call("identity", "/v1/session", {"sessionToken": player["sessionToken"]})
+    password = "Aa1!" + os.urandom(4).hex()
+    pool("SignUp", {"Username": player["playerId"], "Password": password})
+    challenge = pool("InitiateAuth", {"AuthFlow": "CUSTOM_AUTH", "AuthParameters": {"USERNAME": player["playerId"]}})
+    result = pool("RespondToAuthChallenge", {
+        "ChallengeName": "CUSTOM_CHALLENGE", "Session": challenge["Session"],
+        "ChallengeResponses": {"USERNAME": player["playerId"], "ANSWER": again["accessToken"]}})["AuthenticationResult"]
+    refreshed = pool("InitiateAuth", {"AuthFlow": "REFRESH_TOKEN_AUTH",
+                                      "AuthParameters": {"REFRESH_TOKEN": result["RefreshToken"]}})
+    return {player["sessionToken"], player["accessToken"], again["accessToken"], password, challenge["Session"],
+            result["IdToken"], result["AccessToken"], result["RefreshToken"],
+            refreshed["AuthenticationResult"]["IdToken"]}
 
 
 def main():
@@ -205,11 +242,11 @@ def main():
     game_log = os.path.join(root, "game.log")
     game_listening, _ = play_session(args.tessary, data, game_log)
     server_data = os.path.join(root, "server")
-    server_addresses = server_listening(args.server, server_data)
+    server_addresses, server_issued = server_session(args.server, server_data)
 
     clear, keys = issued_secrets(data)
     server_clear, server_keys = issued_secrets(server_data)
-    clear |= server_clear
+    clear |= server_clear | server_issued
     keys |= server_keys
     logs = [game_log, server_data + ".log"]
     for folder in (data, server_data):
