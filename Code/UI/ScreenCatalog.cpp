@@ -3,6 +3,8 @@
 #include "Code/UI/Error.h"
 #include "Code/UI/Loading.h"
 #include "Code/UI/Modals/InitModal.h"
+#include "Code/UI/Popups/HelpPopup.h"
+#include "Code/UI/Popups/TermsPopup.h"
 #include "Engine/Core/Error.h"
 
 #include <functional>
@@ -22,6 +24,8 @@ const std::map<std::string, Factory>& Catalog() {
         {"InitModal", Make<Modals::InitModal>()},
         {"Loading", Make<Loading>()},
         {"Error", Make<Error>()},
+        {"TermsPopup", Make<Popups::TermsPopup>()},
+        {"HelpPopup", Make<Popups::HelpPopup>()},
     };
     return catalog;
 }
