@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <memory>
@@ -50,6 +51,9 @@ private:
     std::string Key(std::string name);
     Engine::UI::VisualElement* FindDisplayed(const std::string& name, int nth);
     void Frame();
+    // Frames for seconds of game time, or until done() holds (true then).
+    bool RunFrames(double seconds, const std::function<bool()>& done);
+    static constexpr float NetworkFrameSeconds = 0.0001f;
 
     Engine::HeadlessRuntime& _runtime;
     Engine::UI::UIDocument& _document;
