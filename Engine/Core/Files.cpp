@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sstream>
 #include <unistd.h>
@@ -36,11 +38,25 @@ std::string Files::ReadAllText(const std::string& path) {
 }
 
 namespace {
+// A process killed between writing its temporary file and the rename leaves the file behind; the next
+// write of the same file sweeps those of processes that are gone.
+void RemoveLeftoverTemporaries(const fs::path& target, const std::string& prefix) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(target.parent_path().empty() ? "." : target.parent_path(), error)) {
+        std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix))
+            continue;
+        char* end = nullptr;
+        long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid > 0 && *end == '\0' && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            fs::remove(entry.path(), error);
+    }
+}
+
 void WriteReplacing(const std::string& path, const std::string& text, bool ownerOnly) {
     fs::path target(path);
-    std::string temp =
-        (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid())))
-            .string();
+    const std::string prefix = "." + target.filename().string() + ".tmp-";
+    std::string temp = (target.parent_path() / (prefix + std::to_string(::getpid()))).string();
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
     // A leftover temporary file would keep its old, wider mode through O_CREAT.
     if (fd < 0 || (ownerOnly && ::fchmod(fd, 0600) != 0)) {
@@ -80,6 +96,7 @@ void WriteReplacing(const std::string& path, const std::string& text, bool owner
         ::unlink(temp.c_str());
         throw IoError(message);
     }
+    RemoveLeftoverTemporaries(target, prefix);
     // Make the rename itself durable.
     int dir = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_CLOEXEC);
     if (dir >= 0) {

@@ -122,6 +122,12 @@ TEST(FilesTest, AFailureBeforeTheRenameLeavesTheOldFile) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(Files::ReadAllText(path), "[\"old\"]");
+    // The killed writer's temporary file goes with the next write of the same file.
+    auto leftover = dir + "/.words.json.tmp-" + std::to_string(child);
+    EXPECT_TRUE(Files::Exists(leftover));
+    Files::WriteAllText(path, "[\"next\"]");
+    EXPECT_FALSE(Files::Exists(leftover));
+    EXPECT_EQ(Files::ReadAllText(path), "[\"next\"]");
     Files::DeleteDirectory(dir);
 }
 
