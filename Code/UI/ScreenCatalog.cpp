@@ -3,6 +3,7 @@
 #include "Code/UI/Error.h"
 #include "Code/UI/Loading.h"
 #include "Code/UI/Modals/InitModal.h"
+#include "Code/UI/Modals/MenuModal.h"
 #include "Engine/Core/Error.h"
 
 #include <functional>
@@ -20,6 +21,7 @@ template <typename T> Factory Make() {
 const std::map<std::string, Factory>& Catalog() {
     static const std::map<std::string, Factory> catalog{
         {"InitModal", Make<Modals::InitModal>()},
+        {"MenuModal", Make<Modals::MenuModal>()},
         {"Loading", Make<Loading>()},
         {"Error", Make<Error>()},
     };

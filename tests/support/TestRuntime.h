@@ -12,7 +12,7 @@ namespace Tests {
 class TestRuntime {
 public:
     static constexpr const char* DefaultProfileJson =
-        R"({"environment":"test","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})";
+        R"({"environment":"test","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"},"share":{"link":"https://tessary.test/get"}})";
 
     explicit TestRuntime(const std::string& profileJson = DefaultProfileJson,
                          Engine::UtcTime start = std::chrono::system_clock::now());
