@@ -8,8 +8,10 @@
 #include "Code/UI/Error.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Popups/PopupBase.h"
-#include "Code/UI/Library/ScreenPresence.h"
 #include "Code/UI/Loading.h"
+#include "Code/UI/Modals/HintModal.h"
+#include "Code/UI/Popups/NewPuzzlePopup.h"
+#include "Code/UI/Popups/WelcomeBackPopup.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/GameObject.h"
@@ -18,7 +20,6 @@
 
 namespace Code::UI {
 
-using Library::ScreenPresence;
 using Library::Popups::PopupParameters;
 using Plugins::TavikHaptic::Haptic;
 using Services::Puzzle::PuzzleService;
@@ -225,14 +226,14 @@ void UIManager::OnPuzzleLoaded() {
 }
 
 void UIManager::OnPuzzleChanged() {
-    if (ScreenPresence::IsOnScreen("NewPuzzlePopup"))
+    if (Popups::NewPuzzlePopup::IsOnScreen())
         return;
     auto showing = ShowPopup("NewPuzzlePopup", std::make_shared<PopupParameters>());
 }
 
 void UIManager::OnPuzzleDidNotChange() {
-    if (ScreenPresence::IsOnScreen("WelcomeBackPopup") || ScreenPresence::IsOnScreen("NewPuzzlePopup") ||
-        ScreenPresence::IsOnScreen("HintModal"))
+    if (Popups::WelcomeBackPopup::IsOnScreen() || Popups::NewPuzzlePopup::IsOnScreen() ||
+        Modals::HintModal::IsOnScreen())
         return;
     auto showing = ShowPopup("WelcomeBackPopup", std::make_shared<PopupParameters>());
 }

@@ -51,12 +51,12 @@ void GameScreens::SeedFound(const std::string& puzzleId, const Words& found) {
                                 Code::Util::JsonHelper::ToJson(found));
 }
 
-void GameScreens::Boot(const Puzzle& today, const Words& found) {
+void GameScreens::Boot(const Puzzle& today, const Words& found, bool keepGreeting) {
     SeedDay(Today, today, found);
-    Boot();
+    Boot(keepGreeting);
 }
 
-void GameScreens::Boot() {
+void GameScreens::Boot(bool keepGreeting) {
     bool completed = false;
     auto token = Code::Game::GameManager::InitCompleted.Add([&] { completed = true; });
     App::BuildGameScene(rt.Scene(), {document, assets});
@@ -64,14 +64,20 @@ void GameScreens::Boot() {
     Code::Game::GameManager::InitCompleted.Remove(token);
     ASSERT_TRUE(completed) << "the boot did not complete";
     Settle();
+    if (!keepGreeting && TopPopup() == "WelcomeBackPopup") {
+        Tap("ContinueButton");
+        Settle();
+    }
     Plugins::Desktop::DesktopPlugins::ClearRecords(); // what the boot's screens did is not the test's
 }
 
 VisualElement* GameScreens::Find(const std::string& name) {
     document.Update(0);
-    for (auto* e : document.Root().QueryAll<VisualElement>(name))
-        if (e->IsDisplayed())
-            return e;
+    // The last in tree order is the one drawn on top: a popup's button before the screen's beneath.
+    auto all = document.Root().QueryAll<VisualElement>(name);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->IsDisplayed())
+            return *it;
     return nullptr;
 }
 
@@ -95,6 +101,13 @@ void GameScreens::Tap(const std::string& name) {
     document.PointerDown(centre);
     document.PointerUp(centre);
     Frame();
+}
+
+void GameScreens::CloseAllPopups() {
+    for (int i = 0; i < 5 && !TopPopup().empty(); ++i) {
+        Tap("Close");
+        Settle();
+    }
 }
 
 void GameScreens::Type(const std::string& letters) {

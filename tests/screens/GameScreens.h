@@ -38,15 +38,17 @@ protected:
     // Before Boot: a day's selection and puzzle in the caches, and its found words.
     void SeedDay(const std::string& day, const Puzzle& puzzle, const Words& found = {});
     void SeedFound(const std::string& puzzleId, const Words& found);
-    // Builds the game's scene and runs the boot until the main screen has faded in.
-    void Boot();
-    void Boot(const Puzzle& today, const Words& found = {});
+    // Builds the game's scene and runs the boot until the main screen has faded in. A returning
+    // player's welcome-back popup is closed with its continue button unless keepGreeting.
+    void Boot(bool keepGreeting = false);
+    void Boot(const Puzzle& today, const Words& found = {}, bool keepGreeting = false);
 
     void Frame() { rt.Runtime().Step(); }
     void Advance(double seconds) { rt.Runtime().Advance(seconds); }
     // Lets fades and transitions finish.
     void Settle() { Advance(0.5); }
 
+    // The displayed element named name drawn on top of any others of that name.
     Engine::UI::VisualElement* Find(const std::string& name);
     template <class T> T* FindAs(const std::string& name) { return dynamic_cast<T*>(Find(name)); }
     std::string TextOf(const std::string& name);
@@ -54,6 +56,8 @@ protected:
     // A press and release at the centre of the displayed element named name; fails the test when it is
     // missing or covered.
     void Tap(const std::string& name);
+    // Closes popups with their close buttons until none is left.
+    void CloseAllPopups();
     // Taps the letter keys for letters (either case), then nothing else.
     void Type(const std::string& letters);
     // Types word and taps enter.
