@@ -1,7 +1,9 @@
 # The two commands of the README: `make play` and `make test`.
 JOBS ?= $(shell nproc)
+# cmake --build runs make under this make: keep its "Entering directory" lines out of the output.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build test play asan bench clean
+.PHONY: deps build test play asan bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -21,8 +23,13 @@ asan: deps
 bench: build
 	@scripts/run-benchmarks
 
+# A short run of every fuzz target (FUZZ_SECONDS each); scripts/run-fuzzers 600 for a long one.
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	@scripts/run-fuzzers $(FUZZ_SECONDS)
+
 play: build
 	@./build/App/tessary $(ARGS)
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

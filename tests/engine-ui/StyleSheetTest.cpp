@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseErrorCase{"UnterminatedComment", ".a { }\n/* never closed", 2, 1, "comment"},
         ParseErrorCase{"BadKeyword", ".a {\n  flex-direction: sideways;\n}", 2, 19, "row, row-reverse"},
         ParseErrorCase{"NegativeBorder", ".a { border-width: -1px; }", 1, 20, "negative"},
-        ParseErrorCase{"TooManySides", ".a { margin: 1px 2px 3px 4px 5px; }", 1, 30, "1 to 4"}),
+        ParseErrorCase{"TooManySides", ".a { margin: 1px 2px 3px 4px 5px; }", 1, 30, "1 to 4"},
+        ParseErrorCase{"VarWithoutDashes", ".a { color: var(accent); }", 1, 17, "custom property name"},
+        ParseErrorCase{"VarWithTwoNames", ".a { color: var(--a --b); }", 1, 21, "expected ')'"},
+        ParseErrorCase{"BrokenVarInFallback", ".a { color: var(--a, var(b)); }", 1, 26, "custom property name"},
+        ParseErrorCase{"VarOfUnknownProperty", ".a {\n  colour: var(--a);\n}", 2, 3, "unknown property 'colour'"},
+        ParseErrorCase{"CustomPropertyWithoutName", ".a { --: red; }", 1, 6, "name after '--'"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(StyleSheet, FileErrorsNameTheFile) {
@@ -193,6 +198,9 @@ TEST(StyleValues, InlineCssParsesDeclarations) {
     EXPECT_FLOAT_EQ(e.ResolvedStyle().Rotate, 90);
     EXPECT_EQ(e.ResolvedStyle().Display, DisplayMode::None);
     EXPECT_THROW(e.Style().SetFromCss("rotate: 90"), LoadError);
+    // Inline styles are resolved without a cascade of their own: variables stay in stylesheets.
+    EXPECT_THROW(e.Style().SetFromCss("color: var(--ink)"), LoadError);
+    EXPECT_THROW(e.Style().SetFromCss("--ink: red"), LoadError);
 }
 
 } // namespace

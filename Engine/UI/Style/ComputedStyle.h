@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/UI/Base/Color.h"
+#include "Engine/UI/Style/CustomProperties.h"
 #include "Engine/UI/Style/StyleTypes.h"
 
 namespace Engine::UI {
@@ -70,6 +71,8 @@ struct ComputedStyle {
 #define TESSARY_UI_FIELD(id, css, type, syntax, inherited, initial) type id = initial;
     TESSARY_UI_STYLE_PROPERTIES(TESSARY_UI_FIELD)
 #undef TESSARY_UI_FIELD
+    // Inherited; only var() reads them.
+    CustomProperties Custom;
 
     bool operator==(const ComputedStyle&) const = default;
     bool LayoutEquals(const ComputedStyle& other) const;

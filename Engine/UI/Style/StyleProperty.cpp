@@ -35,7 +35,7 @@ bool ComputedStyle::InheritedEquals(const ComputedStyle& o) const {
         return false;
     TESSARY_UI_STYLE_PROPERTIES(TESSARY_UI_CMP)
 #undef TESSARY_UI_CMP
-    return true;
+    return Custom == o.Custom;
 }
 
 namespace {
@@ -580,6 +580,7 @@ void InheritFrom(ComputedStyle& style, const ComputedStyle& parent) {
         style.id = parent.id;
     TESSARY_UI_STYLE_PROPERTIES(TESSARY_UI_INHERIT)
 #undef TESSARY_UI_INHERIT
+    style.Custom = parent.Custom;
 }
 
 StyleValue GetProperty(const ComputedStyle& style, StyleProperty p) {

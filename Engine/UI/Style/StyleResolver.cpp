@@ -118,12 +118,43 @@ ComputedStyle StyleResolver::Cascade(const VisualElement& e) const {
     const ComputedStyle* parent = e._parent ? &e._parent->_computed : nullptr;
     if (parent)
         InheritFrom(s, *parent);
+    // Custom properties first, so every var() of the element sees its final set.
+    _custom.clear();
     for (const StyleRule* rule : e._matchedRules)
-        for (const StyleDeclaration& d : rule->Declarations)
-            ApplyDeclaration(s, d, parent);
+        for (const CustomDeclaration& c : rule->Custom)
+            _custom.push_back(&c);
+    if (!_custom.empty())
+        s.Custom = ComputeCustomProperties(s.Custom, _custom);
+    for (const StyleRule* rule : e._matchedRules) {
+        auto deferred = rule->Deferred.begin();
+        for (std::size_t i = 0; i <= rule->Declarations.size(); ++i) {
+            for (; deferred != rule->Deferred.end() && deferred->Position == i; ++deferred)
+                ApplyDeferred(s, *deferred, parent);
+            if (i < rule->Declarations.size())
+                ApplyDeclaration(s, rule->Declarations[i], parent);
+        }
+    }
     for (const StyleDeclaration& d : e._inline.Declarations())
         ApplyDeclaration(s, d, parent);
     return s;
+}
+
+void StyleResolver::ApplyDeferred(ComputedStyle& s, const DeferredDeclaration& d, const ComputedStyle* parent) const {
+    _declarations.clear();
+    auto value = SubstituteVariables(d.Value, s.Custom);
+    if (value && !ParseDeclaration(d.Name, *value, _declarations)) {
+        for (const StyleDeclaration& longhand : _declarations)
+            ApplyDeclaration(s, longhand, parent);
+        return;
+    }
+    // Invalid once substituted: the property acts as if not set by any rule (inherited or initial).
+    _declarations.clear();
+    ParseDeclaration(d.Name, "initial", _declarations);
+    for (StyleDeclaration& longhand : _declarations) {
+        if (IsInherited(longhand.Property))
+            longhand.Value = StyleValue::Inherit();
+        ApplyDeclaration(s, longhand, parent);
+    }
 }
 
 } // namespace Engine::UI

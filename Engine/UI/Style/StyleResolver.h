@@ -17,7 +17,8 @@ class VisualElement;
 // Cascade: built-in defaults (UIDocument's default sheet) lose to every other rule; among the others a
 // higher specificity wins, then the later sheet (document sheets in the order added, then sheets on
 // elements from the outermost in), then the later rule; the inline style wins over all. Inherited
-// properties start from the parent's values.
+// properties start from the parent's values. Custom properties (--name) cascade the same way and are
+// inherited; a declaration that uses var() is parsed here, with the element's custom properties.
 class StyleResolver {
 public:
     explicit StyleResolver(UIDocument& document) : _document(document) {}
@@ -29,6 +30,8 @@ private:
     void Visit(VisualElement& e, bool forceMatch, bool parentInheritedChanged);
     void Match(VisualElement& e);
     ComputedStyle Cascade(const VisualElement& e) const;
+    void ApplyDeferred(ComputedStyle& style, const DeferredDeclaration& declaration,
+                       const ComputedStyle* parent) const;
 
     struct Ranked {
         std::uint8_t Origin;
@@ -42,6 +45,9 @@ private:
     std::vector<const StyleSheet*> _scoped;
     std::vector<StyleSheet::Match> _matches;
     std::vector<Ranked> _ranked;
+    // Scratch space of Cascade, kept to spare allocations.
+    mutable std::vector<const CustomDeclaration*> _custom;
+    mutable std::vector<StyleDeclaration> _declarations;
     int _count = 0;
 };
 

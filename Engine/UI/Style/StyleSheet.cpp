@@ -1,6 +1,7 @@
 #include "Engine/UI/Style/StyleSheet.h"
 
 #include "Engine/UI/Base/LoadError.h"
+#include "Engine/UI/Style/CssChars.h"
 #include "Engine/UI/Elements/VisualElement.h"
 
 #include <algorithm>
@@ -38,10 +39,6 @@ bool MatchesFrom(const Selector& s, std::size_t part, const VisualElement& e) {
     return false;
 }
 
-bool IsIdentChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
-}
-
 class CssParser {
 public:
     CssParser(std::string_view text, std::string file) : _source(text), _file(std::move(file)) {
@@ -77,7 +74,7 @@ public:
             rule.Line = LineOf(_pos);
             ParseSelectors(_pos, open, rule.Selectors);
             _pos = open + 1;
-            ParseBlock(rule.Declarations);
+            ParseBlock(rule);
             rules.push_back(std::move(rule));
         }
         return rules;
@@ -86,9 +83,9 @@ public:
     // Inline declarations (a style attribute): no braces, faults reported from line `line` on.
     std::vector<StyleDeclaration> ParseInline(int line) {
         _lineBase = line > 0 ? line - 1 : 0;
-        std::vector<StyleDeclaration> out;
-        ParseBlock(out, true);
-        return out;
+        StyleRule block;
+        ParseBlock(block, true);
+        return std::move(block.Declarations);
     }
 
 private:
@@ -104,7 +101,7 @@ private:
 
     std::string ReadIdent(std::size_t& i, std::size_t end, const char* what) {
         std::size_t start = i;
-        while (i < end && IsIdentChar(_text[i]))
+        while (i < end && Css::IsIdentChar(_text[i]))
             ++i;
         if (i == start)
             Fail(start, std::string("expected ") + what);
@@ -168,7 +165,7 @@ private:
         std::size_t start = i;
         if (_text[i] == '*') {
             ++i;
-        } else if (IsIdentChar(_text[i])) {
+        } else if (Css::IsIdentChar(_text[i])) {
             c.Type = ReadIdent(i, end, "a type name");
         }
         while (i < end) {
@@ -202,7 +199,7 @@ private:
         return c;
     }
 
-    void ParseBlock(std::vector<StyleDeclaration>& out, bool inlineBlock = false) {
+    void ParseBlock(StyleRule& rule, bool inlineBlock = false) {
         for (;;) {
             SkipSpace();
             if (_pos >= _text.size()) {
@@ -243,7 +240,9 @@ private:
             if (_pos >= _text.size() && !inlineBlock)
                 Fail(_pos, "missing '}'");
             std::string_view value(_text.data() + valueStart, _pos - valueStart);
-            if (auto error = ParseDeclaration(name, value, out)) {
+            if (name.starts_with("--") || UsesVariables(value))
+                AddVariableDeclaration(rule, nameStart, name, valueStart, value, inlineBlock);
+            else if (auto error = ParseDeclaration(name, value, rule.Declarations)) {
                 std::size_t offset =
                     error->Message.rfind("unknown property", 0) == 0 ? nameStart : valueStart + error->Offset;
                 // Point at the first non-blank character of the faulty part.
@@ -254,6 +253,27 @@ private:
             if (_pos < _text.size() && _text[_pos] == ';')
                 ++_pos;
         }
+    }
+
+    // A custom property, or a declaration whose value waits for var() substitution at style time:
+    // only its form is checked here.
+    void AddVariableDeclaration(StyleRule& rule, std::size_t nameStart, const std::string& name,
+                                std::size_t valueStart, std::string_view value, bool inlineBlock) {
+        if (inlineBlock)
+            Fail(nameStart, "custom properties and var() belong in a stylesheet, not an inline style");
+        bool custom = name.starts_with("--");
+        if (custom && name.size() == 2)
+            Fail(nameStart, "a custom property needs a name after '--'");
+        std::vector<StyleDeclaration> probe;
+        if (!custom && ParseDeclaration(name, "initial", probe))
+            Fail(nameStart, "unknown property '" + name + "'");
+        if (auto error = CheckVariables(value))
+            Fail(valueStart + error->Offset, error->Message + " in '" + name + "'");
+        std::string trimmed(Css::Trim(value));
+        if (custom)
+            rule.Custom.push_back({name, std::move(trimmed)});
+        else
+            rule.Deferred.push_back({name, std::move(trimmed), rule.Declarations.size()});
     }
 
     int _lineBase = 0;

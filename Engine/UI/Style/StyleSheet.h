@@ -38,9 +38,19 @@ struct Selector {
     bool Matches(const VisualElement& element) const;
 };
 
+// A declaration whose value uses var(): parsed once the element's custom properties are known. It
+// comes after the first Position typed declarations of its rule.
+struct DeferredDeclaration {
+    std::string Name;
+    std::string Value;
+    std::size_t Position = 0;
+};
+
 struct StyleRule {
     std::vector<Selector> Selectors;
     std::vector<StyleDeclaration> Declarations;
+    std::vector<CustomDeclaration> Custom;
+    std::vector<DeferredDeclaration> Deferred;
     int Line = 0;
 };
 
