@@ -8,6 +8,7 @@
 #include "Code/UI/Popups/CompletionistPopup.h"
 #include "Code/UI/Popups/NewPuzzlePopup.h"
 #include "Code/UI/Popups/ProgressPopup.h"
+#include "Code/UI/Popups/SettingsPopup.h"
 #include "Code/UI/Popups/WelcomeBackPopup.h"
 #include "Code/UI/Popups/YesterdaysKey.h"
 #include "Engine/Core/Error.h"
@@ -34,6 +35,7 @@ const std::map<std::string, Factory>& Catalog() {
         {"YesterdaysKey", Make<Popups::YesterdaysKey>()},
         {"ProgressPopup", Make<Popups::ProgressPopup>()},
         {"CompletionistPopup", Make<Popups::CompletionistPopup>()},
+        {"SettingsPopup", Make<Popups::SettingsPopup>()},
         {"Loading", Make<Loading>()},
         {"Error", Make<Error>()},
     };

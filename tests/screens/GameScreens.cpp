@@ -26,8 +26,15 @@ Puzzle PraisePuzzle(const std::string& id) {
                   Words{"plan", "plant", "planet", "capelet", "tentacle", "appellant", "placent", "placenta"}};
 }
 
-GameScreens::GameScreens()
-    : rt(TestRuntime::DefaultProfileJson, Engine::ParseUtc(std::string(Today) + "T12:00:00Z")),
+std::string GameScreens::Profile(const std::string& environment) {
+    return R"({"environment":")" + environment +
+           R"(","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"},)"
+           R"("share":{"link":"https://tessary.test/get"},)"
+           R"("privacy":{"termsUrl":"https://tessary.test/terms","privacyUrl":"https://tessary.test/privacy"}})";
+}
+
+GameScreens::GameScreens(const std::string& profileJson)
+    : rt(profileJson, Engine::ParseUtc(std::string(Today) + "T12:00:00Z")),
       assets(std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI") {
     rt.Runtime().AddFrameHook([this](float dt) { document.Update(dt); });
 }

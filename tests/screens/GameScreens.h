@@ -32,7 +32,10 @@ protected:
     static constexpr const char* Yesterday = "2024-02-29";
     static constexpr const char* Tomorrow = "2024-03-02";
 
-    GameScreens();
+    // The test profile: environment "test" (or the one given), the share link and the legal pages.
+    static std::string Profile(const std::string& environment = "test");
+
+    explicit GameScreens(const std::string& profileJson = Profile());
     ~GameScreens() override;
 
     // Before Boot: a day's selection and puzzle in the caches, and its found words.

@@ -142,6 +142,23 @@ TEST_P(ScreenshotTest, Completionist) {
     Shot("completionist");
 }
 
+TEST_P(ScreenshotTest, Settings) {
+    BootThemed({"plan"});
+    Tap("SettingsButton");
+    Settle();
+    ASSERT_EQ(TopPopup(), "SettingsPopup");
+    Shot("settings");
+    EXPECT_NE(Find("ClearCachesButton"), nullptr); // a test build
+}
+
+TEST_P(ScreenshotTest, YesterdaysKeyWithoutPlay) {
+    Engine::PlayerPrefs::SetInt("tavik.settings.DarkMode", GetParam().Dark ? 1 : 0);
+    Boot(FortyPointPuzzle());
+    Tap("YesterdaysKeyButton");
+    Settle();
+    Shot("yesterdays-key-none");
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, ScreenshotTest, ::testing::Values(Theme{"light", false}, Theme{"dark", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

@@ -3,6 +3,8 @@
 // step completes at once.
 #include "Code/Services/ServiceSingleton.h"
 
+#include <string>
+
 namespace Code::Services::ToSPP {
 
 class TermsService : public ServiceSingleton<TermsService> {
@@ -10,6 +12,10 @@ public:
     TermsService();
     const ServiceTypes& DependsOn() const override { return _dependsOn; }
     Engine::Task<void> InitializeService() override;
+
+    // The addresses of the legal pages (profile settings privacy.termsUrl and privacy.privacyUrl).
+    static std::string TermsURL();
+    static std::string PrivacyURL();
 
     // The current terms must be accepted before play goes on (the UI shows the terms popup).
     static inline Engine::Event<> NeedsTermsAcceptance;
