@@ -1,0 +1,128 @@
+// Frame costs of the real game's main screen: an idle frame, and frames while the rank bar glides after
+// each find (a word found every half second, as a quick player does). A frame is what the runtime
+// does: clock, scheduler, scene update, UI update, and a software paint when something changed.
+#include "App/GameScene.h"
+#include "Code/Game/GameManager.h"
+#include "Code/Services/Boot.h"
+#include "Code/Services/Puzzle/PuzzleService.h"
+#include "Code/Services/PuzzleSelection/Library/Selection.h"
+#include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
+#include "Code/Services/PuzzleStorage/Library/Puzzle.h"
+#include "Code/Util/JsonHelper.h"
+#include "Engine/Core/Configuration.h"
+#include "Engine/Core/Files.h"
+#include "Engine/Runtime/HeadlessRuntime.h"
+#include "Engine/UI/Paint/OffscreenCanvas.h"
+#include "Engine/UI/Templates/VisualTreeAsset.h"
+#include "Engine/UI/UIDocument.h"
+#include "Plugins/Desktop/DesktopPlugins.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using Code::Services::Puzzle::PuzzleService;
+
+// Every word of four to six letters over a, b, c, d, e, f, g that holds the centre a: far more finds
+// than a benchmark run needs.
+std::vector<std::string> ManyWords() {
+    std::vector<std::string> words;
+    const std::string letters = "abcdefg";
+    for (char x : letters)
+        for (char y : letters)
+            for (char z : letters)
+                words.push_back(std::string("a") + x + y + z);
+    return words;
+}
+
+class Game {
+public:
+    Game() : _dir((std::filesystem::temp_directory_path() / "tessary-bench-screens").string()) {
+        Engine::Files::DeleteDirectory(_dir);
+        Engine::Configuration::LoadFromText(
+            "bench", R"({"environment":"bench","backend":{"domain":"tessary.invalid"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})");
+        Plugins::Desktop::DesktopPlugins::Register();
+        Code::Services::Boot::Reset();
+        Engine::HeadlessRuntime::Options options;
+        options.DataPath = _dir;
+        _runtime = std::make_unique<Engine::HeadlessRuntime>(options);
+        Seed();
+        _document = std::make_unique<Engine::UI::UIDocument>();
+        _assets = std::make_unique<Engine::UI::UIAssets>(std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI");
+        _canvas = std::make_unique<Engine::UI::OffscreenCanvas>(_document->ViewportSize(), 2.0f, _document->Fonts());
+        _runtime->AddFrameHook([this](float dt) {
+            _document->Update(dt);
+            if (_document->NeedsRepaint())
+                _document->Paint(_canvas->GetPainter());
+        });
+        bool booted = false;
+        auto token = Code::Game::GameManager::InitCompleted.Add([&] { booted = true; });
+        App::BuildGameScene(_runtime->GetScene(), {*_document, *_assets});
+        _runtime->RunUntil([&] { return booted; }, 60);
+        Code::Game::GameManager::InitCompleted.Remove(token);
+        _booted = booted;
+        _runtime->Advance(1); // the fade-in is over
+    }
+    ~Game() {
+        _canvas.reset();
+        _runtime.reset();
+        _document.reset();
+        Code::Services::Boot::Reset();
+        Engine::Files::DeleteDirectory(_dir);
+    }
+
+    bool Booted() const { return _booted; }
+    void Frame() { _runtime->Step(); }
+    void FindNextWord() { PuzzleService::Instance()->SubmitWord(_words.at(_next++ % _words.size())); }
+
+private:
+    void Seed() {
+        using Code::Util::JsonHelper;
+        const auto day = Code::Services::PuzzleSelection::PuzzleSelectionService::GameDay(Engine::Time::UtcNow());
+        _words = ManyWords();
+        Code::Services::PuzzleStorage::Library::Puzzle puzzle{"bench", "a", std::vector<std::string>{"b", "c", "d", "e", "f", "g"}, _words};
+        Engine::Files::CreateDirectory(_dir + "/selection-cache");
+        Engine::Files::CreateDirectory(_dir + "/puzzle-cache");
+        Engine::Files::WriteAllText(_dir + "/selection-cache/" + day + ".json",
+                                    JsonHelper::ToJson(Code::Services::PuzzleSelection::Library::Selection{day, "bench"}));
+        Engine::Files::WriteAllText(_dir + "/puzzle-cache/bench.json", JsonHelper::ToJson(puzzle));
+    }
+
+    std::string _dir;
+    std::unique_ptr<Engine::HeadlessRuntime> _runtime;
+    std::unique_ptr<Engine::UI::UIDocument> _document;
+    std::unique_ptr<Engine::UI::UIAssets> _assets;
+    std::unique_ptr<Engine::UI::OffscreenCanvas> _canvas;
+    std::vector<std::string> _words;
+    size_t _next = 0;
+    bool _booted = false;
+};
+
+void BM_MainScreenIdleFrame(benchmark::State& state) {
+    Game game;
+    if (!game.Booted())
+        state.SkipWithError("boot did not complete");
+    for (auto _ : state)
+        game.Frame();
+}
+BENCHMARK(BM_MainScreenIdleFrame);
+
+// 30 frames per find: the message, the new chip, the scroll and the bar's glide all land in them.
+void BM_MainScreenFrameWhileTheBarGlides(benchmark::State& state) {
+    Game game;
+    if (!game.Booted())
+        state.SkipWithError("boot did not complete");
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 30 == 0)
+            game.FindNextWord();
+        game.Frame();
+    }
+}
+BENCHMARK(BM_MainScreenFrameWhileTheBarGlides);
+
+} // namespace
+
+BENCHMARK_MAIN();
