@@ -9,10 +9,10 @@
 #include "Server/HttpsListener.h"
 #include "Server/IdentityService.h"
 #include "Server/PuzzleGenerator.h"
+#include "Server/PuzzlePlan.h"
 #include "Server/ServerClock.h"
 #include "Server/SigningKey.h"
 #include "Server/UserPoolService.h"
-#include "Server/WordList.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,11 +117,8 @@ void LocalBackend::OpenStore(Running& r) {
 }
 
 void LocalBackend::MakeServices(Running& r) {
-    PuzzleRules rules;
-    rules.Seed = _options.Seed;
-    rules.MinValidWords = _options.MinValidWords;
-    rules.MaxValidWords = _options.MaxValidWords;
-    r.Generator = std::make_unique<PuzzleGenerator>(WordList::Load(_options.WordsFile), rules);
+    r.Generator =
+        std::make_unique<PuzzleGenerator>(PuzzlePlan::LoadWords(_options).List, PuzzlePlan::Rules(_options));
     r.Identity = std::make_unique<IdentityService>(
         *r.Store, *_clock, *r.IdentityKey,
         IdentityService::Settings{"https://" + HostName("identity"), _options.IdentityTokenLifetime});

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace httplib {
 struct Request;
@@ -27,7 +28,13 @@ struct LocalBackendOptions {
     int Port = 0;
     // Holds the development CA, the server certificate, the signing keys and the SQLite store.
     std::filesystem::path DataFolder = "tessary-server-data";
-    std::filesystem::path WordsFile = "/usr/share/dict/american-english";
+    // Puzzle words: the lists of Debian's scowl package in ScowlFolder up to WordLevel (10: the most
+    // common words, 95: the rarest), or, when WordsFile is set, that plain list of one word a line. The
+    // server's own blocklist and those of BlockedWordsFiles keep words out of every puzzle.
+    std::filesystem::path ScowlFolder = "/usr/share/dict/scowl";
+    int WordLevel = 35;
+    std::filesystem::path WordsFile;
+    std::vector<std::filesystem::path> BlockedWordsFiles;
     // Hosts are selection., puzzle., userpool., identity., attribution. (and admin. with Admin) + Domain.
     std::string Domain = "tessary.localhost";
     std::uint64_t Seed = 1;
@@ -52,7 +59,7 @@ struct LocalBackendOptions {
     std::chrono::seconds SessionLifetime{180};
 
     int MinValidWords = 20;
-    int MaxValidWords = 80;
+    int MaxValidWords = 60;
     // Request threads (idle keep-alive connections hold none). 0: one per core, at least 8.
     int Threads = 0;
 

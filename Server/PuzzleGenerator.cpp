@@ -37,10 +37,37 @@ constexpr std::uint32_t LetterS = 1u << ('s' - 'a');
 constexpr std::uint64_t IdTag = 0x7e55;
 constexpr int IdRounds = 4;
 constexpr std::uint64_t HalfMask = 0xffffff;
+constexpr std::size_t IdHalfDigits = 12;
+
+// The low `digits` hex digits of `value`, lower case.
+std::string Hex(std::uint64_t value, std::size_t digits) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string text(digits, '0');
+    for (std::size_t i = digits; i > 0; --i) {
+        text[i - 1] = Digits[value & 15];
+        value >>= 4;
+    }
+    return text;
+}
 
 } // namespace
 
 PuzzleGenerator::PuzzleGenerator(const WordList& words, PuzzleRules rules) : _rules(rules) {
+    Qualify(Group(words));
+    if (_candidates.size() < static_cast<std::size_t>(std::max(1, _rules.NoRepeatDays))) {
+        throw std::runtime_error("the word list yields " + std::to_string(_candidates.size()) +
+                                 " letter sets, fewer than the " + std::to_string(_rules.NoRepeatDays) +
+                                 " days a set must not come back within");
+    }
+    Shuffle();
+}
+
+int PuzzleGenerator::WordScore(std::string_view word, bool pangram) {
+    int score = word.size() == WordList::MinimumLength ? 1 : static_cast<int>(word.size());
+    return pangram ? score + 7 : score;
+}
+
+std::vector<std::uint32_t> PuzzleGenerator::Group(const WordList& words) {
     // Words with an "s" can never be in a puzzle, since no letter set has one.
     std::vector<std::uint32_t> indexes;
     indexes.reserve(words.Words().size());
@@ -57,43 +84,74 @@ PuzzleGenerator::PuzzleGenerator(const WordList& words, PuzzleRules rules) : _ru
     for (std::uint32_t i = 0; i < indexes.size(); ++i) {
         std::uint32_t mask = words.Masks()[indexes[i]];
         _words.push_back(words.Words()[indexes[i]]);
-        auto [group, added] = _groups.try_emplace(mask, WordRange{i, i});
+        bool pangram = std::popcount(mask) == WordList::MaximumDistinctLetters;
+        auto [group, added] = _groups.try_emplace(mask, WordRange{i, i, 0});
         group->second.End = i + 1;
-        if (added && std::popcount(mask) == WordList::MaximumDistinctLetters) {
+        group->second.Score += WordScore(_words.back(), pangram);
+        if (added && pangram) {
             pangramSets.push_back(mask);
         }
     }
+    return pangramSets;
+}
 
-    // Sets come out in mask order, so the candidate list and the plan do not depend on hashing.
-    for (std::uint32_t letters : pangramSets) {
-        int counts[26] = {};
-        for (std::uint32_t sub = letters; sub != 0; sub = (sub - 1) & letters) {
-            auto group = _groups.find(sub);
-            if (group == _groups.end()) {
-                continue;
-            }
-            int size = static_cast<int>(group->second.End - group->second.Begin);
-            for (std::uint32_t bits = sub; bits != 0; bits &= bits - 1) {
-                counts[std::countr_zero(bits)] += size;
-            }
+void PuzzleGenerator::Totals(std::uint32_t letters, CentreTotals (&totals)[26]) const {
+    for (std::uint32_t sub = letters; sub != 0; sub = (sub - 1) & letters) {
+        auto group = _groups.find(sub);
+        if (group == _groups.end()) {
+            continue;
         }
-        Candidate candidate{letters, 0};
+        int size = static_cast<int>(group->second.End - group->second.Begin);
+        for (std::uint32_t bits = sub; bits != 0; bits &= bits - 1) {
+            CentreTotals& total = totals[std::countr_zero(bits)];
+            total.Words += size;
+            total.Score += group->second.Score;
+        }
+    }
+}
+
+void PuzzleGenerator::Qualify(const std::vector<std::uint32_t>& pangramSets) {
+    // Sets come out in mask order, so the candidate list and the plan do not depend on hashing.
+    struct Option {
+        std::uint32_t Letters;
+        int Letter;
+        int Score;
+    };
+    std::vector<Option> options;
+    for (std::uint32_t letters : pangramSets) {
+        CentreTotals totals[26] = {};
+        Totals(letters, totals);
         for (std::uint32_t bits = letters; bits != 0; bits &= bits - 1) {
             int letter = std::countr_zero(bits);
-            if (counts[letter] >= _rules.MinValidWords && counts[letter] <= _rules.MaxValidWords) {
-                candidate.Centres |= 1u << letter;
+            if (totals[letter].Words >= _rules.MinValidWords &&
+                totals[letter].Words <= _rules.MaxValidWords) {
+                options.push_back({letters, letter, totals[letter].Score});
             }
         }
-        if (candidate.Centres != 0) {
-            _candidates.push_back(candidate);
+    }
+    if (_rules.Band) {
+        _band = *_rules.Band;
+    } else if (!options.empty()) {
+        std::vector<int> scores;
+        scores.reserve(options.size());
+        for (const Option& option : options) {
+            scores.push_back(option.Score);
         }
+        std::sort(scores.begin(), scores.end());
+        _band = {scores[(scores.size() - 1) / 4], scores[(scores.size() - 1) * 3 / 4]};
     }
-    if (_candidates.size() < static_cast<std::size_t>(std::max(1, _rules.NoRepeatDays))) {
-        throw std::runtime_error("the word list yields " + std::to_string(_candidates.size()) +
-                                 " letter sets, fewer than the " + std::to_string(_rules.NoRepeatDays) +
-                                 " days a set must not come back within");
+    for (const Option& option : options) {
+        if (option.Score < _band.Lowest || option.Score > _band.Highest) {
+            continue;
+        }
+        if (_candidates.empty() || _candidates.back().Letters != option.Letters) {
+            _candidates.push_back({option.Letters, 0});
+        }
+        _candidates.back().Centres |= 1u << option.Letter;
     }
+}
 
+void PuzzleGenerator::Shuffle() {
     _order.resize(_candidates.size());
     std::iota(_order.begin(), _order.end(), 0u);
     std::uint64_t state = Mix(_rules.Seed ^ 0x5e7a11c0ffeeULL);
@@ -112,7 +170,7 @@ std::uint32_t PuzzleGenerator::LetterSetForDay(std::int64_t dayNumber) const {
     return CandidateForDay(dayNumber).Letters;
 }
 
-Puzzle PuzzleGenerator::Make(std::int64_t dayNumber) const {
+PlannedPuzzle PuzzleGenerator::Make(std::int64_t dayNumber) const {
     const Candidate& candidate = CandidateForDay(dayNumber);
     std::uint64_t state = Mix(_rules.Seed * 0x2545f4914f6cdd1dULL ^ static_cast<std::uint64_t>(dayNumber));
     auto next = [&state] { return state = Mix(state); };
@@ -124,8 +182,8 @@ Puzzle PuzzleGenerator::Make(std::int64_t dayNumber) const {
     std::uint32_t centre = centres & (~centres + 1);
     std::uint32_t outer = candidate.Letters & ~centre;
 
-    Puzzle puzzle;
-    puzzle.Id = IdForDay(dayNumber);
+    PlannedPuzzle planned;
+    Puzzle& puzzle = planned.Record;
     puzzle.CenterLetter = std::string(1, static_cast<char>('a' + std::countr_zero(centre)));
     for (std::uint32_t bits = outer; bits != 0; bits &= bits - 1) {
         puzzle.OuterLetters.emplace_back(1, static_cast<char>('a' + std::countr_zero(bits)));
@@ -137,6 +195,11 @@ Puzzle PuzzleGenerator::Make(std::int64_t dayNumber) const {
         if (group != _groups.end()) {
             puzzle.ValidWords.insert(puzzle.ValidWords.end(), _words.begin() + group->second.Begin,
                                      _words.begin() + group->second.End);
+            planned.MaxScore += group->second.Score;
+            if (sub == outer) {
+                planned.Pangrams.assign(_words.begin() + group->second.Begin,
+                                        _words.begin() + group->second.End);
+            }
         }
         if (sub == 0) {
             break;
@@ -144,7 +207,25 @@ Puzzle PuzzleGenerator::Make(std::int64_t dayNumber) const {
         sub = (sub - 1) & outer;
     }
     std::sort(puzzle.ValidWords.begin(), puzzle.ValidWords.end());
-    return puzzle;
+
+    // FNV-1a over what the player meets: letters and answers, each ended by a separator.
+    std::uint64_t fingerprint = 0xcbf29ce484222325ULL;
+    auto add = [&fingerprint](std::string_view text) {
+        for (char c : text) {
+            fingerprint = (fingerprint ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        }
+        fingerprint = (fingerprint ^ '\n') * 0x100000001b3ULL;
+    };
+    add(puzzle.CenterLetter);
+    for (const std::string& letter : puzzle.OuterLetters) {
+        add(letter);
+    }
+    for (const std::string& word : puzzle.ValidWords) {
+        add(word);
+    }
+    puzzle.Id = DayCode(dayNumber) + Hex(Mix(fingerprint), IdHalfDigits);
+    planned.Json = puzzle.ToJson();
+    return planned;
 }
 
 std::shared_ptr<const PlannedPuzzle> PuzzleGenerator::ForDay(std::int64_t dayNumber) {
@@ -155,9 +236,7 @@ std::shared_ptr<const PlannedPuzzle> PuzzleGenerator::ForDay(std::int64_t dayNum
             return found->second;
         }
     }
-    auto planned = std::make_shared<PlannedPuzzle>();
-    planned->Record = Make(dayNumber);
-    planned->Json = planned->Record.ToJson();
+    auto planned = std::make_shared<const PlannedPuzzle>(Make(dayNumber));
     std::unique_lock lock(_cacheMutex);
     if (_cache.size() >= CacheLimit) {
         _cache.clear();
@@ -189,25 +268,22 @@ std::uint64_t PuzzleGenerator::Feistel(std::uint64_t block, bool forward) const 
     return left << 24 | right;
 }
 
-std::string PuzzleGenerator::IdForDay(std::int64_t dayNumber) const {
+std::string PuzzleGenerator::DayCode(std::int64_t dayNumber) const {
     std::uint64_t plain =
         IdTag << 32 | (static_cast<std::uint64_t>(dayNumber + 0x80000000LL) & 0xffffffffULL);
-    std::uint64_t code = Feistel(plain, true);
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string id(12, '0');
-    for (int i = 11; i >= 0; --i) {
-        id[static_cast<std::size_t>(i)] = digits[code & 15];
-        code >>= 4;
-    }
-    return id;
+    return Hex(Feistel(plain, true), IdHalfDigits);
 }
 
-std::optional<std::int64_t> PuzzleGenerator::DayForId(std::string_view id) const {
-    if (id.size() != 12) {
+std::string PuzzleGenerator::IdForDay(std::int64_t dayNumber) {
+    return ForDay(dayNumber)->Record.Id;
+}
+
+std::optional<std::int64_t> PuzzleGenerator::DayForId(std::string_view id) {
+    if (id.size() != 2 * IdHalfDigits) {
         return std::nullopt;
     }
     std::uint64_t code = 0;
-    for (char c : id) {
+    for (char c : id.substr(0, IdHalfDigits)) {
         int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
         if (digit < 0) {
             return std::nullopt;
@@ -218,7 +294,12 @@ std::optional<std::int64_t> PuzzleGenerator::DayForId(std::string_view id) const
     if (plain >> 32 != IdTag) {
         return std::nullopt;
     }
-    return static_cast<std::int64_t>(plain & 0xffffffffULL) - 0x80000000LL;
+    std::int64_t day = static_cast<std::int64_t>(plain & 0xffffffffULL) - 0x80000000LL;
+    // The fingerprint half holds only when the day still has the answers the id was made for.
+    if (ForDay(day)->Record.Id != id) {
+        return std::nullopt;
+    }
+    return day;
 }
 
 } // namespace Server

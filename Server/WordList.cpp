@@ -1,10 +1,13 @@
 #include "Server/WordList.h"
 
+#include "Server/Blocklist.h"
 #include "Server/DataFile.h"
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <stdexcept>
+#include <system_error>
 
 namespace Server {
 
@@ -14,6 +17,66 @@ WordList WordList::Load(const std::filesystem::path& file) {
         throw std::runtime_error("word list not found: " + file.string());
     }
     return FromText(*text);
+}
+
+WordList WordList::LoadScowl(const std::filesystem::path& folder, int level) {
+    if (level < LowestScowlLevel || level > HighestScowlLevel) {
+        throw std::invalid_argument("the word level must be from " + std::to_string(LowestScowlLevel) +
+                                    " to " + std::to_string(HighestScowlLevel) + ", not " +
+                                    std::to_string(level));
+    }
+    const std::string missing = "the word lists of the Debian package scowl are missing from " +
+                                folder.string() + " (install the package scowl: scripts/install-deps does)";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) {
+        throw std::runtime_error(missing);
+    }
+    // Sorted, so the text and the words' order do not depend on the directory's order.
+    std::vector<std::filesystem::path> files;
+    bool english = false;
+    for (const auto& entry : entries) {
+        std::string name = entry.path().filename().string();
+        for (std::string_view kind : {"english-words.", "american-words."}) {
+            if (!name.starts_with(kind)) {
+                continue;
+            }
+            english = english || kind.front() == 'e';
+            int fileLevel = 0;
+            const char* first = name.data() + kind.size();
+            const char* last = name.data() + name.size();
+            auto [end, parsed] = std::from_chars(first, last, fileLevel);
+            if (parsed == std::errc() && end == last && first != last && fileLevel <= level) {
+                files.push_back(entry.path());
+            }
+        }
+    }
+    if (!english) {
+        throw std::runtime_error(missing);
+    }
+    std::sort(files.begin(), files.end());
+    std::string text;
+    for (const auto& file : files) {
+        auto part = DataFile::Read(file);
+        if (part) {
+            text += *part;
+            text += '\n';
+        }
+    }
+    // The lists' encoding (UTF-8 or ISO-8859-1) does not matter: words with other letters than a-z are
+    // skipped anyway.
+    return FromText(text);
+}
+
+WordList WordList::Without(const Blocklist& blocked) const {
+    WordList kept;
+    for (std::size_t i = 0; i < _words.size(); ++i) {
+        if (!blocked.Blocks(_words[i])) {
+            kept._words.push_back(_words[i]);
+            kept._masks.push_back(_masks[i]);
+        }
+    }
+    return kept;
 }
 
 WordList WordList::FromText(std::string_view text) {

@@ -9,6 +9,8 @@
 
 namespace Server {
 
+class Blocklist;
+
 // The words puzzles are made of: lower-case a-z words of four or more letters that use at most seven
 // distinct letters, each with its letter set as a 26-bit mask (bit 0 = a). Sorted, no duplicates.
 class WordList {
@@ -19,6 +21,15 @@ public:
     // One word a line (a dictionary such as /usr/share/dict/american-english); other lines are skipped.
     static WordList Load(const std::filesystem::path& file);
     static WordList FromText(std::string_view text);
+    // The lists of Debian's scowl package in `folder` (english-words.N and american-words.N) of every
+    // level N up to `level`: 10 holds the most common words, 95 the rarest. Throws, naming the package,
+    // when the lists are not there.
+    static WordList LoadScowl(const std::filesystem::path& folder, int level);
+    static constexpr int LowestScowlLevel = 10;
+    static constexpr int HighestScowlLevel = 95;
+
+    // This list without the words `blocked` blocks.
+    WordList Without(const Blocklist& blocked) const;
 
     // The letter set of a word, or nullopt when the word does not qualify.
     static std::optional<std::uint32_t> MaskOf(std::string_view word);

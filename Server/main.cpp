@@ -1,11 +1,13 @@
 // tessary-server: the local backend as a program.
 #include "Server/GameCalendar.h"
 #include "Server/LocalBackend.h"
+#include "Server/PuzzlePlan.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <pthread.h>
 #include <string>
@@ -13,11 +15,17 @@
 
 namespace {
 
+// A century: more would only print for ever.
+constexpr long long MaxPlanDays = 36500;
+
 constexpr const char* Usage =
-    "usage: tessary-server serve [--port N] [--data DIR] [--words FILE] [--domain D] [--seed S]\n"
+    "usage: tessary-server serve [--port N] [--data DIR] [--domain D] [PUZZLE OPTIONS]\n"
     "                            [--client-id ID] [--clock ISO-8601-UTC] [--admin]\n"
     "                            [--dev-key KEY]... [--token-lifetime SECONDS]\n"
-    "                            [--identity-token-lifetime SECONDS] [--threads N]\n";
+    "                            [--identity-token-lifetime SECONDS] [--threads N]\n"
+    "       tessary-server plan [--days N] [--from yyyy-MM-dd] [PUZZLE OPTIONS]\n"
+    "puzzle options: [--seed S] [--word-level 10..95] [--words FILE] [--blocked-words FILE]...\n"
+    "                [--scowl DIR]\n";
 
 std::string DefaultDataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -43,6 +51,32 @@ long long Number(std::string_view option, const std::string& text) {
     return value;
 }
 
+// The options that decide what the puzzles hold, the same for serve and plan. False when `option` is
+// none of them.
+bool ReadPuzzleOption(std::string_view option, const std::function<std::string()>& value,
+                      Server::LocalBackendOptions& options) {
+    if (option == "--seed") {
+        options.Seed = static_cast<std::uint64_t>(Number(option, value()));
+    } else if (option == "--words") {
+        options.WordsFile = value();
+    } else if (option == "--word-level") {
+        long long level = Number(option, value());
+        if (level < Server::WordList::LowestScowlLevel || level > Server::WordList::HighestScowlLevel) {
+            throw std::invalid_argument(
+                "--word-level expects " + std::to_string(Server::WordList::LowestScowlLevel) + " to " +
+                std::to_string(Server::WordList::HighestScowlLevel) + ", not " + std::to_string(level));
+        }
+        options.WordLevel = static_cast<int>(level);
+    } else if (option == "--blocked-words") {
+        options.BlockedWordsFiles.emplace_back(value());
+    } else if (option == "--scowl") {
+        options.ScowlFolder = value();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void PrintError(const std::exception& error) {
     std::cerr << "tessary-server: " << error.what() << "\n";
     try {
@@ -53,9 +87,61 @@ void PrintError(const std::exception& error) {
     }
 }
 
+// tessary-server plan: the days ahead as the puzzle options make them, for an operator to read.
+int Plan(int argc, char** argv) {
+    Server::LocalBackendOptions options;
+    long long days = 365;
+    std::int64_t first = Server::GameCalendar::GameDayNumber(std::chrono::system_clock::now());
+    try {
+        for (int i = 2; i < argc; ++i) {
+            std::string_view option = argv[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= argc) {
+                    throw std::invalid_argument(std::string(option) + " expects a value");
+                }
+                return argv[++i];
+            };
+            if (option == "--days") {
+                days = Number(option, value());
+                if (days < 1 || days > MaxPlanDays) {
+                    throw std::invalid_argument("--days expects 1 to " + std::to_string(MaxPlanDays));
+                }
+            } else if (option == "--from") {
+                std::string text = value();
+                auto day = Server::GameCalendar::ParseDate(text);
+                if (!day) {
+                    throw std::invalid_argument("--from expects a date such as 2024-03-10, not " + text);
+                }
+                first = *day;
+            } else if (ReadPuzzleOption(option, value, options)) {
+            } else if (option == "--help" || option == "-h") {
+                std::cout << Usage;
+                return 0;
+            } else {
+                throw std::invalid_argument("unknown option " + std::string(option));
+            }
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "tessary-server: " << error.what() << "\n" << Usage;
+        return 2;
+    }
+    try {
+        auto words = Server::PuzzlePlan::LoadWords(options);
+        Server::PuzzleGenerator generator(words.List, Server::PuzzlePlan::Rules(options));
+        Server::PuzzlePlan::Write(std::cout, generator, words, first, static_cast<int>(days));
+    } catch (const std::exception& error) {
+        PrintError(error);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "plan") {
+        return Plan(argc, argv);
+    }
     if (argc < 2 || std::string_view(argv[1]) != "serve") {
         std::cerr << Usage;
         return 2;
@@ -76,12 +162,9 @@ int main(int argc, char** argv) {
                 options.Port = static_cast<int>(Number(option, value()));
             } else if (option == "--data") {
                 options.DataFolder = value();
-            } else if (option == "--words") {
-                options.WordsFile = value();
             } else if (option == "--domain") {
                 options.Domain = value();
-            } else if (option == "--seed") {
-                options.Seed = static_cast<std::uint64_t>(Number(option, value()));
+            } else if (ReadPuzzleOption(option, value, options)) {
             } else if (option == "--client-id") {
                 options.ClientId = value();
             } else if (option == "--clock") {

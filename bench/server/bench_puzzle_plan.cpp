@@ -1,16 +1,19 @@
 #include "Server/PuzzleGenerator.h"
+#include "Server/PuzzlePlan.h"
 #include "Server/WordList.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr const char* DefaultWords = "/usr/share/dict/american-english";
 constexpr std::int64_t FirstDay = 19792; // 2024-03-10
 
+// The start-up of a backend with default options: scowl up to level 35, the blocklist, the plan.
 void PlanYear(benchmark::State& state) {
+    Server::LocalBackendOptions options;
     for (auto _ : state) {
-        Server::PuzzleGenerator generator(Server::WordList::Load(DefaultWords), Server::PuzzleRules{});
+        Server::PuzzleGenerator generator(Server::PuzzlePlan::LoadWords(options).List,
+                                          Server::PuzzlePlan::Rules(options));
         std::size_t words = 0;
         for (std::int64_t day = FirstDay; day < FirstDay + 365; ++day) {
             words += generator.ForDay(day)->Record.ValidWords.size();
@@ -20,15 +23,16 @@ void PlanYear(benchmark::State& state) {
 }
 BENCHMARK(PlanYear)->Unit(benchmark::kMillisecond);
 
-void LoadWordList(benchmark::State& state) {
+void LoadWordLists(benchmark::State& state) {
+    Server::LocalBackendOptions options;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Server::WordList::Load(DefaultWords).Words().size());
+        benchmark::DoNotOptimize(Server::PuzzlePlan::LoadWords(options).List.Words().size());
     }
 }
-BENCHMARK(LoadWordList)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadWordLists)->Unit(benchmark::kMillisecond);
 
 void BuildGenerator(benchmark::State& state) {
-    auto words = Server::WordList::Load(DefaultWords);
+    auto words = Server::PuzzlePlan::LoadWords(Server::LocalBackendOptions{}).List;
     for (auto _ : state) {
         Server::PuzzleGenerator generator(words, Server::PuzzleRules{});
         benchmark::DoNotOptimize(generator.LetterSetCount());
@@ -37,7 +41,8 @@ void BuildGenerator(benchmark::State& state) {
 BENCHMARK(BuildGenerator)->Unit(benchmark::kMillisecond);
 
 void MakeOnePuzzle(benchmark::State& state) {
-    Server::PuzzleGenerator generator(Server::WordList::Load(DefaultWords), Server::PuzzleRules{});
+    Server::PuzzleGenerator generator(Server::PuzzlePlan::LoadWords(Server::LocalBackendOptions{}).List,
+                                      Server::PuzzleRules{});
     std::int64_t day = FirstDay;
     for (auto _ : state) {
         // Each day once: the cache would otherwise answer.

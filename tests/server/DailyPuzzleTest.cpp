@@ -1,6 +1,7 @@
 #include "BackendTest.h"
 #include "Server/GameCalendar.h"
 #include "Server/Jwt.h"
+#include "Server/PuzzlePlan.h"
 #include "Server/SigningKey.h"
 #include "Server/WordList.h"
 
@@ -108,10 +109,42 @@ TEST_F(DailyPuzzleTest, UnknownAndNotYetReleasedPuzzlesAre404) {
     EXPECT_EQ(Get("puzzle", "/" + today + "/", auth).Status, 404);
 }
 
+// A player's cached puzzle and found words are kept by id: after the word level changes what today
+// holds, today has a new id and the old one names no puzzle.
+TEST_F(DailyPuzzleTest, AnotherWordLevelGivesTodayANewIdAndRetiresTheOld) {
+    SetClock("2024-03-10T05:00:00Z");
+    auto auth = Bearer(LogIn(NewPlayer()).IdToken);
+    std::string before = Get("selection", "/today/", auth).Json().at("PuzzleId");
+    Restart([](Server::LocalBackendOptions& options) { options.WordLevel = 50; });
+    auth = Bearer(LogIn(NewPlayer()).IdToken);
+    std::string after = Get("selection", "/today/", auth).Json().at("PuzzleId");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(Get("puzzle", "/" + before + "/", auth).Status, 404);
+    EXPECT_EQ(Get("puzzle", "/" + after + "/", auth).Status, 200);
+}
+
+TEST_F(DailyPuzzleTest, AMissingScowlPackageFailsTheStartNamingIt) {
+    Server::LocalBackendOptions options = _options;
+    options.ScowlFolder = _folder / "no-scowl-here";
+    Server::LocalBackend backend(options);
+    try {
+        backend.Start();
+        FAIL() << "started without word lists";
+    } catch (const std::runtime_error& error) {
+        try {
+            std::rethrow_if_nested(error);
+            FAIL() << "no cause given";
+        } catch (const std::runtime_error& cause) {
+            EXPECT_NE(std::string(cause.what()).find("package scowl"), std::string::npos) << cause.what();
+        }
+    }
+    EXPECT_FALSE(backend.IsRunning());
+}
+
 // What the client relies on for every day: six outer letters, the centre in every word, words of four
-// letters or more, a pangram, 20-80 words, and exactly the list's words made of the seven letters.
+// letters or more, a pangram, 20-60 words, and exactly the list's words made of the seven letters.
 TEST_F(DailyPuzzleTest, FourHundredConsecutiveDaysGiveValidPuzzlesWithoutRepeatingALetterSet) {
-    Server::WordList words = Server::WordList::Load(_options.WordsFile);
+    Server::WordList words = Server::PuzzlePlan::LoadWords(_options).List;
     Tokens tokens = LogIn(NewPlayer());
     Restart(
         [](Server::LocalBackendOptions& options) { options.TokenLifetime = std::chrono::hours(24 * 500); });
@@ -149,7 +182,7 @@ TEST_F(DailyPuzzleTest, FourHundredConsecutiveDaysGiveValidPuzzlesWithoutRepeati
 
         std::vector<std::string> valid = puzzle.at("ValidWords");
         EXPECT_GE(valid.size(), 20u);
-        EXPECT_LE(valid.size(), 80u);
+        EXPECT_LE(valid.size(), 60u);
         EXPECT_TRUE(std::is_sorted(valid.begin(), valid.end()));
         bool pangram = false;
         for (const std::string& word : valid) {

@@ -1,21 +1,30 @@
 #include "Server/PuzzleGenerator.h"
 
+#include "Server/Blocklist.h"
 #include "Server/GameCalendar.h"
+#include "Server/PuzzlePlan.h"
 #include "Server/WordList.h"
 
+#include <bit>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 #include <stdexcept>
 
+using Server::Blocklist;
+using Server::LocalBackendOptions;
 using Server::PuzzleGenerator;
+using Server::PuzzlePlan;
 using Server::PuzzleRules;
 using Server::WordList;
 
 namespace {
 
-constexpr const char* DefaultWords = "/usr/share/dict/american-english";
-
+// The words of a backend with default options: scowl up to level 35, less the built-in blocklist.
 const WordList& DefaultList() {
-    static const WordList list = WordList::Load(DefaultWords);
+    static const WordList list = PuzzlePlan::LoadWords(LocalBackendOptions{}).List;
     return list;
 }
 
@@ -23,12 +32,141 @@ std::int64_t Day(const char* date) {
     return *Server::GameCalendar::ParseDate(date);
 }
 
+std::string Message(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+// A folder of files, removed afterwards.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::random_device random;
+        _path = std::filesystem::temp_directory_path() / ("tessary-words-" + std::to_string(random()));
+        std::filesystem::create_directories(_path);
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_path, ignored);
+    }
+    std::filesystem::path Write(const std::string& name, const std::string& text) const {
+        std::ofstream(_path / name, std::ios::binary) << text;
+        return _path / name;
+    }
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
 TEST(WordListTest, KeepsLowerCaseWordsOfFourLettersOrMoreWithAtMostSevenLetters) {
     WordList list =
         WordList::FromText("Apple\napple\nbee\nbeekeeper\ndon't\nabcdefgh\nzzzz\r\ncafé\napple\n");
     EXPECT_EQ(list.Words(), (std::vector<std::string>{"apple", "beekeeper", "zzzz"}));
     EXPECT_EQ(list.Masks()[0], WordList::LetterBit('a') | WordList::LetterBit('p') |
                                    WordList::LetterBit('l') | WordList::LetterBit('e'));
+}
+
+TEST(WordListTest, ScowlListsUpToTheLevelAreReadWhateverTheirEncoding) {
+    TemporaryFolder scowl;
+    scowl.Write("english-words.10", "time\nword\n");
+    scowl.Write("american-words.20", "color\n");
+    // ISO-8859-1 "café" and "naïve" and a possessive: none of them a-z, so skipped.
+    scowl.Write("english-words.35", "caf\xe9\nna\xefve\ntime's\ncommon\n");
+    scowl.Write("english-words.50", "rarely\n");
+    scowl.Write("british-words.10", "colour\n");
+    scowl.Write("english-words.35.bak", "backup\n");
+    EXPECT_EQ(WordList::LoadScowl(scowl.Path(), 35).Words(),
+              (std::vector<std::string>{"color", "common", "time", "word"}));
+    EXPECT_EQ(WordList::LoadScowl(scowl.Path(), 10).Words(), (std::vector<std::string>{"time", "word"}));
+    EXPECT_EQ(WordList::LoadScowl(scowl.Path(), 95).Words().size(), 5u);
+    EXPECT_THROW(WordList::LoadScowl(scowl.Path(), 9), std::invalid_argument);
+    EXPECT_THROW(WordList::LoadScowl(scowl.Path(), 96), std::invalid_argument);
+}
+
+TEST(WordListTest, BlockedWordsAndRootsAreLeftOut) {
+    Blocklist blocked = Blocklist::FromText("# a comment: rude\n\nBOOT\nfoot*\r\ntwo words\nhand*ful\n");
+    EXPECT_EQ(blocked.Size(), 2u);
+    WordList list =
+        WordList::FromText("boot\nboots\nfoot\nfootnote\nafoot\nhandful\nhand\n").Without(blocked);
+    EXPECT_EQ(list.Words(), (std::vector<std::string>{"afoot", "boots", "hand", "handful"}));
+    ASSERT_EQ(list.Masks().size(), list.Words().size());
+    EXPECT_EQ(list.Masks()[2], *WordList::MaskOf("hand"));
+}
+
+// A missing list is a start-up error that says which list and, for scowl, which package.
+TEST(PuzzleWordsTest, MissingListsNameWhatIsMissing) {
+    TemporaryFolder folder;
+    folder.Write("british-words.10", "colour\n");
+    struct Case {
+        const char* Name;
+        std::function<void(LocalBackendOptions&)> Change;
+        std::string Expected;
+    } cases[] = {
+        {"no scowl folder", [&](auto& o) { o.ScowlFolder = folder.Path() / "none"; }, "Debian package scowl"},
+        {"no english scowl lists", [&](auto& o) { o.ScowlFolder = folder.Path(); }, "Debian package scowl"},
+        {"no word file", [&](auto& o) { o.WordsFile = folder.Path() / "words.txt"; }, "word list not found"},
+        {"no blocklist", [&](auto& o) { o.BlockedWordsFiles = {folder.Path() / "more.txt"}; }, "more.txt"},
+    };
+    for (const Case& c : cases) {
+        LocalBackendOptions options;
+        c.Change(options);
+        std::string message = Message([&] { PuzzlePlan::LoadWords(options); });
+        EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Name << ": " << message;
+    }
+}
+
+TEST(PuzzleWordsTest, FurtherBlocklistsAddToTheBuiltInOne) {
+    TemporaryFolder folder;
+    LocalBackendOptions options;
+    options.WordsFile = folder.Write("words.txt", "table\nchair\nbitch\ntables\n");
+    options.BlockedWordsFiles = {folder.Write("more.txt", "chair\n")};
+    PuzzlePlan::Words words = PuzzlePlan::LoadWords(options);
+    EXPECT_EQ(words.List.Words(), (std::vector<std::string>{"table", "tables"}));
+    EXPECT_EQ(words.Blocked, 2u);
+}
+
+// Over a year of the default plan: no blocked word, a pangram, 20-60 answers and a maximum score in
+// the band every day, exactly the list's words of the seven letters, and no letter set twice.
+TEST(PuzzleGeneratorTest, AYearOfTheDefaultPlanHasBalancedDaysWithoutBlockedWords) {
+    PuzzleGenerator generator(DefaultList(), PuzzleRules{});
+    Blocklist blocked = Blocklist::BuiltIn();
+    const Server::ScoreBand band = generator.Band();
+    EXPECT_LT(band.Lowest, band.Highest);
+    std::map<std::uint32_t, std::int64_t> seen;
+    std::int64_t first = Day("2024-03-10");
+    for (std::int64_t day = first; day < first + 365; ++day) {
+        auto planned = generator.ForDay(day);
+        const Server::Puzzle& puzzle = planned->Record;
+        SCOPED_TRACE(Server::GameCalendar::FormatDate(day) + " " + planned->Json);
+        EXPECT_GE(puzzle.ValidWords.size(), 20u);
+        EXPECT_LE(puzzle.ValidWords.size(), 60u);
+        EXPECT_GE(planned->MaxScore, band.Lowest);
+        EXPECT_LE(planned->MaxScore, band.Highest);
+        EXPECT_FALSE(planned->Pangrams.empty());
+
+        std::uint32_t letters = generator.LetterSetForDay(day);
+        int score = 0;
+        for (const std::string& word : puzzle.ValidWords) {
+            EXPECT_FALSE(blocked.Blocks(word)) << word;
+            bool pangram = WordList::MaskOf(word) == letters;
+            EXPECT_EQ(pangram, std::count(planned->Pangrams.begin(), planned->Pangrams.end(), word) == 1)
+                << word;
+            score += PuzzleGenerator::WordScore(word, pangram);
+        }
+        EXPECT_EQ(planned->MaxScore, score);
+        EXPECT_TRUE(seen.emplace(letters, day).second) << "letter set repeated within a year";
+    }
+}
+
+TEST(PuzzleGeneratorTest, WordScoresFollowTheGameRules) {
+    EXPECT_EQ(PuzzleGenerator::WordScore("word", false), 1);
+    EXPECT_EQ(PuzzleGenerator::WordScore("words", false), 5);
+    EXPECT_EQ(PuzzleGenerator::WordScore("chaining", true), 15);
 }
 
 TEST(PuzzleGeneratorTest, SameDayAndSeedGiveTheSamePuzzleOnEveryRun) {
@@ -55,11 +193,56 @@ TEST(PuzzleGeneratorTest, AnotherSeedGivesAnotherPlan) {
     EXPECT_LT(same, 5);
 }
 
+// Another word level changes most days; wherever a day's answers differ, so does its id.
+TEST(PuzzleGeneratorTest, ADayWhoseAnswersChangeWithTheWordLevelGetsANewId) {
+    LocalBackendOptions rarer;
+    rarer.WordLevel = 50;
+    PuzzleGenerator common(DefaultList(), PuzzleRules{});
+    PuzzleGenerator wider(PuzzlePlan::LoadWords(rarer).List, PuzzleRules{});
+    for (std::int64_t day = Day("2024-03-01"); day < Day("2024-03-31"); ++day) {
+        auto before = common.ForDay(day);
+        auto after = wider.ForDay(day);
+        EXPECT_EQ(before->Json == after->Json, before->Record.Id == after->Record.Id);
+        if (before->Json != after->Json) {
+            EXPECT_FALSE(wider.DayForId(before->Record.Id).has_value());
+        }
+    }
+}
+
+// The same letters and centre on a day, one answer more: a new id, and the old one names nothing.
+TEST(PuzzleGeneratorTest, OneAnswerMoreOnTheSameLettersChangesTheId) {
+    PuzzleRules rules;
+    rules.MinValidWords = 1;
+    rules.NoRepeatDays = 1;
+    rules.Band = Server::ScoreBand{0, 1000};
+    PuzzleGenerator before(WordList::FromText("abcdefg\n"), rules);
+    PuzzleGenerator after(WordList::FromText("abcdefg\ngfedcba\n"), rules);
+    std::int64_t day = Day("2024-03-10");
+    ASSERT_EQ(before.LetterSetForDay(day), after.LetterSetForDay(day));
+    ASSERT_EQ(before.ForDay(day)->Record.CenterLetter, after.ForDay(day)->Record.CenterLetter);
+    EXPECT_NE(before.IdForDay(day), after.IdForDay(day));
+    EXPECT_FALSE(after.DayForId(before.IdForDay(day)).has_value());
+    EXPECT_EQ(after.DayForId(after.IdForDay(day)), day);
+}
+
+TEST(PuzzleGeneratorTest, ALetterSetWhoseOnlyPangramIsBlockedDoesNotQualify) {
+    PuzzleRules rules;
+    rules.MinValidWords = 1;
+    rules.NoRepeatDays = 1;
+    rules.Band = Server::ScoreBand{0, 1000};
+    WordList words = WordList::FromText("abcdefg\nhijklmn\nhijk\n");
+    EXPECT_EQ(PuzzleGenerator(words, rules).LetterSetCount(), 2u);
+    PuzzleGenerator generator(words.Without(Blocklist::FromText("hijklmn\n")), rules);
+    EXPECT_EQ(generator.LetterSetCount(), 1u);
+    EXPECT_EQ(generator.ForDay(Day("2024-03-10"))->Record.CenterLetter.find_first_of("hijklmn"),
+              std::string::npos);
+}
+
 TEST(PuzzleGeneratorTest, IdsReadBackToTheirDayAndMadeUpIdsDoNot) {
     PuzzleGenerator generator(DefaultList(), PuzzleRules{});
     for (std::int64_t day : {Day("1999-12-31"), Day("2024-03-09"), Day("2024-03-10"), Day("2100-01-01")}) {
         std::string id = generator.IdForDay(day);
-        EXPECT_EQ(id.size(), 12u);
+        EXPECT_EQ(id.size(), 24u);
         EXPECT_EQ(generator.DayForId(id), day) << id;
         EXPECT_EQ(generator.ForDay(day)->Record.Id, id);
     }
@@ -68,8 +251,10 @@ TEST(PuzzleGeneratorTest, IdsReadBackToTheirDayAndMadeUpIdsDoNot) {
     for (char& c : upper) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    for (std::string made : {std::string(""), std::string("000000000000"), std::string("ffffffffffff"),
-                             valid.substr(1), valid + "0", std::string("../etc/passw")}) {
+    std::string otherFingerprint = valid.substr(0, 12) + generator.IdForDay(Day("2024-03-11")).substr(12);
+    for (std::string made :
+         {std::string(""), std::string(24, '0'), std::string(24, 'f'), valid.substr(1), valid + "0",
+          valid.substr(0, 12), otherFingerprint, std::string("../etc/passwd/../..")}) {
         EXPECT_FALSE(generator.DayForId(made).has_value()) << made;
     }
     if (upper != valid) {

@@ -53,4 +53,15 @@ start "$work/second.out"
 [[ "$(call admin /clock -o /dev/null -w '%{http_code}')" == 404 ]] || fail "admin host without --admin"
 [[ "$(sha256sum "$ca")" == "$first" ]] || fail "CA made anew"
 stop
+# plan: one line a day, then the summary; a missing scowl package is named, and fails with 1.
+"$server" plan --days 3 --from 2024-03-10 >"$work/plan.out" 2>"$work/plan.err" || fail "plan: $(cat "$work/plan.err")"
+[[ "$(grep -c '^2024-03-1[012]  [0-9a-f]\{24\}  [a-z]  [a-z]\{6\}  words [0-9]*  pangrams [1-9]' "$work/plan.out")" == 3 ]] ||
+  fail "plan lines: $(cat "$work/plan.out")"
+grep -q '^cycle: [0-9]* letter sets' "$work/plan.out" || fail "plan summary: $(cat "$work/plan.out")"
+status=0
+"$server" plan --days 3 --scowl "$work/no-scowl" >/dev/null 2>"$work/plan.err" || status=$?
+[[ $status -eq 1 ]] && grep -q "package scowl" "$work/plan.err" || fail "missing scowl gave $status: $(cat "$work/plan.err")"
+status=0
+"$server" plan --days 0 >/dev/null 2>&1 || status=$?
+[[ $status -eq 2 ]] || fail "plan --days 0 gave $status"
 echo "program test passed"
