@@ -240,3 +240,46 @@ TEST_F(PopupsTest, CompletionistSharesTheFixedTextWithTodaysDate) {
 }
 
 } // namespace
+
+namespace {
+
+// Every button a player can tap, on every screen, is at least 44 × 44 logical pixels; so are the
+// tappable rank bar and legal links.
+class TouchTargetTest : public PopupsTest {
+protected:
+    void ExpectBigEnough(const std::string& screen, const std::vector<std::string>& alsoNamed = {}) {
+        std::vector<VisualElement*> targets;
+        for (auto* b : document.Root().QueryAll<Engine::UI::Button>())
+            if (b->IsDisplayed())
+                targets.push_back(b);
+        for (const auto& name : alsoNamed)
+            targets.push_back(Find(name));
+        for (auto* t : targets) {
+            ASSERT_NE(t, nullptr);
+            auto r = t->WorldBound();
+            EXPECT_GE(r.Width, 44.0f) << screen << ": " << t->Name() << " " << static_cast<std::string>(t->TypeName());
+            EXPECT_GE(r.Height, 44.0f) << screen << ": " << t->Name();
+        }
+    }
+};
+
+TEST_F(TouchTargetTest, EveryScreenAndPopup) {
+    SeedDay(Yesterday, YesterdaysPuzzle(), {"cafe"});
+    Boot(FortyPointPuzzle(), {"plan"}, true);
+    ExpectBigEnough("welcome back");
+    Tap("ContinueButton");
+    Settle();
+    ExpectBigEnough("main screen", {"FoundProgress"});
+    for (const char* opener : {"SettingsButton", "YesterdaysKeyButton", "FoundProgress"}) {
+        Tap(opener);
+        Settle();
+        ExpectBigEnough(opener, std::string(opener) == "SettingsButton" ? Words{"TermsLabel", "PrivacyLabel"} : Words{});
+        Tap("Close");
+        Settle();
+    }
+    Tap("HintButton");
+    Settle();
+    ExpectBigEnough("hints");
+}
+
+} // namespace
