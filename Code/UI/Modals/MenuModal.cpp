@@ -11,11 +11,11 @@
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Random.h"
 #include "Engine/Core/Scheduler.h"
 #include "Plugins/TavikHaptic/Haptic.h"
 #include "Plugins/TavikShare/Share.h"
 
-#include <random>
 
 namespace Code::UI::Modals {
 
@@ -149,11 +149,8 @@ void MenuModal::SetOuterChars() {
 }
 
 void MenuModal::ShuffleOuter() {
-    std::mt19937 generator{std::random_device{}()};
-    for (int i = OuterKeyCount; i >= 2; --i) {
-        std::uniform_int_distribution<int> pick(0, i - 1);
-        std::swap(_outerIndices[i - 1], _outerIndices[pick(generator)]);
-    }
+    for (int i = OuterKeyCount; i >= 2; --i)
+        std::swap(_outerIndices[i - 1], _outerIndices[Engine::Random::Range(0, i)]);
     SetOuterChars();
 }
 
