@@ -8,7 +8,16 @@
 namespace Server {
 
 Blocklist Blocklist::BuiltIn() {
-    static const Blocklist list = FromText(BuiltInText());
+    static const Blocklist list = [] {
+        Blocklist both = FromText(BuiltInText());
+        both.Add(FromText(UnfamiliarText()));
+        return both;
+    }();
+    return list;
+}
+
+Blocklist Blocklist::CommonComparatives() {
+    static const Blocklist list = FromText(CommonComparativesText());
     return list;
 }
 

@@ -13,8 +13,11 @@ namespace Server {
 // word of letters (phrases, punctuation: never an answer) are skipped. Letters are compared in lower case.
 class Blocklist {
 public:
-    // The server's own list (Server/BlockedWords.txt, compiled in).
+    // The server's own lists, compiled in: Server/BlockedWords.txt (what a game for everyone never
+    // shows) and Server/UnfamiliarWords.txt (forms a player would not call words).
     static Blocklist BuiltIn();
+    // The comparatives a player counts as words (Server/CommonComparatives.txt, compiled in).
+    static Blocklist CommonComparatives();
     static Blocklist FromText(std::string_view text);
     // Throws when the file is missing or unreadable.
     static Blocklist Load(const std::filesystem::path& file);
@@ -26,6 +29,8 @@ public:
 
 private:
     static std::string_view BuiltInText();
+    static std::string_view UnfamiliarText();
+    static std::string_view CommonComparativesText();
 
     std::set<std::string, std::less<>> _words;
     std::vector<std::string> _roots;

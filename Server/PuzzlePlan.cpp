@@ -59,7 +59,7 @@ PuzzlePlan::Words PuzzlePlan::LoadWords(const LocalBackendOptions& options) {
     for (const auto& file : options.BlockedWordsFiles) {
         blocked.Add(Blocklist::Load(file));
     }
-    words.List = source.Without(blocked);
+    words.List = source.WithoutComparatives(Blocklist::CommonComparatives()).Without(blocked);
     words.Blocked = source.Words().size() - words.List.Words().size();
     return words;
 }

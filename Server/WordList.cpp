@@ -8,6 +8,7 @@
 #include <charconv>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 
 namespace Server {
 
@@ -79,8 +80,22 @@ WordList WordList::Without(const Blocklist& blocked) const {
     return kept;
 }
 
+WordList WordList::WithoutComparatives(const Blocklist& common) const {
+    WordList kept;
+    for (std::size_t i = 0; i < _words.size(); ++i) {
+        const bool comparative = std::binary_search(_comparatives.begin(), _comparatives.end(), _words[i]);
+        if (!comparative || common.Blocks(_words[i])) {
+            kept._words.push_back(_words[i]);
+            kept._masks.push_back(_masks[i]);
+        }
+    }
+    return kept;
+}
+
 WordList WordList::FromText(std::string_view text) {
     std::vector<std::string> words;
+    // Every line, qualifying or not: a superlative often has more distinct letters than a puzzle.
+    std::unordered_set<std::string_view> lines;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -91,6 +106,7 @@ WordList WordList::FromText(std::string_view text) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
+        lines.insert(line);
         if (MaskOf(line)) {
             words.emplace_back(line);
         }
@@ -102,6 +118,12 @@ WordList WordList::FromText(std::string_view text) {
     list._masks.reserve(words.size());
     for (const std::string& word : words) {
         list._masks.push_back(*MaskOf(word));
+    }
+    for (const std::string& word : words) {
+        if (word.size() > 4 && word.ends_with("er") &&
+            lines.contains(word.substr(0, word.size() - 2) + "est")) {
+            list._comparatives.push_back(word);
+        }
     }
     list._words = std::move(words);
     return list;

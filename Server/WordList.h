@@ -28,8 +28,14 @@ public:
     static constexpr int LowestScowlLevel = 10;
     static constexpr int HighestScowlLevel = 95;
 
-    // This list without the words `blocked` blocks.
+    // This list without the words `blocked` blocks (comparatives go first: the result knows none).
     WordList Without(const Blocklist& blocked) const;
+    // This list without the comparatives that the dictionary lists make by rule: a word ending in "er"
+    // whose superlative ("properer", "properest") was in the text it was read from, unless `common`
+    // lists it ("colder", and look-alikes such as "number").
+    WordList WithoutComparatives(const Blocklist& common) const;
+    // The words that read as comparatives, sorted.
+    const std::vector<std::string>& Comparatives() const { return _comparatives; }
 
     // The letter set of a word, or nullopt when the word does not qualify.
     static std::optional<std::uint32_t> MaskOf(std::string_view word);
@@ -41,6 +47,7 @@ public:
 private:
     std::vector<std::string> _words;
     std::vector<std::uint32_t> _masks;
+    std::vector<std::string> _comparatives;
 };
 
 } // namespace Server

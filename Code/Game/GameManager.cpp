@@ -2,6 +2,7 @@
 
 #include "Code/Services/Boot.h"
 #include "Engine/Core/Application.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/GameObject.h"
 
 namespace Code::Game {
@@ -14,8 +15,7 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     // Not awaited: the boot runs across frames; its errors stay inside its task.
-    auto boot = Boot();
-    (void)boot;
+    Engine::RunDetached(*this, Boot());
 }
 
 Engine::Task<void> GameManager::Boot() {

@@ -47,17 +47,20 @@ std::unique_ptr<BootSequence> Build() {
     auto* puzzle = ServiceSingleton<Puzzle::PuzzleService>::Create();
     auto* hint = ServiceSingleton<Hint::HintService>::Create();
 
-    auto chain = Node(att, 0.01f,
-                      {Node(platformServices, 0.02f,
-                            {Node(platformAuthentication, 0.05f,
-                                  {Node(authentication, 0.1f,
-                                        {Node(puzzleStorage, 0.1f,
-                                              {Node(puzzleSelection, 0.1f,
-                                                    {Node(puzzle, 0.4f, {Leaf(hint, 0.1f)})})})})})})});
-    auto root =
-        Node(environment, 0.01f,
-             {Node(settings, 0.05f,
-                   {Node(terms, 0.01f, {Node(cmp, 0.01f, {Leaf(attribution, 0.02f), std::move(chain)})})})});
+    // After the consent step the tree forks: attribution is a leaf beside the chain that ends in the hints.
+    auto chain = Node(att, Boot::AttWeight,
+                      {Node(platformServices, Boot::PlatformServicesWeight,
+                            {Node(platformAuthentication, Boot::PlatformAuthenticationWeight,
+                                  {Node(authentication, Boot::AuthenticationWeight,
+                                        {Node(puzzleStorage, Boot::PuzzleStorageWeight,
+                                              {Node(puzzleSelection, Boot::PuzzleSelectionWeight,
+                                                    {Node(puzzle, Boot::PuzzleWeight,
+                                                          {Leaf(hint, Boot::HintWeight)})})})})})})});
+    auto root = Node(environment, Boot::EnvironmentWeight,
+                     {Node(settings, Boot::SettingsWeight,
+                           {Node(terms, Boot::TermsWeight,
+                                 {Node(cmp, Boot::CmpWeight,
+                                       {Leaf(attribution, Boot::AttributionWeight), std::move(chain)})})})});
     return std::make_unique<BootSequence>(std::vector<BootCommand>{std::move(root)});
 }
 } // namespace

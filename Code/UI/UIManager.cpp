@@ -13,6 +13,7 @@
 #include "Code/UI/Popups/NewPuzzlePopup.h"
 #include "Code/UI/Popups/WelcomeBackPopup.h"
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Runtime/UIHost.h"
@@ -27,30 +28,21 @@ using Services::Settings::SettingsService;
 using Services::ToSPP::TermsService;
 
 namespace {
-// Holds the transition lock for one operation and gives it back however the operation ends.
+// Holds the transition lock for one operation and gives it back however the operation ends. It keeps
+// the lock alive itself, so a release never outlives it.
 class SemaphoreRelease {
 public:
-    explicit SemaphoreRelease(Engine::AsyncSemaphore& s) : _s(s) {}
-    ~SemaphoreRelease() { _s.Release(); }
+    explicit SemaphoreRelease(std::shared_ptr<Engine::AsyncSemaphore> s) : _s(std::move(s)) {}
+    ~SemaphoreRelease() { _s->Release(); }
     SemaphoreRelease(const SemaphoreRelease&) = delete;
     SemaphoreRelease& operator=(const SemaphoreRelease&) = delete;
 
 private:
-    Engine::AsyncSemaphore& _s;
+    std::shared_ptr<Engine::AsyncSemaphore> _s;
 };
-
-std::unique_ptr<Engine::AsyncSemaphore>& Semaphore() {
-    static std::unique_ptr<Engine::AsyncSemaphore> semaphore = std::make_unique<Engine::AsyncSemaphore>(1);
-    return semaphore;
-}
 } // namespace
 
-Engine::AsyncSemaphore& UIManager::SemaphoreSlim() { return *Semaphore(); }
-
-UIManager::UIManager(Setup setup) : _setup(std::move(setup)) {
-    // One manager per run; a new one (a new runtime in the same process) starts with a free lock.
-    Semaphore() = std::make_unique<Engine::AsyncSemaphore>(1);
-}
+UIManager::UIManager(Setup setup) : _setup(std::move(setup)) {}
 
 void UIManager::Awake() {
     try {
@@ -113,8 +105,8 @@ void UIManager::OnDestroy() {
 }
 
 Engine::Task<void> UIManager::ShowModal(std::string modalName) {
-    auto& semaphore = SemaphoreSlim();
-    co_await semaphore.WaitAsync();
+    auto semaphore = _semaphoreSlim; // held by this operation while it waits
+    co_await semaphore->WaitAsync();
     SemaphoreRelease release(semaphore);
     if (_activeModal && _activeModal->IsAlive())
         co_await _activeModal->Destroy();
@@ -130,21 +122,30 @@ Engine::Task<void> UIManager::ShowModal(std::string modalName) {
 
 Engine::Task<void> UIManager::ShowPopup(const std::string& popupName, std::shared_ptr<PopupParameters> popupParameters) {
     std::string name = popupName; // the caller's string may not outlive the first wait
-    auto& semaphore = SemaphoreSlim();
-    co_await semaphore.WaitAsync();
+    auto semaphore = _semaphoreSlim; // held by this operation while it waits
+    co_await semaphore->WaitAsync();
     SemaphoreRelease release(semaphore);
     bool hadPopup = false;
+    bool closedTop = false;
     if (!_popupStack.empty()) {
-        hadPopup = true;
         auto* top = _popupStack.back();
+        // A top the player has closed, or is closing, leaves the stack: it is not covered, and must not
+        // come back when the new one closes.
+        closedTop = top->IsClosing() || !top->IsDrawn();
         top->PopupClosed.Remove(this, &UIManager::HandlePopupClosed);
         co_await top->Destroy();
+        if (closedTop)
+            _popupStack.pop_back();
+        else
+            hadPopup = true;
     }
     auto it = _popupDictionary.find(name);
     if (it == _popupDictionary.end()) {
         Engine::Debug::Log("popup not found: " + name);
         if (hadPopup)
-            auto dropping = OnPopupClosed();
+            Engine::RunDetached(*this, OnPopupClosed());
+        else if (closedTop)
+            UncoverTop();
         co_return;
     }
     auto* popup = it->second;
@@ -154,28 +155,35 @@ Engine::Task<void> UIManager::ShowPopup(const std::string& popupName, std::share
     popup->PopupClosed.Add(this, &UIManager::HandlePopupClosed);
 }
 
-void UIManager::HandlePopupClosed() { auto closing = OnPopupClosed(); }
+void UIManager::HandlePopupClosed() {
+    Engine::RunDetached(*this, OnPopupClosed());
+}
 
 Engine::Task<void> UIManager::OnPopupClosed() {
-    auto& semaphore = SemaphoreSlim();
-    co_await semaphore.WaitAsync();
+    auto semaphore = _semaphoreSlim; // held by this operation while it waits
+    co_await semaphore->WaitAsync();
     SemaphoreRelease release(semaphore);
-    if (_popupStack.empty())
+    // A drawn top is not the one that closed: a request meanwhile has taken that one off already.
+    if (_popupStack.empty() || _popupStack.back()->IsDrawn())
         co_return;
     auto* closed = _popupStack.back();
     _popupStack.pop_back();
     closed->PopupClosed.Remove(this, &UIManager::HandlePopupClosed);
-    if (!_popupStack.empty()) {
-        auto* next = _popupStack.back();
-        next->Draw(*this, *_popupContainer, nullptr);
-        Haptic::LightFeedback();
-        next->PopupClosed.Add(this, &UIManager::HandlePopupClosed);
-    }
+    UncoverTop();
+}
+
+void UIManager::UncoverTop() {
+    if (_popupStack.empty())
+        return;
+    auto* next = _popupStack.back();
+    next->Draw(*this, *_popupContainer, nullptr);
+    Haptic::LightFeedback();
+    next->PopupClosed.Add(this, &UIManager::HandlePopupClosed);
 }
 
 Engine::Task<void> UIManager::ShowLoading() {
-    auto& semaphore = SemaphoreSlim();
-    co_await semaphore.WaitAsync();
+    auto semaphore = _semaphoreSlim; // held by this operation while it waits
+    co_await semaphore->WaitAsync();
     SemaphoreRelease release(semaphore);
     if (_requestedLoadingCount == 0)
         _setup.LoadingScreen->Draw(*this, *_loadingContainer);
@@ -183,12 +191,12 @@ Engine::Task<void> UIManager::ShowLoading() {
 }
 
 Engine::Task<void> UIManager::HideLoading() {
-    auto& semaphore = SemaphoreSlim();
-    co_await semaphore.WaitAsync();
+    auto semaphore = _semaphoreSlim; // held by this operation while it waits
+    co_await semaphore->WaitAsync();
     SemaphoreRelease release(semaphore);
     --_requestedLoadingCount;
     if (_requestedLoadingCount == 0)
-        auto removing = _setup.LoadingScreen->Destroy();
+        Engine::RunDetached(*_setup.LoadingScreen, _setup.LoadingScreen->Destroy());
 }
 
 Engine::Task<void> UIManager::ShowMainMenu() { return ShowModal("MainModal"); }
@@ -203,11 +211,13 @@ void UIManager::SetDarkMode(bool darkMode) {
         _root->RemoveClass(DarkClass);
 }
 
-void UIManager::HandleCriticalError(std::string message) { auto showing = OnCriticalError(std::move(message)); }
+void UIManager::HandleCriticalError(std::string message) {
+    Engine::RunDetached(*this, OnCriticalError(std::move(message)));
+}
 
 Engine::Task<void> UIManager::OnCriticalError(std::string) {
-    auto& semaphore = SemaphoreSlim();
-    co_await semaphore.WaitAsync();
+    auto semaphore = _semaphoreSlim; // held by this operation while it waits
+    co_await semaphore->WaitAsync();
     SemaphoreRelease release(semaphore);
     _setup.ErrorScreen->Draw(*this, *_errorContainer);
 }
@@ -228,18 +238,24 @@ void UIManager::OnPuzzleLoaded() {
 void UIManager::OnPuzzleChanged() {
     if (Popups::NewPuzzlePopup::IsOnScreen())
         return;
-    auto showing = ShowPopup("NewPuzzlePopup", std::make_shared<PopupParameters>());
+    Engine::RunDetached(*this, ShowPopup("NewPuzzlePopup", std::make_shared<PopupParameters>()));
 }
 
 void UIManager::OnPuzzleDidNotChange() {
     if (Popups::WelcomeBackPopup::IsOnScreen() || Popups::NewPuzzlePopup::IsOnScreen() ||
         Modals::HintModal::IsOnScreen())
         return;
-    auto showing = ShowPopup("WelcomeBackPopup", std::make_shared<PopupParameters>());
+    Engine::RunDetached(*this, ShowPopup("WelcomeBackPopup", std::make_shared<PopupParameters>()));
 }
 
-void UIManager::OnTermsAcceptanceNeeded() { auto showing = ShowPopup("TermsPopup", std::make_shared<PopupParameters>()); }
-void UIManager::OnInitStarted() { auto showing = ShowModal("InitModal"); }
-void UIManager::OnInitCompleted() { auto showing = ShowModal("MainModal"); }
+void UIManager::OnTermsAcceptanceNeeded() {
+    Engine::RunDetached(*this, ShowPopup("TermsPopup", std::make_shared<PopupParameters>()));
+}
+void UIManager::OnInitStarted() {
+    Engine::RunDetached(*this, ShowModal("InitModal"));
+}
+void UIManager::OnInitCompleted() {
+    Engine::RunDetached(*this, ShowModal("MainModal"));
+}
 
 } // namespace Code::UI

@@ -52,8 +52,6 @@ public:
     int RequestedLoadingCount() const { return _requestedLoadingCount; }
     Engine::UI::VisualElement* Root() const { return _root; }
 
-    static Engine::AsyncSemaphore& SemaphoreSlim();
-
 protected:
     void Awake() override;
     void OnEnable() override;
@@ -65,6 +63,7 @@ private:
     Engine::Task<void> OnPopupClosed();
     Engine::Task<void> OnCriticalError(std::string obj);
     void HandlePopupClosed();
+    void UncoverTop();
     void HandleCriticalError(std::string message);
     void OnSettingsLoaded();
     void OnPuzzleLoaded();
@@ -85,6 +84,9 @@ private:
     Engine::UI::VisualElement* _modalContainer = nullptr;
     Engine::UI::VisualElement* _popupContainer = nullptr;
     Engine::UI::VisualElement* _root = nullptr;
+    // Admits one transition at a time; this manager's own, so a second manager never replaces it.
+    const std::shared_ptr<Engine::AsyncSemaphore> _semaphoreSlim =
+        std::make_shared<Engine::AsyncSemaphore>(1);
     bool _created = false;
     bool _listeningToPuzzle = false;
 };

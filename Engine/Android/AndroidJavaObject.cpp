@@ -11,6 +11,7 @@ struct Host {
     std::mutex Mutex;
     std::map<std::string, DesktopJavaHost::Factory> Classes;
     std::map<std::string, size_t> Constructions;
+    std::map<std::string, std::uint64_t> Registrations;
     size_t ActivityReads = 0;
 };
 Host& H() {
@@ -65,11 +66,29 @@ AndroidJavaObject CurrentActivity() {
 void DesktopJavaHost::RegisterClass(const std::string& className, Factory factory) {
     std::lock_guard lock(H().Mutex);
     H().Classes[className] = std::move(factory);
+    ++H().Registrations[className];
 }
 
 void DesktopJavaHost::UnregisterClass(const std::string& className) {
     std::lock_guard lock(H().Mutex);
     H().Classes.erase(className);
+    ++H().Registrations[className];
+}
+
+std::uint64_t DesktopJavaHost::Registration(const std::string& className) {
+    std::lock_guard lock(H().Mutex);
+    auto it = H().Registrations.find(className);
+    return it == H().Registrations.end() ? 0 : it->second;
+}
+
+const AndroidJavaObject& AndroidPlugin::Get() {
+    const auto registration = DesktopJavaHost::Registration(_className);
+    if (!_object || registration != _registration) {
+        _object.reset();
+        _object.emplace(_className, CurrentActivity());
+        _registration = registration;
+    }
+    return *_object;
 }
 
 bool DesktopJavaHost::IsRegistered(const std::string& className) {

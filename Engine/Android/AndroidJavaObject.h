@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -57,6 +58,20 @@ private:
 // The app's current Android activity.
 AndroidJavaObject CurrentActivity();
 
+// The one instance of a plug-in class that a facade keeps, constructed with the activity at its first
+// use; a failed construction is tried again at the next use. On the desktop, registering the class
+// anew (or removing it) makes the next use construct it anew from the current registration.
+class AndroidPlugin {
+public:
+    explicit AndroidPlugin(const char* className) : _className(className) {}
+    const AndroidJavaObject& Get();
+
+private:
+    const char* _className;
+    std::optional<AndroidJavaObject> _object;
+    std::uint64_t _registration = 0;
+};
+
 // A desktop stand-in for one instance of a Java class.
 class JavaObjectPeer {
 public:
@@ -77,6 +92,8 @@ public:
     static void RegisterClass(const std::string& className, Factory factory);
     static void UnregisterClass(const std::string& className);
     static bool IsRegistered(const std::string& className);
+    // Grows each time the class is registered or removed.
+    static std::uint64_t Registration(const std::string& className);
     // How often instances of a class were constructed, and how often the activity was read.
     static size_t ConstructionCount(const std::string& className);
     static size_t ActivityReadCount();

@@ -16,7 +16,7 @@ struct State {
     std::uint64_t NextId = 1;
     std::vector<std::pair<std::uint64_t, std::function<void()>>> Pumps;
     std::multimap<double, TimerEntry> Timers;
-    std::vector<std::coroutine_handle<>> NextFrame;
+    std::vector<Detail::FrameTicket> NextFrame;
 };
 State& S() {
     static State s;
@@ -48,8 +48,8 @@ void Scheduler::RunFrame() {
 
     auto frames = std::move(s.NextFrame);
     s.NextFrame.clear();
-    for (auto h : frames)
-        Detail::ResumeIfAlive(h);
+    for (auto& ticket : frames)
+        Detail::ResumeIfAlive(ticket);
 }
 
 std::uint64_t Scheduler::AddFramePump(std::function<void()> fn) {
@@ -88,7 +88,7 @@ std::optional<double> Scheduler::NextTimerDue() {
 }
 
 void Scheduler::QueueNextFrame(std::coroutine_handle<> frame) {
-    S().NextFrame.push_back(frame);
+    S().NextFrame.push_back(Detail::TicketOf(frame));
 }
 size_t Scheduler::PendingNextFrameCount() {
     return S().NextFrame.size();

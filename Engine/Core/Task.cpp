@@ -9,11 +9,18 @@ namespace Engine {
 namespace Detail {
 
 namespace {
+struct FrameEntry {
+    std::coroutine_handle<> Handle;
+    std::uint64_t Serial = 0;
+    std::shared_ptr<const bool> OwnerAlive; // null: the frame belongs to no component
+};
 // Coroutines run on the main thread only, so the registry needs no lock.
-std::unordered_map<void*, std::coroutine_handle<>>& Frames() {
-    static std::unordered_map<void*, std::coroutine_handle<>> frames;
+std::unordered_map<void*, FrameEntry>& Frames() {
+    static std::unordered_map<void*, FrameEntry> frames;
     return frames;
 }
+std::uint64_t g_nextSerial = 1;
+bool g_tearingDown = false;
 } // namespace
 
 void ReportUnobservedTaskError(const std::exception_ptr& error) {
@@ -21,20 +28,35 @@ void ReportUnobservedTaskError(const std::exception_ptr& error) {
 }
 
 void RegisterFrame(std::coroutine_handle<> frame) {
-    Frames().emplace(frame.address(), frame);
+    Frames()[frame.address()] = FrameEntry{frame, g_nextSerial++, nullptr};
 }
 
 void UnregisterFrame(void* frameAddress) {
     Frames().erase(frameAddress);
 }
 
-namespace {
-bool g_tearingDown = false;
+FrameTicket TicketOf(std::coroutine_handle<> frame) {
+    auto it = Frames().find(frame.address());
+    return it == Frames().end() ? FrameTicket{frame.address(), 0}
+                                : FrameTicket{frame.address(), it->second.Serial};
 }
 
-void ResumeIfAlive(std::coroutine_handle<> frame) {
+void BindFrameToOwner(void* frameAddress, std::shared_ptr<const bool> ownerAlive) {
+    if (auto it = Frames().find(frameAddress); it != Frames().end())
+        it->second.OwnerAlive = std::move(ownerAlive);
+}
+
+void ResumeIfAlive(const FrameTicket& ticket) {
     // While frames are torn down, their destructors may complete tasks: nothing resumes then.
-    if (!g_tearingDown && Frames().count(frame.address()))
+    if (g_tearingDown)
+        return;
+    auto it = Frames().find(ticket.Address);
+    if (it == Frames().end() || it->second.Serial != ticket.Serial)
+        return;
+    auto frame = it->second.Handle;
+    if (it->second.OwnerAlive && !*it->second.OwnerAlive)
+        frame.destroy(); // the promise's destructor takes it out of the registry
+    else
         frame.resume();
 }
 
@@ -44,7 +66,7 @@ void DestroySuspendedCoroutines() {
     auto& frames = Detail::Frames();
     Detail::g_tearingDown = true;
     while (!frames.empty()) {
-        auto frame = frames.begin()->second;
+        auto frame = frames.begin()->second.Handle;
         frame.destroy(); // the promise's destructor takes it out of the registry
     }
     Detail::g_tearingDown = false;

@@ -10,10 +10,12 @@
 // - An error thrown in the body is stored and rethrown to every awaiter (and by GetResult).
 // - A task is a shared handle: copies refer to the same operation; dropping every copy does not stop
 //   it. A task that fails and whose error nobody ever observed logs "unhandled error: " and the error's
-//   full description once, when its last handle goes.
+//   full description once, when its last handle goes. Work that nobody awaits goes through
+//   RunDetached (Detached.h), which stops it once the component it belongs to is destroyed.
 // - TaskCompletionSource<T> makes a task that callback-based code completes by hand.
 #include <cassert>
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -35,6 +37,18 @@ void ReportUnobservedTaskError(const std::exception_ptr& error);
 void RegisterFrame(std::coroutine_handle<> frame);
 void UnregisterFrame(void* frameAddress);
 
+// Names one suspension of one frame: a frame destroyed meanwhile is not resumed, even when a new frame
+// has since been made at the same address.
+struct FrameTicket {
+    void* Address = nullptr;
+    std::uint64_t Serial = 0;
+};
+FrameTicket TicketOf(std::coroutine_handle<> frame);
+// Resumes the frame unless it is gone or the runtime is tearing frames down; a frame whose owner has
+// been destroyed (BindFrameToOwner) is destroyed instead of resumed.
+void ResumeIfAlive(const FrameTicket& ticket);
+void BindFrameToOwner(void* frameAddress, std::shared_ptr<const bool> ownerAlive);
+
 class TaskStateBase {
 public:
     TaskStateBase() = default;
@@ -47,6 +61,9 @@ public:
 
     bool IsDone() const { return _done; }
     bool IsFaulted() const { return _done && _error != nullptr; }
+    // The coroutine frame that will finish this task, while it exists.
+    void* Frame() const { return _frame; }
+    void SetFrame(void* frame) { _frame = frame; }
     const std::exception_ptr& Error() const { return _error; }
     void MarkObserved() { _observed = true; }
 
@@ -80,6 +97,7 @@ public:
 private:
     bool _done = false;
     bool _observed = false;
+    void* _frame = nullptr;
     std::exception_ptr _error;
     std::vector<std::function<void()>> _continuations;
 };
@@ -106,13 +124,13 @@ public:
     void Value() { RethrowIfFailed(); }
 };
 
-// Resumes a suspended coroutine unless the runtime has already torn its frame down.
-void ResumeIfAlive(std::coroutine_handle<> frame);
-
 template <typename T> class PromiseBase {
 public:
     PromiseBase() : _state(std::make_shared<TaskState<T>>()) {}
-    ~PromiseBase() { UnregisterFrame(_frame); }
+    ~PromiseBase() {
+        _state->SetFrame(nullptr);
+        UnregisterFrame(_frame);
+    }
 
     std::suspend_never initial_suspend() noexcept { return {}; }
 
@@ -160,6 +178,7 @@ public:
         promise_type() {
             auto frame = std::coroutine_handle<promise_type>::from_promise(*this);
             this->_frame = frame.address();
+            this->_state->SetFrame(frame.address());
             Detail::RegisterFrame(frame);
         }
         Task get_return_object() { return Task(this->_state); }
@@ -207,7 +226,7 @@ public:
             std::shared_ptr<Detail::TaskState<T>> State;
             bool await_ready() const noexcept { return State->IsDone(); }
             void await_suspend(std::coroutine_handle<> awaiting) const {
-                State->OnDone([awaiting] { Detail::ResumeIfAlive(awaiting); });
+                State->OnDone([ticket = Detail::TicketOf(awaiting)] { Detail::ResumeIfAlive(ticket); });
             }
             T await_resume() const {
                 if constexpr (std::is_void_v<T>)

@@ -50,25 +50,58 @@ void Time::BeginFrame(float deltaTime) {
     ++_frameCount;
 }
 
+namespace {
+constexpr const char* ExpectedUtcForm =
+    "yyyy-MM-ddTHH:mm:ssZ (seconds may carry a fraction, Z may be +00:00)";
+
+// Reads exactly n ASCII digits at pos.
+bool Digits(const std::string& text, size_t& pos, size_t n, int& value) {
+    if (pos + n > text.size())
+        return false;
+    value = 0;
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[pos + i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    pos += n;
+    return true;
+}
+
+bool Literal(const std::string& text, size_t& pos, char c) {
+    if (pos >= text.size() || text[pos] != c)
+        return false;
+    ++pos;
+    return true;
+}
+} // namespace
+
 UtcTime ParseUtc(const std::string& text) {
-    int y, mo, d, h, mi;
-    double s;
-    char tail[16] = {0};
-    int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%lf%15s", &y, &mo, &d, &h, &mi, &s, tail);
-    std::string rest = n == 7 ? tail : "";
-    if (n < 6 || !(rest == "Z" || rest == "+00:00" || rest.empty()) || mo < 1 || mo > 12 || d < 1 || d > 31 ||
-        h > 23 || mi > 59 || s < 0 || s >= 61)
-        throw Error("malformed UTC time: " + text);
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = 0;
-    auto whole = std::chrono::system_clock::from_time_t(timegm(&tm));
-    return whole +
-           std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(s));
+    using namespace std::chrono;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    size_t pos = 0;
+    bool ok = Digits(text, pos, 4, y) && Literal(text, pos, '-') && Digits(text, pos, 2, mo) &&
+              Literal(text, pos, '-') && Digits(text, pos, 2, d) && Literal(text, pos, 'T') &&
+              Digits(text, pos, 2, h) && Literal(text, pos, ':') && Digits(text, pos, 2, mi) &&
+              Literal(text, pos, ':') && Digits(text, pos, 2, s);
+    nanoseconds fraction{0};
+    if (ok && pos < text.size() && text[pos] == '.') {
+        size_t first = ++pos;
+        long long scale = 100000000;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+            fraction += nanoseconds((text[pos] - '0') * scale);
+            scale /= 10;
+            ++pos;
+        }
+        ok = pos > first;
+    }
+    const std::string zone = ok ? text.substr(pos) : "";
+    const year_month_day date{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
+    if (!ok || !(zone == "Z" || zone == "+00:00") || !date.ok() || h > 23 || mi > 59 || s > 59)
+        throw Error("malformed UTC time: \"" + text + "\"; expected " + ExpectedUtcForm);
+    auto at = sys_days(date) + hours(h) + minutes(mi) + seconds(s);
+    return time_point_cast<system_clock::duration>(at) + duration_cast<system_clock::duration>(fraction);
 }
 
 std::string FormatUtc(UtcTime time) {

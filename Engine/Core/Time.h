@@ -57,7 +57,8 @@ private:
     static inline std::uint64_t _frameCount = 0;
 };
 
-// "2024-03-10T04:59:59Z" (also with fractional seconds or a +00:00 offset); throws Error when malformed.
+// "2024-03-10T04:59:59Z" (also with fractional seconds or a +00:00 offset). Anything else, a day the
+// calendar lacks (2024-02-30) included, throws Error naming the expected form.
 UtcTime ParseUtc(const std::string& iso8601);
 std::string FormatUtc(UtcTime time); // "2024-03-10T04:59:59Z"
 // The calendar date of a time point, "yyyy-MM-dd".

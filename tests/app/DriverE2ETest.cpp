@@ -86,6 +86,22 @@ TEST(DriverE2ETest, BootsDumpsTapsAndAnswersOneLinePerCommand) {
     EXPECT_TRUE(s.Answers[11]["ok"]);
 }
 
+TEST(DriverE2ETest, ClockRefusesMalformedTimesNamingTheForm) {
+    auto s = RunScript("clock 2024-03-10T04:59:59Z\n"
+                       "clock 2024-02-30T12:00:00Z\n"
+                       "clock 2024-03-10T12:00:00\n"
+                       "clock 2024-03-10T12:00:1e1Z\n"
+                       "clock\n"
+                       "quit\n");
+    ASSERT_EQ(s.Answers.size(), 6u) << s.Errors;
+    EXPECT_EQ(s.Answers[0]["clock"], "2024-03-10T04:59:59Z");
+    for (size_t i = 1; i <= 4; ++i) {
+        EXPECT_FALSE(s.Answers[i]["ok"]) << s.Answers[i];
+        EXPECT_NE(s.Answers[i].value("error", "").find("yyyy-MM-ddTHH:mm:ssZ"), std::string::npos)
+            << s.Answers[i];
+    }
+}
+
 TEST(DriverE2ETest, ScreenshotWritesAPng) {
     auto dir = Tests::MakeTempDir("tessary-shot");
     auto s = RunScript("advance 0.5\nscreenshot " + dir + "/screen.png\nquit\n");

@@ -4,6 +4,8 @@
 #include "Engine/Net/HttpClient.h"
 #include "tests/data/DataTest.h"
 
+#include <utility>
+
 using namespace Tests::Data;
 using Code::Services::ServiceBase;
 using Code::Services::PuzzleSelection::PuzzleSelectionService;
@@ -69,6 +71,45 @@ TEST_F(PuzzleSelectionTest, BootStepSetsAndLogsTheDatesAndLoadsNothing) {
     EXPECT_EQ(selection->GetDate(), "2024-03-09");
     rt.Runtime().SetUtc(ParseUtc("2024-03-10T05:00:00Z"));
     EXPECT_EQ(selection->GetDate(), "2024-03-10"); // from the clock, not the service's day
+}
+
+// A wall clock that moves on by a millisecond each time it is read; the monotonic clock is the runtime's.
+class TickingClock : public Engine::Clock {
+public:
+    TickingClock(const Engine::Clock& base, const char* start) : _base(base), _next(ParseUtc(start)) {}
+    Engine::UtcTime UtcNow() const override {
+        return std::exchange(_next, _next + std::chrono::milliseconds(1));
+    }
+    double MonotonicSeconds() const override { return _base.MonotonicSeconds(); }
+
+private:
+    const Engine::Clock& _base;
+    mutable Engine::UtcTime _next;
+};
+
+TEST_F(PuzzleSelectionTest, YesterdayIsTheDayBeforeTodayWhenTheClockTicksOnBetweenReads) {
+    const Engine::Clock& runtimeClock = Engine::Time::GetClock();
+    // The boot step, a millisecond before the game day changes.
+    TickingClock atBoot(runtimeClock, "2024-03-10T04:59:59.9995Z");
+    Engine::Time::SetClock(&atBoot);
+    rt.Log().Clear();
+    auto init = selection->InitializeService();
+    Engine::Time::SetClock(&runtimeClock);
+    EXPECT_EQ(InfoLines(),
+              (std::vector<std::string>{"<color=\"yellow\">date now: 2024-03-09</color>",
+                                        "<color=\"yellow\">date yesterday: 2024-03-08</color>"}));
+
+    // A resume a millisecond before the next change: today is 2024-03-10, so yesterday is 2024-03-09,
+    // which this device never fetched.
+    Cache("2024-03-10", R"({"Date":"2024-03-10","PuzzleId":"p10"})");
+    rt.Runtime().Pause();
+    TickingClock atResume(runtimeClock, "2024-03-11T04:59:59.9995Z");
+    Engine::Time::SetClock(&atResume);
+    rt.Runtime().Resume();
+    Engine::Time::SetClock(&runtimeClock);
+    ASSERT_TRUE(Drive(
+        rt.Runtime(), [&] { return changes == 1; }, 1.0));
+    EXPECT_FALSE(selection->HasYesterdaysSelection());
 }
 
 TEST_F(PuzzleSelectionTest, DownloadsTodaysSelectionOnceThenReadsTheCache) {

@@ -341,13 +341,25 @@ TEST_F(FoundWordsFileTest, WriterKilledBetweenWriteAndRenameLeavesTheOldFile) {
     EXPECT_EQ(puzzle->GetFoundWordsForPuzzle("p1"), (Strings{"plan", "plant"}));
 }
 
-TEST_F(FoundWordsFileTest, FailureBetweenWriteAndRenameKeepsTheOldFileAndAnnouncesNothing) {
+TEST_F(FoundWordsFileTest, FailedSaveLeavesThePlayStateAsItWasAndTheWordCanBeSubmittedAgain) {
+    const int score = puzzle->GetCurrentScore();
     Files::SetBeforeReplaceHook([](const std::string&) { throw Engine::IoError("no space left"); });
     EXPECT_THROW(puzzle->SubmitWord("plant"), Engine::IoError);
     Files::SetBeforeReplaceHook(nullptr);
     EXPECT_EQ(announced, Strings{"plan"});
+    EXPECT_EQ(puzzle->GetFoundWords(), Strings{"plan"});
+    EXPECT_EQ(puzzle->GetCurrentScore(), score);
+    EXPECT_FALSE(puzzle->IsFoundWord("plant"));
     EXPECT_EQ(Files::ReadAllText(Folder() + "/p1.json"), R"(["plan"])");
     EXPECT_EQ(FilesIn(Folder()), Strings{"p1.json"});
+
+    Strings rejected;
+    puzzle->InvalidWordSubmitted.Add([&](std::string m) { rejected.push_back(m); });
+    puzzle->SubmitWord("plant"); // the disk has room again
+    EXPECT_TRUE(rejected.empty()) << rejected.front();
+    EXPECT_EQ(announced, (Strings{"plan", "plant"}));
+    EXPECT_EQ(puzzle->GetCurrentScore(), score + 5);
+    EXPECT_EQ(Files::ReadAllText(Folder() + "/p1.json"), R"(["plan","plant"])");
 }
 
 } // namespace

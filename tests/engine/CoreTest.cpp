@@ -153,6 +153,34 @@ TEST(TimeTest, ParsesAndFormatsUtc) {
     EXPECT_DOUBLE_EQ(clock.MonotonicSeconds(), 1.0);
 }
 
+TEST(TimeTest, MalformedTimesAreRejectedNamingTheExpectedForm) {
+    const char* accepted[][2] = {
+        {"2024-02-29T23:59:59Z", "2024-02-29T23:59:59Z"}, // a leap day
+        {"2024-03-10T04:59:59.5Z", "2024-03-10T04:59:59Z"},
+        {"2024-03-10T04:59:59+00:00", "2024-03-10T04:59:59Z"},
+    };
+    for (auto& [text, formatted] : accepted)
+        EXPECT_EQ(FormatUtc(ParseUtc(text)), formatted) << text;
+    const char* rejected[] = {
+        "2024-02-30T00:00:00Z", // no such day
+        "2023-02-29T00:00:00Z", // not a leap year
+        "2024-04-31T00:00:00Z",      "2024-13-01T00:00:00Z",  "2024-03-10T24:00:00Z", "2024-03-10T04:60:00Z",
+        "2024-03-10T04:59:60Z",
+        "2024-03-10T04:59:59",   // no zone
+        "2024-03-10T04:59:1e1Z", // seconds in exponent form
+        "2024-03-10T04:59:59+01:00", "2024-03-10T04:59:59ZZ", "2024-03-10 04:59:59Z", "2024-3-10T04:59:59Z",
+        "+2024-03-10T04:59:59Z",     "2024-03-10T04:59:59.Z", "2024-03-10T4:59:59Z",  "",
+    };
+    for (const char* text : rejected) {
+        try {
+            ParseUtc(text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("yyyy-MM-ddTHH:mm:ssZ"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(RandomTest, RangesAndSecureBytes) {
     Random::InitState(42);
     std::set<int> seen;

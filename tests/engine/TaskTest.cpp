@@ -1,7 +1,10 @@
 #include "Engine/Core/Task.h"
 
 #include "Engine/Core/AsyncSemaphore.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Scene.h"
 #include "Engine/Core/Scheduler.h"
 #include "Engine/Core/WhenAll.h"
 #include "tests/support/TestRuntime.h"
@@ -171,6 +174,47 @@ TEST_F(TaskTest, SemaphoreAdmitsOneAtATimeFirstComeFirstServed) {
     rt.Runtime().RunUntil([&] { return c.IsCompleted(); }, 1);
     EXPECT_EQ(trace, (std::vector<std::string>{"a in", "a out", "b in", "b out", "c in", "c out"}));
     EXPECT_EQ(gate.CurrentCount(), 1);
+}
+
+// Work that holds its component's `this` across waits.
+class Worker : public Component {
+public:
+    std::vector<std::string>* Trace = nullptr;
+    Task<void> Work(std::string name) {
+        struct Unwound {
+            std::vector<std::string>* Trace;
+            std::string Name;
+            ~Unwound() { Trace->push_back(Name + " unwound"); }
+        } unwound{Trace, name};
+        Trace->push_back(name + " before");
+        co_await Delay(100);
+        Trace->push_back(name + " after one wait");
+        co_await NextFrame();
+        Trace->push_back(name + " after two");
+    }
+};
+
+TEST_F(TaskTest, DetachedWorkGoesOnWithItsOwnerAndIsDroppedWithoutIt) {
+    std::vector<std::string> trace;
+    auto& kept = rt.Scene().CreateGameObject("kept").AddComponent<Worker>();
+    auto& gone = rt.Scene().CreateGameObject("gone").AddComponent<Worker>();
+    kept.Trace = gone.Trace = &trace;
+    const size_t suspended = SuspendedCoroutineCount();
+    RunDetached(kept, kept.Work("kept"));
+    RunDetached(gone, gone.Work("gone"));
+    rt.Runtime().Advance(0.05);
+    rt.Scene().Destroy(gone.GetGameObject());
+    rt.Runtime().Advance(0.3);
+    EXPECT_EQ(trace, (std::vector<std::string>{"kept before", "gone before", "kept after one wait",
+                                               "gone unwound", "kept after two", "kept unwound"}));
+    EXPECT_EQ(SuspendedCoroutineCount(), suspended);
+}
+
+TEST_F(TaskTest, DetachedWorkThatFailsIsLoggedOnce) {
+    auto& owner = rt.Scene().CreateGameObject("owner").AddComponent<Worker>();
+    RunDetached(owner, Fails(false));
+    rt.Runtime().Step();
+    EXPECT_EQ(rt.Log().Count("unhandled error: Engine::Error: boom"), 1u);
 }
 
 TEST_F(TaskTest, SuspendedCoroutinesAreReleasedWhenTheRuntimeEnds) {

@@ -42,22 +42,20 @@ TEST_F(PluginsTest, ShareForwardsMessageAndLink) {
 TEST_F(PluginsTest, OnePluginInstancePerFacilityAndOneActivityRead) {
     const char* classes[] = {"gs.tavik.plugins.share.NativeShare", "gs.tavik.plugins.haptic.HapticFeedback",
                              "gs.tavik.plugins.versioncode.VersionCode"};
-    // Each facility's first use constructs its plug-in once; later calls reuse it.
-    TavikShare::Share::ShareMessage("a", "b");
-    TavikHaptic::Haptic::LightFeedback();
-    TavikRuntimeVersion::RuntimeVersion::GetVersion();
-    std::vector<size_t> built;
+    std::vector<size_t> before;
     for (auto* c : classes)
-        built.push_back(DesktopJavaHost::ConstructionCount(c));
+        before.push_back(DesktopJavaHost::ConstructionCount(c));
     size_t activityReads = DesktopJavaHost::ActivityReadCount();
-    TavikShare::Share::ShareMessage("a", "b");
-    TavikHaptic::Haptic::SoftFeedback();
-    TavikRuntimeVersion::RuntimeVersion::GetVersion();
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(DesktopJavaHost::ConstructionCount(classes[i]), built[i]) << classes[i];
-        EXPECT_LE(built[i], 1u) << classes[i];
+    // The stand-ins were registered anew by SetUp: each facility's first use constructs its plug-in
+    // once, with the activity; later calls reuse it.
+    for (int round = 0; round < 2; ++round) {
+        TavikShare::Share::ShareMessage("a", "b");
+        TavikHaptic::Haptic::LightFeedback();
+        TavikRuntimeVersion::RuntimeVersion::GetVersion();
     }
-    EXPECT_EQ(DesktopJavaHost::ActivityReadCount(), activityReads);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(DesktopJavaHost::ConstructionCount(classes[i]), before[i] + 1) << classes[i];
+    EXPECT_EQ(DesktopJavaHost::ActivityReadCount(), activityReads + 3);
 }
 
 // A version-code plug-in whose answer the test chooses.
@@ -69,26 +67,23 @@ public:
 };
 
 TEST_F(PluginsTest, VersionJoinsNameAndCodeWithOneDash) {
+    TavikRuntimeVersion::RuntimeVersion::GetVersion(); // whatever was made before, a new stand-in replaces it
     DesktopJavaHost::RegisterClass(
         "gs.tavik.plugins.versioncode.VersionCode",
         [](const std::vector<JavaValue>&) { return std::make_shared<FixedVersionCode>(); });
     FixedVersionCode::Code = "";
-    // The plug-in may already have been made by another test in this process: either way the text
-    // comes from the answer of GetVersionCode.
-    auto version = TavikRuntimeVersion::RuntimeVersion::GetVersion();
-    if (version != Engine::Application::Version() + "-")
-        GTEST_SKIP() << "version plug-in was created earlier in this process";
+    EXPECT_EQ(TavikRuntimeVersion::RuntimeVersion::GetVersion(), Engine::Application::Version() + "-");
     FixedVersionCode::Code = "57";
-    EXPECT_EQ(TavikRuntimeVersion::RuntimeVersion::GetVersion(), Engine::Application::Version() + "-57");
+    auto version = TavikRuntimeVersion::RuntimeVersion::GetVersion();
+    EXPECT_EQ(version, Engine::Application::Version() + "-57");
     const std::string name = Engine::Application::Version();
     EXPECT_EQ(std::count(version.begin(), version.end(), '-'), std::count(name.begin(), name.end(), '-') + 1);
 }
 
-TEST(PluginFailureTest, AMissingPluginClassFailsAndIsTriedAgain) {
-    // Plug-in instances live as long as the process; CTest runs every test in a process of its own.
-    if (DesktopJavaHost::ConstructionCount("gs.tavik.plugins.share.NativeShare") > 0)
-        GTEST_SKIP() << "share plug-in was created earlier in this process";
+TEST_F(PluginsTest, AMissingPluginClassFailsAndIsTriedAgain) {
+    TavikShare::Share::ShareMessage("before", "u"); // a plug-in made earlier does not hide the removal
     DesktopJavaHost::UnregisterClass("gs.tavik.plugins.share.NativeShare");
+    EXPECT_THROW(TavikShare::Share::ShareMessage("m", "u"), Engine::Error);
     EXPECT_THROW(TavikShare::Share::ShareMessage("m", "u"), Engine::Error);
     Desktop::DesktopPlugins::Register();
     Desktop::DesktopPlugins::ClearRecords();

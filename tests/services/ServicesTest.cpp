@@ -14,6 +14,8 @@
 #include "tests/support/TestRuntime.h"
 
 #include <gtest/gtest.h>
+#include <numeric>
+#include <sstream>
 
 using namespace Code::Services;
 using Engine::LogLevel;
@@ -169,44 +171,76 @@ TEST_F(ServicesTest, ProgressIsFinishedWeightsPlusTheRunningShare) {
     EXPECT_EQ(seen[0].second, "fake 3");
 }
 
-TEST_F(ServicesTest, RealTreeHasTheFixedShapeAndWeights) {
+// The tree as text: "Name weight" for a node, its dependants in braces, "[]" for an empty list and
+// nothing for a leaf (null), so a chain, a fork and a leaf each read differently.
+std::string Shape(const BootCommand& n) {
+    std::ostringstream out;
+    out << ServiceShortName(typeid(*n.Service)) << ' ' << n.ProgressWeight;
+    if (n.DependantCommands) {
+        out << " {";
+        for (size_t i = 0; i < n.DependantCommands->size(); ++i)
+            out << (i ? ", " : "") << Shape((*n.DependantCommands)[i]);
+        out << "}";
+    }
+    return out.str();
+}
+
+TEST_F(ServicesTest, RealTreeForksAfterTheConsentServiceWithTheFixedWeights) {
     const auto& roots = Boot::BootServices();
     ASSERT_EQ(roots.size(), 1u);
-    std::vector<std::pair<std::string, float>> flat;
+    EXPECT_EQ(
+        Shape(roots[0]),
+        "EnvironmentService 0.01 {SettingsService 0.05 {TermsService 0.01 {CmpService 0.01 {"
+        "AttributionService 0.02, "
+        "AttService 0.01 {PlatformServices 0.02 {PlatformAuthentication 0.05 {AuthenticationService 0.1 {"
+        "PuzzleStorageService 0.1 {PuzzleSelectionService 0.1 {PuzzleService 0.4 {HintService "
+        "0.1}}}}}}}}}}}");
+    EXPECT_EQ(rt.Scene().ObjectCount(), 13u);
+}
+
+TEST_F(ServicesTest, BootWeightsAreNamedAndAddUpToTheTopOfTheBar) {
+    const float named[] = {Boot::EnvironmentWeight,
+                           Boot::SettingsWeight,
+                           Boot::TermsWeight,
+                           Boot::CmpWeight,
+                           Boot::AttributionWeight,
+                           Boot::AttWeight,
+                           Boot::PlatformServicesWeight,
+                           Boot::PlatformAuthenticationWeight,
+                           Boot::AuthenticationWeight,
+                           Boot::PuzzleStorageWeight,
+                           Boot::PuzzleSelectionWeight,
+                           Boot::PuzzleWeight,
+                           Boot::HintWeight};
+    std::vector<float> inTree;
     std::function<void(const BootCommand&)> walk = [&](const BootCommand& n) {
-        flat.emplace_back(ServiceShortName(typeid(*n.Service)), n.ProgressWeight);
+        inTree.push_back(n.ProgressWeight);
         if (n.DependantCommands)
             for (auto& d : *n.DependantCommands)
                 walk(d);
     };
-    walk(roots[0]);
-    std::vector<std::pair<std::string, float>> expected{
-        {"EnvironmentService", 0.01f},  {"SettingsService", 0.05f},        {"TermsService", 0.01f},
-        {"CmpService", 0.01f},          {"AttributionService", 0.02f},     {"AttService", 0.01f},
-        {"PlatformServices", 0.02f},    {"PlatformAuthentication", 0.05f}, {"AuthenticationService", 0.1f},
-        {"PuzzleStorageService", 0.1f}, {"PuzzleSelectionService", 0.1f},  {"PuzzleService", 0.4f},
-        {"HintService", 0.1f}};
-    EXPECT_EQ(flat, expected);
-    float sum = 0;
-    for (auto& [n, w] : flat)
-        sum += w;
-    EXPECT_LE(sum, 0.98f + 1e-6f);
-    EXPECT_EQ(rt.Scene().ObjectCount(), 13u);
+    walk(Boot::BootServices()[0]);
+    EXPECT_EQ(inTree, std::vector<float>(std::begin(named), std::end(named)));
+    EXPECT_NEAR(std::accumulate(inTree.begin(), inTree.end(), 0.0f), Boot::TotalWeight, 1e-6f);
+    EXPECT_NEAR(Boot::TotalWeight, 0.98f, 1e-6f);
 }
 
-TEST_F(ServicesTest, GameManagerRaisesInitCompletedAfterAFailedBoot) {
-    // A failing plug-in makes the environment service fail: the boot goes on and still completes.
-    if (Engine::Android::DesktopJavaHost::ConstructionCount("gs.tavik.plugins.versioncode.VersionCode") > 0)
-        GTEST_SKIP() << "version plug-in was created earlier in this process";
+TEST_F(ServicesTest, GameManagerRaisesInitStartedBeforeTheBootAndInitCompletedAfterAFailedOne) {
+    // A missing plug-in makes the environment service fail: the boot goes on and still completes.
     Engine::Android::DesktopJavaHost::UnregisterClass("gs.tavik.plugins.versioncode.VersionCode");
     Tests::SeedTodaysPuzzle(rt.DataPath(), Engine::Time::UtcNow()); // no backend needed for today's puzzle
     std::vector<std::string> trace;
-    auto s = Code::Game::GameManager::InitStarted.Add([&] { trace.push_back("started"); });
+    auto s = Code::Game::GameManager::InitStarted.Add([&] {
+        trace.push_back("started");
+        for (auto& line : rt.Log().Lines())
+            if (line.rfind("booting: ", 0) == 0)
+                trace.push_back("already " + line);
+    });
     auto c = Code::Game::GameManager::InitCompleted.Add([&] { trace.push_back("completed"); });
     rt.Scene().CreateGameObject("GameManager").AddComponent<Code::Game::GameManager>();
     EXPECT_EQ(Engine::Application::TargetFrameRate(), 60);
     EXPECT_EQ(Engine::Application::SleepTimeout(), Engine::Application::NeverSleep);
-    rt.Runtime().RunUntil([&] { return trace.size() == 2; }, 5);
+    rt.Runtime().RunUntil([&] { return trace.size() >= 2; }, 5);
     Code::Game::GameManager::InitStarted.Remove(s);
     Code::Game::GameManager::InitCompleted.Remove(c);
     EXPECT_EQ(trace, (std::vector<std::string>{"started", "completed"}));

@@ -63,10 +63,17 @@ TEST_P(ScreenshotTest, LoadingOverlay) {
     ui.Manager->SetDarkMode(GetParam().Dark);
     auto main = ui.Manager->ShowMainMenu();
     ui.Advance(0.3);
+    auto uncovered = Save("main", 10, 820);
     auto loading = ui.Manager->ShowLoading();
     ui.Advance(0.3);
-    Save("loading", 195, 422);
+    auto card = Save("loading", 195, 422); // the centre of the card, inside the spinner's ring
+    auto covered = Save("loading", 10, 820);
     EXPECT_TRUE(ui.LoadingScreen->IsDrawn());
+    EXPECT_LT(Brightness(covered), Brightness(uncovered)); // the screen beneath is dimmed
+    if (GetParam().Dark)
+        EXPECT_LT(Brightness(card), 60);
+    else
+        EXPECT_GT(Brightness(card), 230);
 }
 
 TEST_P(ScreenshotTest, ErrorScreen) {

@@ -1,10 +1,14 @@
 #include "Code/Game/GameManager.h"
 #include "Code/Services/Boot.h"
+#include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/Services/ServiceBase.h"
+#include "Code/Services/Settings/SettingsService.h"
+#include "Code/Services/ToSPP/TermsService.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Debug.h"
-#include "Plugins/Desktop/DesktopPlugins.h"
+#include "Engine/Core/Files.h"
 #include "Engine/Runtime/UIHost.h"
+#include "Plugins/Desktop/DesktopPlugins.h"
 #include "tests/ui/UITestScene.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +166,202 @@ TEST_F(UIManagerTest, LoadingOverlayBlocksTapsBeneathItAlsoWhileFadingOut) {
     EXPECT_EQ(ui.Popup->Actions, 1);
 }
 
+TEST_F(UIManagerTest, ShowLoadingDuringTheFadeOutLeavesNoInvisibleOverlay) {
+    auto main = manager().ShowMainMenu();
+    auto shown = manager().ShowLoading();
+    ui.Advance(0.3);
+    auto hidden = manager().HideLoading();
+    ui.Advance(0.05); // the overlay is fading out
+    auto again = manager().ShowLoading();
+    ui.Advance(0.3);
+    auto& layer = ui.Container(Code::UI::UIManager::LoadingContainer);
+    EXPECT_EQ(layer.ChildCount(), 1u);
+    ASSERT_TRUE(ui.LoadingScreen->IsDrawn());
+    EXPECT_FLOAT_EQ(ui.LoadingScreen->Instance()->ResolvedStyle().Opacity, 1.0f);
+
+    auto done = manager().HideLoading();
+    ui.Advance(0.3);
+    EXPECT_EQ(layer.ChildCount(), 0u);
+    ui.TapCentreOf("ModalButton"); // nothing is left to swallow the tap
+    EXPECT_EQ(ui.Modal->Taps, 1);
+}
+
+TEST_F(UIManagerTest, SecondManagerBuiltDuringAFadeLeavesTheFirstsTransitionsInTurn) {
+    auto main = manager().ShowMainMenu();
+    ui.Advance(0.3);
+    auto hints = manager().ShowHints(); // holds the transition lock for its 150 ms fade-out
+    Engine::UI::UIDocument secondDocument;
+    auto& object = ui.rt.Scene().CreateGameObject("Second UI");
+    object.AddComponent<Engine::UIHost>(secondDocument, ui.Assets, "Root.ui.xml");
+    Code::UI::UIManager::Setup setup;
+    setup.LoadingScreen = ui.LoadingScreen;
+    setup.ErrorScreen = ui.ErrorScreen;
+    object.AddComponent<Code::UI::UIManager>(std::move(setup));
+    auto popup = manager().ShowPopup("SamplePopup", std::make_shared<PopupParameters>());
+    EXPECT_FALSE(ui.Popup->IsDrawn()); // waits for the modal switch
+    ui.Advance(0.05);
+    EXPECT_FALSE(ui.Popup->IsDrawn());
+    ui.Advance(0.3);
+    EXPECT_TRUE(hints.IsCompleted());
+    EXPECT_TRUE(ui.OtherModal->IsDrawn());
+    EXPECT_TRUE(ui.Popup->IsDrawn());
+    ui.rt.Scene().Destroy(object);
+    ui.Frame();
+}
+
+TEST_F(UIManagerTest, PopupClosedByThePlayerStaysClosedWhenAnotherIsRequestedDuringItsFade) {
+    auto first = manager().ShowPopup("SamplePopup", std::make_shared<PopupParameters>());
+    ui.Advance(0.3);
+    ui.TapCentreOf("Close");
+    ui.Advance(0.05); // still fading out
+    auto second = manager().ShowPopup("SecondPopup", std::make_shared<PopupParameters>());
+    ui.Advance(0.3);
+    ASSERT_EQ(manager().PopupStack().size(), 1u);
+    EXPECT_EQ(manager().PopupStack().back(), ui.SecondPopup);
+    ui.TapCentreOf("Close");
+    ui.Advance(0.5);
+    EXPECT_TRUE(manager().PopupStack().empty());
+    EXPECT_FALSE(ui.Popup->IsDrawn());
+    EXPECT_EQ(ui.Popup->Added, 1);
+    EXPECT_EQ(ui.Popup->Removed, 1);
+    EXPECT_EQ(ui.Container(Code::UI::UIManager::PopupContainer).ChildCount(), 0u);
+}
+
+TEST_F(UIManagerTest, PopupClosedByThePlayerUncoversTheOneBeneathWhenAnUnknownOneIsRequested) {
+    auto first = manager().ShowPopup("SamplePopup", std::make_shared<PopupParameters>());
+    ui.Advance(0.3);
+    auto second = manager().ShowPopup("SecondPopup", std::make_shared<PopupParameters>());
+    ui.Advance(0.3);
+    ui.TapCentreOf("Close");
+    ui.Advance(0.05);
+    auto missing = manager().ShowPopup("NoSuchPopup", std::make_shared<PopupParameters>());
+    ui.Advance(0.5);
+    ASSERT_EQ(manager().PopupStack().size(), 1u);
+    EXPECT_TRUE(ui.Popup->IsDrawn());
+    EXPECT_FALSE(ui.SecondPopup->IsDrawn());
+}
+
+TEST_F(UIManagerTest, DestroyOfAPopupNotDrawnCompletesAtOnceAndRaisesNothing) {
+    int closed = 0;
+    ui.Popup->PopupClosed.Add([&] { ++closed; });
+    auto destroyed = ui.Popup->Destroy();
+    EXPECT_TRUE(destroyed.IsCompleted());
+    ui.Advance(0.3);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(ui.Popup->Removed, 0);
+}
+
+TEST_F(UIManagerTest, DestroyedManagerDrawsNothingMore) {
+    Code::Game::GameManager::InitStarted.Invoke();
+    ui.Advance(0.3);
+    Code::Game::GameManager::InitCompleted.Invoke(); // fades the boot screen out, then draws the main one
+    ui.rt.Scene().Destroy(manager().GetGameObject());
+    ui.Advance(0.3);
+    EXPECT_FALSE(ui.Init->IsDrawn());
+    EXPECT_FALSE(ui.Modal->IsDrawn());
+    EXPECT_EQ(ui.Modal->Added, 0);
+}
+
+// --- the manager's answers to start-up and service events, with stand-in popups ---------------------
+
+class UIManagerWiringTest : public UIManagerTest {
+protected:
+    Code::Services::Puzzle::PuzzleService& Puzzle() {
+        return *Code::Services::Puzzle::PuzzleService::Instance();
+    }
+    void LoadPuzzleWithFoundWords(const std::string& json) {
+        if (!json.empty()) {
+            Engine::Files::CreateDirectory(ui.rt.DataPath() + "/found-words");
+            Engine::Files::WriteAllText(ui.rt.DataPath() + "/found-words/p1.json", json);
+        }
+        Puzzle().LoadPuzzle({"p1", "a", std::vector<std::string>{"t", "p", "n", "l", "e", "c"},
+                             std::vector<std::string>{"plan", "plant"}});
+    }
+    std::vector<Code::UI::Library::Popups::PopupBase*> Stack() { return manager().PopupStack(); }
+};
+
+TEST_F(UIManagerWiringTest, LoadedPuzzleWithFoundWordsWelcomesThePlayerBack) {
+    LoadPuzzleWithFoundWords(R"(["plan"])");
+    Code::Services::Puzzle::PuzzleService::Loaded.Invoke();
+    ui.Advance(0.3);
+    EXPECT_EQ(Stack(), (std::vector<Code::UI::Library::Popups::PopupBase*>{ui.WelcomeBack}));
+}
+
+TEST_F(UIManagerWiringTest, LoadedPuzzleWithoutFoundWordsShowsNothingButFollowsTheDay) {
+    LoadPuzzleWithFoundWords("");
+    Code::Services::Puzzle::PuzzleService::Loaded.Invoke();
+    ui.Advance(0.3);
+    EXPECT_TRUE(Stack().empty());
+    Puzzle().PuzzleChanged.Invoke();
+    ui.Advance(0.3);
+    EXPECT_EQ(Stack(), (std::vector<Code::UI::Library::Popups::PopupBase*>{ui.NewPuzzle}));
+}
+
+struct SuppressionCase {
+    const char* Name;
+    const char* OnScreen; // the screen showing when the event comes
+    bool PuzzleChanged;   // otherwise the same day's puzzle
+    const char* Shown;    // what the manager then shows on top, if anything
+};
+
+class UIManagerSuppressionTest : public UIManagerWiringTest,
+                                 public ::testing::WithParamInterface<SuppressionCase> {};
+
+TEST_P(UIManagerSuppressionTest, DayChangePopupsAreNotShownOverThemselvesOrTheHints) {
+    LoadPuzzleWithFoundWords("");
+    Code::Services::Puzzle::PuzzleService::Loaded.Invoke();
+    const auto& c = GetParam();
+    Engine::Task<void> showing;
+    if (std::string(c.OnScreen) == "HintModal")
+        showing = manager().ShowHints();
+    else
+        showing = manager().ShowPopup(c.OnScreen, std::make_shared<PopupParameters>());
+    ui.Advance(0.3);
+    const auto before = Stack();
+    if (c.PuzzleChanged)
+        Puzzle().PuzzleChanged.Invoke();
+    else
+        Puzzle().PuzzleDidNotChange.Invoke();
+    ui.Advance(0.3);
+    auto after = Stack();
+    if (std::string(c.Shown).empty()) {
+        EXPECT_EQ(after, before);
+    } else {
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after.back(), std::string(c.Shown) == "NewPuzzlePopup" ? ui.NewPuzzle : ui.WelcomeBack);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, UIManagerSuppressionTest,
+    ::testing::Values(SuppressionCase{"SameDayOverHints", "HintModal", false, ""},
+                      SuppressionCase{"SameDayOverWelcomeBack", "WelcomeBackPopup", false, ""},
+                      SuppressionCase{"SameDayOverNewPuzzle", "NewPuzzlePopup", false, ""},
+                      SuppressionCase{"SameDayOverAnother", "SamplePopup", false, "WelcomeBackPopup"},
+                      SuppressionCase{"NewDayOverNewPuzzle", "NewPuzzlePopup", true, ""},
+                      SuppressionCase{"NewDayOverWelcomeBack", "WelcomeBackPopup", true, "NewPuzzlePopup"},
+                      SuppressionCase{"NewDayOverHints", "HintModal", true, "NewPuzzlePopup"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(UIManagerWiringTest, TermsBootErrorsAndSettingsEachBringTheirScreen) {
+    Code::Services::ToSPP::TermsService::NeedsTermsAcceptance.Invoke();
+    ui.Advance(0.3);
+    EXPECT_EQ(Stack(), (std::vector<Code::UI::Library::Popups::PopupBase*>{ui.Terms}));
+
+    EXPECT_FALSE(ui.ErrorScreen->IsDrawn());
+    Code::Services::Boot::Error().Invoke("exception raised initializing service.");
+    ui.Advance(0.3);
+    EXPECT_TRUE(ui.ErrorScreen->IsDrawn());
+
+    auto* settings = Code::Services::Settings::SettingsService::Instance();
+    settings->SetDarkMode(true);
+    Code::Services::Settings::SettingsService::SettingsLoaded.Invoke();
+    EXPECT_TRUE(manager().Root()->HasClass("dark"));
+    settings->SetDarkMode(false);
+    Code::Services::Settings::SettingsService::SettingsLoaded.Invoke();
+    EXPECT_FALSE(manager().Root()->HasClass("dark"));
+}
+
 TEST(UIManagerMissingModalTest, MissingModalEmptiesTheModalLayerAndSaysSo) {
     UITestScene ui(/*registerHintModal=*/false);
     auto main = ui.Manager->ShowMainMenu();
@@ -238,6 +438,7 @@ TEST_F(UIManagerTest, ErrorScreenCoversEverythingAndItsButtonQuitsWithOne) {
     ui.Advance(0.3);
     EXPECT_TRUE(ui.ErrorScreen->IsDrawn());
     ui.TapCentreOf("ModalButton"); // beneath the error screen: not reachable
+    EXPECT_EQ(ui.Modal->Taps, 0);
     auto* hit = ui.Document.ElementAt({195, 422});
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(ui.ErrorScreen->Instance()->IsAncestorOf(*hit) || hit == ui.ErrorScreen->Instance());

@@ -8,9 +8,10 @@
 namespace Tests {
 
 namespace {
-template <typename T> T& AddScreen(Engine::Scene& scene, const std::string& name,
-                                   std::shared_ptr<const Engine::UI::VisualTreeAsset> asset) {
-    auto& screen = scene.CreateGameObject(name).AddComponent<T>();
+template <typename T, typename... A>
+T& AddScreen(Engine::Scene& scene, const std::string& name,
+             std::shared_ptr<const Engine::UI::VisualTreeAsset> asset, A&&... args) {
+    auto& screen = scene.CreateGameObject(name).AddComponent<T>(std::forward<A>(args)...);
     screen.SetSourceTreeAsset(std::move(asset));
     return screen;
 }
@@ -20,8 +21,10 @@ UITestScene::UITestScene(bool registerHintModal)
     : Assets(std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI"),
       Fixtures(std::filesystem::path(TESSARY_UI_FIXTURES)) {
     auto& scene = rt.Scene();
+    Code::UI::Library::ScreenPresence::Clear();
     Modal = &AddScreen<SampleModal>(scene, "SampleModal", Fixtures.LoadTemplate("SampleModal.ui.xml"));
-    OtherModal = &AddScreen<SampleModal>(scene, "OtherModal", Fixtures.LoadTemplate("SampleModal.ui.xml"));
+    OtherModal = &AddScreen<SampleModal>(scene, "OtherModal", Fixtures.LoadTemplate("SampleModal.ui.xml"),
+                                         "HintModal");
     auto background = Assets.LoadTemplate("PopupBackground.ui.xml");
     Popup = &AddScreen<SamplePopup>(scene, "SamplePopup", Fixtures.LoadTemplate("SamplePopup.ui.xml"));
     Popup->SetPopupBackgroundAsset(background);
@@ -29,12 +32,19 @@ UITestScene::UITestScene(bool registerHintModal)
     SecondPopup->SetPopupBackgroundAsset(background);
     PlainPopup = &AddScreen<SamplePopup>(scene, "PlainPopup", Fixtures.LoadTemplate("SamplePopup.ui.xml"));
     PlainPopup->SetPopupBackgroundAsset(Fixtures.LoadTemplate("PlainBackground.ui.xml"));
+    for (auto [standIn, name] : {std::pair{&Terms, "TermsPopup"}, std::pair{&WelcomeBack, "WelcomeBackPopup"},
+                                 std::pair{&NewPuzzle, "NewPuzzlePopup"}}) {
+        *standIn = &AddScreen<SamplePopup>(scene, name, Fixtures.LoadTemplate("SamplePopup.ui.xml"), name);
+        (*standIn)->SetPopupBackgroundAsset(background);
+    }
     PageToday = &AddScreen<SamplePage>(scene, "PageToday", Fixtures.LoadTemplate("TabPage.ui.xml"));
     PageToday->SetId("today");
     PageRanks = &AddScreen<SamplePage>(scene, "PageRanks", Fixtures.LoadTemplate("TabPage.ui.xml"));
     PageRanks->SetId("ranks");
+    PageHelp = &AddScreen<SamplePage>(scene, "PageHelp", Fixtures.LoadTemplate("TabPage.ui.xml"));
+    PageHelp->SetId("help");
     Tabs = &AddScreen<SampleTabs>(scene, "SampleTabs", Fixtures.LoadTemplate("Tabbed.ui.xml"));
-    Tabs->SetTabs({{"TabToday", PageToday}, {"TabRanks", PageRanks}});
+    Tabs->SetTabs({{"TabToday", PageToday}, {"TabRanks", PageRanks}, {"TabHelp", PageHelp}});
     Tabs->SetContainerIdentifier("TabPages");
     Init = &AddScreen<Code::UI::Modals::InitModal>(scene, "InitModal", Assets.LoadTemplate("InitModal.ui.xml"));
     LoadingScreen = &AddScreen<Code::UI::Loading>(scene, "Loading", Assets.LoadTemplate("Loading.ui.xml"));
@@ -44,7 +54,8 @@ UITestScene::UITestScene(bool registerHintModal)
     setup.Modals = {{"InitModal", Init}, {"MainModal", Modal}};
     if (registerHintModal)
         setup.Modals.push_back({"HintModal", OtherModal});
-    setup.Popups = {{"SamplePopup", Popup}, {"SecondPopup", SecondPopup}, {"PlainPopup", PlainPopup}};
+    setup.Popups = {{"SamplePopup", Popup}, {"SecondPopup", SecondPopup},      {"PlainPopup", PlainPopup},
+                    {"TermsPopup", Terms},  {"WelcomeBackPopup", WelcomeBack}, {"NewPuzzlePopup", NewPuzzle}};
     setup.LoadingScreen = LoadingScreen;
     setup.ErrorScreen = ErrorScreen;
     auto& ui = scene.CreateGameObject("UI");

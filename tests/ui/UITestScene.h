@@ -5,6 +5,7 @@
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Modals/TabbedModalBase.h"
 #include "Code/UI/Library/Popups/ClosablePopupBase.h"
+#include "Code/UI/Library/ScreenPresence.h"
 #include "Code/UI/Loading.h"
 #include "Code/UI/Modals/InitModal.h"
 #include "Code/UI/UIManager.h"
@@ -18,18 +19,33 @@
 
 namespace Tests {
 
-// Records its hooks and the opacity of its root frame by frame.
+// Records its hooks and the taps on its button. Given a screen class name, it stands in for that
+// screen in the manager's on-screen checks.
 class SampleModal : public Code::UI::Library::Modals::ModalBase {
 public:
-    int Added = 0, Removed = 0;
+    explicit SampleModal(std::string standsFor = "") : _standsFor(std::move(standsFor)) {}
+    int Added = 0, Removed = 0, Taps = 0;
 
 protected:
-    void OnAdded() override { ++Added; }
-    void OnRemoved() override { ++Removed; }
+    void OnAdded() override {
+        ++Added;
+        Instance()->Q<Engine::UI::Button>("ModalButton")->Clicked.Add([this] { ++Taps; });
+        if (!_standsFor.empty())
+            Code::UI::Library::ScreenPresence::Set(_standsFor, true);
+    }
+    void OnRemoved() override {
+        ++Removed;
+        if (!_standsFor.empty())
+            Code::UI::Library::ScreenPresence::Set(_standsFor, false);
+    }
+
+private:
+    std::string _standsFor;
 };
 
 class SamplePopup : public Code::UI::Library::Popups::ClosablePopupBase {
 public:
+    explicit SamplePopup(std::string standsFor = "") : _standsFor(std::move(standsFor)) {}
     int Added = 0, Removed = 0, Actions = 0;
 
 protected:
@@ -37,11 +53,18 @@ protected:
         ClosablePopupBase::OnAdded();
         ++Added;
         Instance()->Q<Engine::UI::Button>("ActionButton")->Clicked.Add([this] { ++Actions; });
+        if (!_standsFor.empty())
+            Code::UI::Library::ScreenPresence::Set(_standsFor, true);
     }
     void OnRemoved() override {
         ClosablePopupBase::OnRemoved();
         ++Removed;
+        if (!_standsFor.empty())
+            Code::UI::Library::ScreenPresence::Set(_standsFor, false);
     }
+
+private:
+    std::string _standsFor;
 };
 
 struct CountingParameters : Code::UI::Library::Popups::PopupParameters {
@@ -85,9 +108,14 @@ public:
     SamplePopup* Popup = nullptr;
     SamplePopup* SecondPopup = nullptr;
     SamplePopup* PlainPopup = nullptr; // background without spinner
+    // Stand-ins registered under the names the manager's own handlers ask for.
+    SamplePopup* Terms = nullptr;
+    SamplePopup* WelcomeBack = nullptr;
+    SamplePopup* NewPuzzle = nullptr;
     SampleTabs* Tabs = nullptr;
     SamplePage* PageToday = nullptr;
     SamplePage* PageRanks = nullptr;
+    SamplePage* PageHelp = nullptr;
     Code::UI::Modals::InitModal* Init = nullptr;
     Code::UI::Loading* LoadingScreen = nullptr;
     Code::UI::Error* ErrorScreen = nullptr;

@@ -7,6 +7,7 @@
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
 #include "Engine/Core/Scheduler.h"
@@ -37,7 +38,8 @@ Engine::Task<void> PuzzleService::InitializeService() {
     ReportProgress(0.5f, "processing today's puzzle...");
     ProcessPuzzle();
     auto* selection = PuzzleSelectionService::Instance();
-    _selectionChangedListener = selection->SelectionChanged.Add([this] { (void)OnPuzzleChanged(); });
+    _selectionChangedListener =
+        selection->SelectionChanged.Add([this] { Engine::RunDetached(*this, OnPuzzleChanged()); });
     _selectionDidNotChangeListener = selection->SelectionDidNotChange.Add([this] { OnPuzzleDidNotChange(); });
     Loaded.Invoke();
     ReportProgress(1, "puzzle loaded...");
@@ -153,10 +155,13 @@ void PuzzleService::SubmitWord(const std::string& input) {
         InvalidWordSubmitted.Invoke("Word should contain the letter in the center: " +
                                     StringUtils::ToUpper(_centerChar));
     } else if (Contains(_validWords, word)) {
+        // The file holds the word before it counts: a save that fails leaves the play state as it was,
+        // so the player can submit the word again.
+        std::vector<std::string> found = _foundWords;
+        found.push_back(word);
+        PersistFoundWords(_puzzle.Id.value_or(""), found);
         _currentScore += ScoreWord(word, _centerChar, _outerChars);
         _foundWords.push_back(word);
-        // The file holds the word before anyone hears of it.
-        PersistFoundWords(_puzzle.Id.value_or(""));
         ValidWordSubmitted.Invoke(word);
     } else {
         InvalidWordSubmitted.Invoke("Word does not exist in dictionary: " + word);
@@ -243,12 +248,13 @@ std::vector<std::string> PuzzleService::LoadFoundWords(const std::string& puzzle
         std::vector<std::string>{});
 }
 
-void PuzzleService::PersistFoundWords(const std::string& puzzleId) {
+void PuzzleService::PersistFoundWords(const std::string& puzzleId,
+                                      const std::vector<std::string>& foundWords) {
     if (!PuzzleId::IsPlainName(puzzleId))
         return;
     // Replaced atomically: a kill during play leaves the old list or the new one, never a torn file
     // that would fail the next boot.
-    Engine::Files::WriteAllText(GetCachePath() + "/" + puzzleId + ".json", JsonHelper::ToJson(_foundWords));
+    Engine::Files::WriteAllText(GetCachePath() + "/" + puzzleId + ".json", JsonHelper::ToJson(foundWords));
 }
 
 std::vector<std::string> PuzzleService::GetFoundWordsForPuzzle(const std::string& puzzleId) const {

@@ -4,8 +4,9 @@
 // 32 s), restores the words already found in it and then follows the daily selection: a new day's
 // puzzle is loaded and PuzzleChanged raised; a resume on the same day raises PuzzleDidNotChange.
 // It judges submitted words, scores them, recognises pangrams and measures progress; accepted words are
-// saved at once to the puzzle's found-words file (persistent data folder + "/found-words/<id>.json", a
-// JSON array of strings), which is replaced atomically.
+// saved to the puzzle's found-words file (persistent data folder + "/found-words/<id>.json", a JSON
+// array of strings, replaced atomically) before they count: a failed save changes nothing and reaches
+// the caller of SubmitWord.
 #include "Code/Services/PuzzleStorage/Library/Puzzle.h"
 #include "Code/Services/ServiceSingleton.h"
 
@@ -77,7 +78,7 @@ private:
     std::string GetCachePath() const;
     bool HasFoundWords(const std::string& puzzleId) const;
     std::vector<std::string> LoadFoundWords(const std::string& puzzleId) const;
-    void PersistFoundWords(const std::string& puzzleId);
+    void PersistFoundWords(const std::string& puzzleId, const std::vector<std::string>& foundWords);
 
     const ServiceTypes _dependsOn;
     std::vector<std::string> _foundWords;

@@ -6,6 +6,7 @@
 #include "Code/Util/Request.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
 
@@ -37,8 +38,11 @@ std::string PuzzleSelectionService::GetDate() const {
     return GameDay(Engine::Time::UtcNow());
 }
 
-std::string PuzzleSelectionService::GetYesterdaysDate() {
-    return GameDay(Engine::Time::UtcNow() - std::chrono::hours(24));
+std::string PuzzleSelectionService::GetYesterdaysDate() const {
+    // From _today, not from the clock again: yesterday is always the day before today, even when the
+    // clock passes 05:00 between the two.
+    const auto today = Engine::ParseUtc(_today.value_or("") + "T00:00:00Z");
+    return Engine::FormatDate(today - std::chrono::hours(24));
 }
 
 Engine::Task<std::string> PuzzleSelectionService::GetCurrentPuzzleId() {
@@ -89,7 +93,7 @@ void PuzzleSelectionService::Update() {
         _accTime = 0;
         auto now = GetDate();
         if (now != _today)
-            (void)OnDateChanged(now);
+            Engine::RunDetached(*this, OnDateChanged(now));
     }
 }
 
@@ -98,7 +102,7 @@ void PuzzleSelectionService::OnApplicationPause(bool paused) {
         return;
     auto now = GetDate();
     if (now != _today)
-        (void)OnDateChanged(now);
+        Engine::RunDetached(*this, OnDateChanged(now));
     else
         SelectionDidNotChange.Invoke();
 }

@@ -45,7 +45,8 @@ protected:
     void OnApplicationPause(bool paused) override;
 
 private:
-    static std::string GetYesterdaysDate();
+    // The game day before _today.
+    std::string GetYesterdaysDate() const;
     bool IsCached(const std::string& dateString) const;
     Selection LoadDateFromCache(const std::string& dateString) const;
     void CacheSelection(const Selection& selection) const;

@@ -2,14 +2,8 @@
 
 namespace Plugins::TavikHaptic::Android {
 
-const Engine::Android::AndroidJavaObject& HapticFeedback::AndroidPlugin() {
-    if (!_androidPlugin)
-        _androidPlugin.emplace(ClassName, Engine::Android::CurrentActivity());
-    return *_androidPlugin;
-}
-
 void HapticFeedback::ApplyHapticFeedback(FeedbackType feedbackType) {
-    AndroidPlugin().Call("ApplyHapticFeedback", static_cast<std::int32_t>(feedbackType));
+    _androidPlugin.Get().Call("ApplyHapticFeedback", static_cast<std::int32_t>(feedbackType));
 }
 
 } // namespace Plugins::TavikHaptic::Android

@@ -3,8 +3,6 @@
 #include "Engine/Android/AndroidJavaObject.h"
 #include "Plugins/TavikHaptic/Android/FeedbackType.h"
 
-#include <optional>
-
 namespace Plugins::TavikHaptic::Android {
 
 class HapticFeedback {
@@ -13,8 +11,7 @@ public:
     static void ApplyHapticFeedback(FeedbackType feedbackType);
 
 private:
-    static const Engine::Android::AndroidJavaObject& AndroidPlugin();
-    static inline std::optional<Engine::Android::AndroidJavaObject> _androidPlugin;
+    static inline Engine::Android::AndroidPlugin _androidPlugin{ClassName};
 };
 
 } // namespace Plugins::TavikHaptic::Android

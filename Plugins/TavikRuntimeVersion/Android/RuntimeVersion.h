@@ -2,7 +2,6 @@
 // Android half of the version: "gs.tavik.plugins.versioncode.VersionCode".GetVersionCode() as text.
 #include "Engine/Android/AndroidJavaObject.h"
 
-#include <optional>
 #include <string>
 
 namespace Plugins::TavikRuntimeVersion::Android {
@@ -13,8 +12,7 @@ public:
     static std::string GetVersionCode();
 
 private:
-    static const Engine::Android::AndroidJavaObject& AndroidPlugin();
-    static inline std::optional<Engine::Android::AndroidJavaObject> _androidPlugin;
+    static inline Engine::Android::AndroidPlugin _androidPlugin{ClassName};
 };
 
 } // namespace Plugins::TavikRuntimeVersion::Android

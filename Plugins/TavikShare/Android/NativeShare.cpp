@@ -2,14 +2,8 @@
 
 namespace Plugins::TavikShare::Android {
 
-const Engine::Android::AndroidJavaObject& NativeShare::AndroidPlugin() {
-    if (!_androidPlugin)
-        _androidPlugin.emplace(ClassName, Engine::Android::CurrentActivity());
-    return *_androidPlugin;
-}
-
 void NativeShare::ShareMessage(const std::string& message, const std::string& urlToShare) {
-    AndroidPlugin().Call("ShareMessage", message, urlToShare);
+    _androidPlugin.Get().Call("ShareMessage", message, urlToShare);
 }
 
 } // namespace Plugins::TavikShare::Android

@@ -2,7 +2,6 @@
 // Android half of sharing: "gs.tavik.plugins.share.NativeShare".ShareMessage(message, link).
 #include "Engine/Android/AndroidJavaObject.h"
 
-#include <optional>
 #include <string>
 
 namespace Plugins::TavikShare::Android {
@@ -13,8 +12,7 @@ public:
     static void ShareMessage(const std::string& message, const std::string& urlToShare);
 
 private:
-    static const Engine::Android::AndroidJavaObject& AndroidPlugin();
-    static inline std::optional<Engine::Android::AndroidJavaObject> _androidPlugin;
+    static inline Engine::Android::AndroidPlugin _androidPlugin{ClassName};
 };
 
 } // namespace Plugins::TavikShare::Android

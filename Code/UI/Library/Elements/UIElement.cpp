@@ -1,6 +1,7 @@
 #include "Code/UI/Library/Elements/UIElement.h"
 
 #include "Code/UI/UIManager.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Scheduler.h"
 
@@ -20,6 +21,8 @@ std::unique_ptr<VisualElement> UIElement::CloneRoot(const Engine::UI::VisualTree
 }
 
 void UIElement::Draw(UIManager& uiManager, VisualElement& parent) {
+    FinishDestroy();
+    ++_copy;
     _uiManager = &uiManager;
     _parent = parent.Ref();
     auto root = CloneRoot(_sourceTreeAsset.get(), "screen");
@@ -32,19 +35,32 @@ void UIElement::Draw(UIManager& uiManager, VisualElement& parent) {
 }
 
 Engine::Task<void> UIElement::Destroy() {
-    if (_destroying.IsValid() && !_destroying.IsCompleted())
+    if (IsDestroying())
         return _destroying;
     _destroying = RunDestroy();
     return _destroying;
+}
+
+void UIElement::FinishDestroy() {
+    if (IsDestroying())
+        Remove();
+    _destroying = {};
 }
 
 Engine::Task<void> UIElement::RunDestroy() {
     auto* instance = Instance();
     if (!instance)
         co_return;
+    const auto copy = _copy;
     instance->AnimateOpacity(1, 0, FadeMilliseconds);
     co_await Engine::Delay(FadeMilliseconds);
-    std::unique_ptr<VisualElement> removed;
+    // A draw meanwhile has taken this copy out already; the current one is not this destroy's.
+    if (copy == _copy)
+        Remove();
+}
+
+void UIElement::Remove() {
+    std::unique_ptr<VisualElement> removed; // lives until OnRemoved has run
     if (auto* parent = Parent(); parent && Instance() && parent->Contains(*Instance()))
         removed = parent->Remove(*Instance());
     OnRemoved();
@@ -52,11 +68,15 @@ Engine::Task<void> UIElement::RunDestroy() {
     _detached.reset();
 }
 
-void UIElement::RequestLoading() { _uiManager->ShowLoading(); }
-void UIElement::CompleteLoading() { _uiManager->HideLoading(); }
+void UIElement::RequestLoading() {
+    Engine::RunDetached(*_uiManager, _uiManager->ShowLoading());
+}
+void UIElement::CompleteLoading() {
+    Engine::RunDetached(*_uiManager, _uiManager->HideLoading());
+}
 
 void UIElement::RequestPopup(const std::string& popupName, std::shared_ptr<Popups::PopupParameters> popupParameters) {
-    _uiManager->ShowPopup(popupName, std::move(popupParameters));
+    Engine::RunDetached(*_uiManager, _uiManager->ShowPopup(popupName, std::move(popupParameters)));
 }
 
 } // namespace Code::UI::Library::Elements

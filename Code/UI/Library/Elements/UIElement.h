@@ -10,6 +10,7 @@
 #include "Engine/UI/Elements/VisualElement.h"
 #include "Engine/UI/Templates/VisualTreeAsset.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,8 @@ public:
     }
 
     virtual void Draw(UIManager& uiManager, Engine::UI::VisualElement& parent);
-    // Completes when the element has left the tree. A second call while one is under way shares it.
+    // Completes when the element has left the tree. A second call while one is under way shares it;
+    // a Draw while it fades ends it at once (the old copy leaves, OnRemoved runs) and draws anew.
     virtual Engine::Task<void> Destroy();
 
     // The "Root" of the current copy; null while not drawn.
@@ -56,6 +58,12 @@ protected:
     void CompleteLoading();
     void RequestPopup(const std::string& popupName, std::shared_ptr<Popups::PopupParameters> popupParameters);
 
+    // Ends a destroy that is still fading at once: its copy leaves the tree and OnRemoved runs.
+    void FinishDestroy();
+    bool IsDestroying() const { return _destroying.IsValid() && !_destroying.IsCompleted(); }
+    // Counts the draws: tells a fade that ends whether its copy is still the one drawn.
+    std::uint64_t DrawnCopy() const { return _copy; }
+
     Engine::UI::VisualElement* Parent() const { return _parent.Get(); }
     UIManager* GetUIManager() const { return _uiManager; }
 
@@ -65,6 +73,7 @@ protected:
 
 private:
     Engine::Task<void> RunDestroy();
+    void Remove();
 
     std::shared_ptr<const Engine::UI::VisualTreeAsset> _sourceTreeAsset;
     Engine::UI::ElementRef<> _instance;
@@ -72,6 +81,7 @@ private:
     UIManager* _uiManager = nullptr;
     std::unique_ptr<Engine::UI::VisualElement> _detached;
     Engine::Task<void> _destroying;
+    std::uint64_t _copy = 0;
 };
 
 } // namespace Code::UI::Library::Elements

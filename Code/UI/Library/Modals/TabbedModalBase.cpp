@@ -1,6 +1,7 @@
 #include "Code/UI/Library/Modals/TabbedModalBase.h"
 
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Scheduler.h"
 
@@ -9,6 +10,7 @@ namespace Code::UI::Library::Modals {
 using Engine::UI::Button;
 
 void TabbedModalBase::OnAdded() {
+    ++_added;
     auto* container = Instance()->Q(_containerIdentifier);
     if (!container)
         throw Engine::Error("tabbed modal template has no page area named " + _containerIdentifier);
@@ -20,12 +22,12 @@ void TabbedModalBase::OnAdded() {
         auto* button = Instance()->Q<Button>(tab.ButtonIdentifier);
         if (!button)
             throw Engine::Error("tabbed modal template has no tab button named " + tab.ButtonIdentifier);
-        _onClicks[id] = button->Clicked.Add([this, id] { auto switching = ShowTab(id); });
+        _onClicks[id] = button->Clicked.Add([this, id] { Engine::RunDetached(*this, ShowTab(id)); });
         _buttons[id] = Elements::ElementRefOf(button);
         _contents[id] = tab.Content;
     }
     if (!_tabs.empty())
-        auto first = ShowTab(_tabs.front().Content->Id());
+        Engine::RunDetached(*this, ShowTab(_tabs.front().Content->Id()));
 }
 
 Engine::Task<void> TabbedModalBase::ShowTab(std::string contentId) {
@@ -35,19 +37,26 @@ Engine::Task<void> TabbedModalBase::ShowTab(std::string contentId) {
         co_return;
     }
     TabContent* content = it->second;
-    if (content == _activeTab)
+    if (content == _chosenTab)
         co_return;
-    Engine::Task<void> clearing;
-    if (_activeTab) {
-        if (auto* old = _buttons[_activeTab->Id()].Get())
+    // The button follows every choice at once; the pages follow the last one.
+    if (_chosenTab)
+        if (auto* old = _buttons[_chosenTab->Id()].Get())
             old->RemoveClass(_tabActiveClass);
-        clearing = ClearOldTab();
-    }
     if (auto* button = _buttons[contentId].Get())
         button->AddClass(_tabActiveClass);
-    if (clearing.IsValid())
-        co_await clearing;
-    DrawTab(contentId, *content);
+    _chosenTab = content;
+    if (_switching)
+        co_return; // the switch under way draws the tab chosen last when its fade has ended
+    if (_activeTab) {
+        _switching = true;
+        const auto added = _added;
+        co_await ClearOldTab();
+        if (added != _added || !_chosenTab)
+            co_return; // the modal left the tree meanwhile
+        _switching = false;
+    }
+    DrawTab(_chosenTab->Id(), *_chosenTab);
 }
 
 Engine::Task<void> TabbedModalBase::ClearOldTab() {
@@ -62,7 +71,7 @@ Engine::Task<void> TabbedModalBase::ClearOldTab() {
         container->Clear();
     }
     if (old)
-        auto destroying = old->Destroy();
+        Engine::RunDetached(*old, old->Destroy());
 }
 
 void TabbedModalBase::DrawTab(const std::string&, TabContent& content) {
@@ -82,6 +91,8 @@ void TabbedModalBase::OnRemoved() {
     _buttons.clear();
     _contents.clear();
     _activeTab = nullptr;
+    _chosenTab = nullptr;
+    _switching = false;
 }
 
 } // namespace Code::UI::Library::Modals

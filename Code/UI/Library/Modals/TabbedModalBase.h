@@ -1,7 +1,9 @@
 #pragma once
 // TabbedModalBase: a modal with a row of tab buttons and one page area. Choosing a tab moves the
 // active class to its button at once, fades the page area out (150 ms), empties it, draws the chosen
-// page and fades the area in again. The first configured tab shows when the modal is added.
+// page and fades the area in again. A tab chosen while a switch fades moves the class at once and is
+// the page that switch draws: exactly one button is active, and every page drawn is removed once.
+// The first configured tab shows when the modal is added.
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Modals/TabContent.h"
 #include "Engine/UI/Elements/Button.h"
@@ -41,7 +43,10 @@ private:
     std::map<std::string, Engine::UI::ElementRef<Engine::UI::Button>> _buttons;
     std::map<std::string, TabContent*> _contents;
     std::map<std::string, Engine::UI::CallbackToken> _onClicks;
-    TabContent* _activeTab = nullptr;
+    TabContent* _activeTab = nullptr; // the page drawn last
+    TabContent* _chosenTab = nullptr; // the tab chosen last, drawn or about to be
+    bool _switching = false;
+    int _added = 0;
     Engine::UI::ElementRef<> _container;
 };
 

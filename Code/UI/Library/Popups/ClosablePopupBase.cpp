@@ -1,5 +1,6 @@
 #include "Code/UI/Library/Popups/ClosablePopupBase.h"
 
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 
 namespace Code::UI::Library::Popups {
@@ -30,8 +31,12 @@ void ClosablePopupBase::OnRemoved() {
     _closeBackground.Reset();
 }
 
-void ClosablePopupBase::OnClose(Engine::UI::PointerEvent&) { auto closing = Destroy(); }
+void ClosablePopupBase::OnClose(Engine::UI::PointerEvent&) {
+    Engine::RunDetached(*this, Destroy());
+}
 
-void ClosablePopupBase::OnCloseClicked() { auto closing = Destroy(); }
+void ClosablePopupBase::OnCloseClicked() {
+    Engine::RunDetached(*this, Destroy());
+}
 
 } // namespace Code::UI::Library::Popups

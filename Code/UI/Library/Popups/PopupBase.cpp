@@ -10,6 +10,12 @@ namespace Code::UI::Library::Popups {
 
 void PopupBase::Draw(UIManager& uiManager, Engine::UI::VisualElement& parent,
                      std::shared_ptr<PopupParameters> popupParameters) {
+    if (IsClosing()) {
+        // A close still fading ends now, in its own order: the content, then the background.
+        FinishDestroy();
+        RemoveBackground();
+    }
+    _closing = {};
     if (popupParameters)
         _popupParameters = std::move(popupParameters);
     auto background = CloneRoot(_popupBackgroundAsset.get(), "popup background");
@@ -37,23 +43,33 @@ void PopupBase::Update() {
 
 Engine::Task<void> PopupBase::Destroy() {
     // A second close while the first is still fading (a double tap) shares the first: one PopupClosed.
-    if (_closing.IsValid() && !_closing.IsCompleted())
+    if (IsClosing())
         return _closing;
+    // Nothing drawn: nothing to close and nothing to tell.
+    if (!IsDrawn())
+        return Engine::Task<void>::CompletedTask();
     _closing = RunPopupDestroy();
     return _closing;
 }
 
+void PopupBase::RemoveBackground() {
+    if (auto* parent = _backgroundParent.Get(); parent && Background() && parent->Contains(*Background()))
+        parent->Remove(*Background());
+    _background.Reset();
+}
+
 Engine::Task<void> PopupBase::RunPopupDestroy() {
     _hasSpinner = false;
+    const auto copy = DrawnCopy();
     if (auto* background = Background())
         background->AnimateOpacity(OpacityTarget, 0, FadeMilliseconds);
     std::vector<Engine::Task<void>> both;
     both.push_back(UIElement::Destroy());
     both.push_back(Engine::Delay(FadeMilliseconds));
     co_await Engine::WhenAll(std::move(both));
-    if (auto* parent = _backgroundParent.Get(); parent && Background() && parent->Contains(*Background()))
-        parent->Remove(*Background());
-    _background.Reset();
+    if (copy != DrawnCopy())
+        co_return; // drawn again meanwhile: that draw ended this close
+    RemoveBackground();
     PopupClosed.Invoke();
 }
 

@@ -22,7 +22,10 @@ public:
     // The manager draws popups through this one; null parameters keep those of an earlier show.
     void Draw(UIManager& uiManager, Engine::UI::VisualElement& parent,
               std::shared_ptr<PopupParameters> popupParameters);
+    // Completes at once, raising nothing, when the popup is not drawn.
     Engine::Task<void> Destroy() override;
+    // A close has begun and not yet ended.
+    bool IsClosing() const { return _closing.IsValid() && !_closing.IsCompleted(); }
 
     Engine::Event<> PopupClosed;
 
@@ -35,6 +38,7 @@ protected:
 
 private:
     Engine::Task<void> RunPopupDestroy();
+    void RemoveBackground();
 
     std::shared_ptr<const Engine::UI::VisualTreeAsset> _popupBackgroundAsset;
     Engine::UI::ElementRef<> _background;
