@@ -4,6 +4,7 @@
 #include "Code/Services/PuzzleSelection/Library/Selection.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Popups/PopupBase.h"
+#include "Code/UI/Library/ScreenPresence.h"
 #include "Code/Util/JsonHelper.h"
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Files.h"
@@ -36,6 +37,7 @@ std::string GameScreens::Profile(const std::string& environment) {
 GameScreens::GameScreens(const std::string& profileJson)
     : rt(profileJson, Engine::ParseUtc(std::string(Today) + "T12:00:00Z")),
       assets(std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI") {
+    Code::UI::Library::ScreenPresence::Clear();
     rt.Runtime().AddFrameHook([this](float dt) { document.Update(dt); });
 }
 

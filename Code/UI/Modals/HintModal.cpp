@@ -3,13 +3,14 @@
 #include "Code/Services/Hint/HintService.h"
 #include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/UI/UIManager.h"
+#include "Engine/Core/Detached.h"
 
 namespace Code::UI::Modals {
 
 using Library::Elements::Require;
 
 void HintModal::OnAdded() {
-    _onScreen = true;
+    Library::ScreenPresence::Set(ScreenName, true);
     auto& count = Require<Engine::UI::Label>(*Instance(), FoundWordCount, "hint screen");
     _foundWordCount = Engine::UI::MakeRef(count);
     auto& puzzle = *Services::Puzzle::PuzzleService::Instance();
@@ -32,10 +33,10 @@ void HintModal::SetRemainingWords() {
     container->Style().SetDisplay(Engine::UI::DisplayMode::Flex);
 }
 
-void HintModal::OnCloseClicked() { auto showing = GetUIManager()->ShowMainMenu(); }
+void HintModal::OnCloseClicked() { Engine::RunDetached(*GetUIManager(), GetUIManager()->ShowMainMenu()); }
 
 void HintModal::OnRemoved() {
-    _onScreen = false;
+    Library::ScreenPresence::Set(ScreenName, false);
     _bindings.UnbindAll();
 }
 

@@ -3,6 +3,7 @@
 // how many words are found. Built when shown; the close button goes back to the main screen.
 #include "Code/UI/Library/Elements/ElementLookup.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
+#include "Code/UI/Library/ScreenPresence.h"
 #include "Engine/UI/Elements/Label.h"
 
 namespace Code::UI::Modals {
@@ -15,18 +16,18 @@ public:
     static constexpr const char* HintClass = "hint";
 
     // From OnAdded to OnRemoved; the UI manager does not greet a player over the hints.
-    static bool IsOnScreen() { return _onScreen; }
+    static bool IsOnScreen() { return Library::ScreenPresence::IsOnScreen(ScreenName); }
+    static constexpr const char* ScreenName = "HintModal";
 
 protected:
     void OnAdded() override;
     void OnRemoved() override;
-    void OnDestroy() override { _onScreen = false; }
+    void OnDestroy() override { Library::ScreenPresence::Set(ScreenName, false); }
 
 private:
     void SetRemainingWords();
     void OnCloseClicked();
 
-    static inline bool _onScreen = false;
     Engine::UI::ElementRef<Engine::UI::Label> _foundWordCount;
     Engine::UI::ElementRef<Engine::UI::Button> _closeButton;
     Engine::UI::ElementRef<> _remainingContainer;

@@ -10,6 +10,7 @@
 #include "Code/UI/UIManager.h"
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Scheduler.h"
@@ -127,7 +128,7 @@ void MenuModal::SetPuzzle() {
     if (auto* found = _foundContainer.Get())
         found->Clear();
     for (const auto& word : Puzzle().GetFoundWords())
-        auto adding = AddFoundWord(StringUtils::ToUpper(word));
+        Engine::RunDetached(*this, AddFoundWord(StringUtils::ToUpper(word)));
     _completionistShown = false;
     if (auto* center = _keyboardCenter.Get())
         center->SetText(StringUtils::ToUpper(Puzzle().GetCenterCharacter()));
@@ -230,7 +231,7 @@ void MenuModal::OnWordFound(std::string foundWord) {
     Haptic::HeavyFeedback();
     CelebrateWord(foundWord);
     ClearWord();
-    auto adding = AddFoundWord(StringUtils::ToUpper(foundWord));
+    Engine::RunDetached(*this, AddFoundWord(StringUtils::ToUpper(foundWord)));
 }
 
 void MenuModal::CelebrateWord(const std::string& foundWord) {
@@ -248,11 +249,11 @@ void MenuModal::CelebrateWord(const std::string& foundWord) {
 // --- message line -----------------------------------------------------------------------------------
 
 void MenuModal::ShowErrorMessage(const std::string& message) {
-    auto showing = ShowMessage(message, ErrorClass, CelebrateClass);
+    Engine::RunDetached(*this, ShowMessage(message, ErrorClass, CelebrateClass));
 }
 
 void MenuModal::ShowCelebrateMessage(const std::string& message) {
-    auto showing = ShowMessage(message, CelebrateClass, ErrorClass);
+    Engine::RunDetached(*this, ShowMessage(message, CelebrateClass, ErrorClass));
 }
 
 Engine::Task<void> MenuModal::ShowMessage(std::string message, const char* lookOn, const char* lookOff) {
@@ -302,7 +303,7 @@ void MenuModal::UpdateProgress() {
         return;
     if (p > 0) {
         block->AddClass(VisibleClass);
-        auto animating = AnimateProgress(p);
+        Engine::RunDetached(*this, AnimateProgress(p));
     } else {
         block->RemoveClass(VisibleClass);
         _barGlide.Stop();
@@ -372,6 +373,6 @@ void MenuModal::OnSettingsClicked() {
 
 void MenuModal::OnYesterdaysKeyClicked() { RequestPopup("YesterdaysKeyPopup", std::make_shared<PopupParameters>()); }
 
-void MenuModal::OnHintClicked() { auto showing = GetUIManager()->ShowHints(); }
+void MenuModal::OnHintClicked() { Engine::RunDetached(*GetUIManager(), GetUIManager()->ShowHints()); }
 
 } // namespace Code::UI::Modals

@@ -2,6 +2,7 @@
 
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/UI/UIManager.h"
+#include "Engine/Core/Detached.h"
 
 namespace Code::UI::Popups {
 
@@ -16,7 +17,7 @@ void DayChangePopup::OnAdded() {
     _bindings.Bind(*_continueButton, [this] { OnContinueButtonClicked(); });
     const bool hasYesterday = Services::PuzzleSelection::PuzzleSelectionService::Instance()->HasYesterdaysSelection();
     _yesterdayButton->Style().SetDisplay(hasYesterday ? DisplayMode::Flex : DisplayMode::None);
-    _bindings.Bind(*_yesterdayButton, [this] { auto showing = OnYesterdayButtonClicked(); });
+    _bindings.Bind(*_yesterdayButton, [this] { Engine::RunDetached(*this, OnYesterdayButtonClicked()); });
 }
 
 void DayChangePopup::OnRemoved() {
@@ -24,7 +25,7 @@ void DayChangePopup::OnRemoved() {
     _bindings.UnbindAll();
 }
 
-void DayChangePopup::OnContinueButtonClicked() { auto closing = Destroy(); }
+void DayChangePopup::OnContinueButtonClicked() { Engine::RunDetached(*this, Destroy()); }
 
 Engine::Task<void> DayChangePopup::OnYesterdayButtonClicked() {
     auto* manager = GetUIManager();

@@ -1,5 +1,6 @@
 #pragma once
 // NewPuzzlePopup: tells the player that a new day's puzzle has replaced the one on screen.
+#include "Code/UI/Library/ScreenPresence.h"
 #include "Code/UI/Popups/DayChangePopup.h"
 
 namespace Code::UI::Popups {
@@ -7,21 +8,19 @@ namespace Code::UI::Popups {
 class NewPuzzlePopup : public DayChangePopup {
 public:
     // From the start of OnAdded to the start of OnRemoved; the UI manager asks before announcing again.
-    static bool IsOnScreen() { return _onScreen; }
+    static bool IsOnScreen() { return Library::ScreenPresence::IsOnScreen(ScreenName); }
+    static constexpr const char* ScreenName = "NewPuzzlePopup";
 
 protected:
     void OnAdded() override {
-        _onScreen = true;
+        Library::ScreenPresence::Set(ScreenName, true);
         DayChangePopup::OnAdded();
     }
     void OnRemoved() override {
-        _onScreen = false;
+        Library::ScreenPresence::Set(ScreenName, false);
         DayChangePopup::OnRemoved();
     }
-    void OnDestroy() override { _onScreen = false; }
-
-private:
-    static inline bool _onScreen = false;
+    void OnDestroy() override { Library::ScreenPresence::Set(ScreenName, false); }
 };
 
 } // namespace Code::UI::Popups

@@ -2,6 +2,7 @@
 
 #include "Code/UI/Library/Elements/ElementLookup.h"
 #include "Code/UI/Popups/ProgressPopupParameters.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Scheduler.h"
 
 namespace Code::UI::Popups {
@@ -23,7 +24,7 @@ void ProgressPopup::OnAdded() {
             _levels[n]->AddClass(AchievedClass);
             target = _levels[n];
         }
-    auto scrolling = ScrollToTargetOnNextFrame(target);
+    Engine::RunDetached(*this, ScrollToTargetOnNextFrame(target));
 }
 
 Engine::Task<void> ProgressPopup::ScrollToTargetOnNextFrame(Engine::UI::ElementRef<> target) {

@@ -9,6 +9,7 @@
 #include "Code/Services/ToSPP/TermsService.h"
 #include "Code/UI/UIManager.h"
 #include "Engine/Core/Application.h"
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Scheduler.h"
 
 namespace Code::UI::Popups {
@@ -51,19 +52,18 @@ void SettingsPopup::OnRemoved() {
 
 void SettingsPopup::BindPrivacyButton() {
     if (auto* button = _privacyButton.Get())
-        _bindings.Bind(*button, [this] { auto flow = OnPrivacyClicked(); });
+        _bindings.Bind(*button, [this] { Engine::RunDetached(*this, OnPrivacyClicked()); });
 }
 
 Engine::Task<void> SettingsPopup::OnPrivacyClicked() {
     // Further taps do nothing until the overlay has gone again.
     if (auto* button = _privacyButton.Get())
         _bindings.Unbind(*button);
-    auto* manager = GetUIManager();
     auto button = _privacyButton;
-    manager->ShowLoading();
+    RequestLoading();
     Services::CMP::CmpService::Instance()->ShowPrivacySettings();
     co_await Engine::Delay(PrivacyLoadingMilliseconds);
-    manager->HideLoading();
+    CompleteLoading();
     if (button && button == _privacyButton)
         BindPrivacyButton();
 }

@@ -5,7 +5,7 @@
 namespace Code::UI::Popups {
 
 void WelcomeBackPopup::OnAdded() {
-    _onScreen = true;
+    Library::ScreenPresence::Set(ScreenName, true);
     DayChangePopup::OnAdded();
     auto& count = Library::Elements::Require<Engine::UI::Label>(*Instance(), FoundWordCountLabel, "welcome-back popup");
     _foundWordCount = Engine::UI::MakeRef(count);
@@ -14,7 +14,7 @@ void WelcomeBackPopup::OnAdded() {
 }
 
 void WelcomeBackPopup::OnRemoved() {
-    _onScreen = false;
+    Library::ScreenPresence::Set(ScreenName, false);
     DayChangePopup::OnRemoved();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // WelcomeBackPopup: greets a player back to a puzzle already started, with how many of the day's words
 // are found ("12 / 47", counted when the popup is drawn).
+#include "Code/UI/Library/ScreenPresence.h"
 #include "Code/UI/Popups/DayChangePopup.h"
 #include "Engine/UI/Elements/Label.h"
 
@@ -11,15 +12,15 @@ public:
     static constexpr const char* FoundWordCountLabel = "FoundWordCount";
 
     // From the start of OnAdded to the start of OnRemoved; the UI manager asks before greeting again.
-    static bool IsOnScreen() { return _onScreen; }
+    static bool IsOnScreen() { return Library::ScreenPresence::IsOnScreen(ScreenName); }
+    static constexpr const char* ScreenName = "WelcomeBackPopup";
 
 protected:
     void OnAdded() override;
     void OnRemoved() override;
-    void OnDestroy() override { _onScreen = false; }
+    void OnDestroy() override { Library::ScreenPresence::Set(ScreenName, false); }
 
 private:
-    static inline bool _onScreen = false;
     Engine::UI::ElementRef<Engine::UI::Label> _foundWordCount;
 };
 

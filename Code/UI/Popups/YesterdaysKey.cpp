@@ -5,6 +5,7 @@
 #include "Code/Services/PuzzleStorage/PuzzleStorageService.h"
 #include "Code/UI/Library/Elements/ElementLookup.h"
 #include "Code/Util/StringUtils.h"
+#include "Engine/Core/Detached.h"
 
 #include <algorithm>
 
@@ -30,7 +31,7 @@ void YesterdaysKey::OnAdded() {
     _puzzleDescriptionLabel = Engine::UI::MakeRef(Require<Label>(*Instance(), PuzzleDescriptionLabel, "yesterday's key"));
     _foundWordCountLabel = Engine::UI::MakeRef(Require<Label>(*Instance(), FoundWordCountLabel, "yesterday's key"));
     _validWordsContainer = Require(*Instance(), ValidWordsContainer, "yesterday's key").Ref();
-    auto filling = SetPuzzle();
+    Engine::RunDetached(*this, SetPuzzle());
 }
 
 Engine::Task<void> YesterdaysKey::SetPuzzle() {

@@ -1,0 +1,42 @@
+#pragma once
+// A screen's hold on the keyboard while it is drawn: Listen when added, Stop when removed. Keys go to
+// the newest listener first, so the screen drawn last (a popup over the game) is asked first. Safe to
+// stop or destroy after the document has gone (at shutdown the document may go first).
+#include "Engine/UI/Input/KeyEvent.h"
+#include "Engine/UI/UIDocument.h"
+
+#include <functional>
+
+namespace Code::UI::Library::Elements {
+
+class KeyBinding {
+public:
+    KeyBinding() = default;
+    KeyBinding(const KeyBinding&) = delete;
+    KeyBinding& operator=(const KeyBinding&) = delete;
+    ~KeyBinding() { Stop(); }
+
+    // Listens in the document that holds element; nothing when it is in none.
+    void Listen(Engine::UI::VisualElement& element, std::function<bool(const Engine::UI::KeyEvent&)> onKey) {
+        Stop();
+        _document = element.Document();
+        if (!_document)
+            return;
+        _documentRoot = _document->Root().Ref(); // turns null when the document dies
+        _token = _document->AddKeyListener(std::move(onKey));
+    }
+    void Stop() {
+        if (_documentRoot && _token)
+            _document->RemoveKeyListener(_token);
+        _documentRoot.Reset();
+        _document = nullptr;
+        _token = 0;
+    }
+
+private:
+    Engine::UI::UIDocument* _document = nullptr;
+    Engine::UI::ElementRef<> _documentRoot;
+    int _token = 0;
+};
+
+} // namespace Code::UI::Library::Elements
