@@ -78,6 +78,25 @@ std::string AutomationDriver::Tap(const std::string& name, int nth) {
     return Ok({{"tapped", name}});
 }
 
+std::string AutomationDriver::Key(std::string name) {
+    if (name.empty())
+        return Fail("key needs a key name (a letter, Backspace, Enter, Space, Escape, ...)");
+    // As the window delivers them: a letter whatever the shift, the named keys in any case.
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
+        name = lower(name);
+    for (const char* named : {"Backspace", "Enter", "Space", "Escape"})
+        if (lower(name) == lower(named))
+            name = named;
+    _document.KeyDown({name});
+    Frame();
+    return Ok({{"key", name}});
+}
+
 std::string AutomationDriver::Execute(const std::string& line, bool& done) {
     std::istringstream in(line);
     std::string command;
@@ -120,6 +139,11 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
                     return answer;
             }
             return Ok({{"typed", letters}});
+        }
+        if (command == "key") {
+            std::string name;
+            in >> name;
+            return Key(name);
         }
         if (command == "advance") {
             double seconds = -1;

@@ -4,6 +4,8 @@
 //   tap NAME [N]        tap the N-th (1-based) displayed element named NAME at its centre; an element that
 //                       is missing, or covered by another at that point, is an error and nothing is tapped
 //   type LETTERS        tap, for each letter, the displayed button whose text is that letter
+//   key NAME            press a key on the keyboard: a letter (either case), Backspace, Enter, Space,
+//                       Escape, or another key's name
 //   advance SECONDS     run frames for that much game time
 //   clock ISO-8601-UTC  set the wall clock
 //   pause | resume      send the app to the background / bring it back
@@ -35,6 +37,7 @@ public:
 
 private:
     std::string Tap(const std::string& name, int nth);
+    std::string Key(std::string name);
     Engine::UI::VisualElement* FindDisplayed(const std::string& name, int nth);
     void Frame();
 

@@ -11,9 +11,8 @@
 #include "Engine/Core/Scheduler.h"
 #include "Engine/Runtime/DesktopRuntime.h"
 #include "Engine/Runtime/HeadlessRuntime.h"
-#include "Engine/UI/Paint/SdlPainter.h"
-#include "Engine/UI/UIDocument.h"
 #include "Engine/UI/Templates/VisualTreeAsset.h"
+#include "Engine/UI/UIDocument.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
 
 #include <cstdio>
@@ -37,13 +36,14 @@ int RunHeadless(const App::CommandLine& cl) {
         Engine::Debug::AddSink(std::make_shared<Engine::ConsoleLogSink>());
     }
 
+    // The document outlives the runtime, whose scene's screens hold its elements until they are destroyed.
+    Engine::UI::UIDocument document;
+    Engine::UI::UIAssets assets(UIAssetsRoot());
     Engine::HeadlessRuntime::Options options;
     options.DataPath = cl.DataDir;
     options.RealTime = !cl.Script; // the driver moves time itself
     Engine::HeadlessRuntime runtime(options);
-    Engine::UI::UIDocument document;
-    Engine::UI::UIAssets assets(UIAssetsRoot());
-    runtime.AddFrameHook([&](float dt) { document.Update(dt); });
+    runtime.Show(document);
 
     bool booted = false;
     auto onCompleted = Code::Game::GameManager::InitCompleted.Add([&] { booted = true; });
@@ -77,36 +77,12 @@ int RunWindow(const App::CommandLine& cl) {
         return 1;
     }
     Engine::Debug::AddSink(std::make_shared<Engine::ConsoleLogSink>());
+    Engine::UI::UIDocument document; // outlives the runtime, as above
+    Engine::UI::UIAssets assets(UIAssetsRoot());
     Engine::DesktopRuntime::Options options;
     options.DataPath = cl.DataDir;
     Engine::DesktopRuntime runtime(options);
-    Engine::UI::UIDocument document(
-        {static_cast<float>(runtime.LogicalWidth()), static_cast<float>(runtime.LogicalHeight())},
-        runtime.PixelScale());
-    Engine::UI::UIAssets assets(UIAssetsRoot());
-
-    runtime.SetFrameHandler([&](float dt) {
-        document.Update(dt);
-        return document.NeedsRepaint();
-    });
-    runtime.SetPaintHandler([&](SDL_Renderer* renderer, float scale) {
-        document.SetPixelScale(scale);
-        Engine::UI::SdlPainter painter(renderer, document.Fonts(), scale);
-        document.Paint(painter);
-    });
-    runtime.SetPointerHandler([&](Engine::PointerAction action, float x, float y) {
-        Engine::UI::Point p{x, y};
-        if (action == Engine::PointerAction::Down)
-            document.PointerDown(p);
-        else if (action == Engine::PointerAction::Up)
-            document.PointerUp(p);
-        else
-            document.PointerMove(p);
-    });
-    runtime.SetResizeHandler([&](int w, int h) {
-        document.SetViewportSize({static_cast<float>(w), static_cast<float>(h)});
-        document.SetPixelScale(runtime.PixelScale());
-    });
+    runtime.Show(document);
     // With --exit-after-boot the window closes once the boot has completed and the screen settled.
     auto onCompleted = Code::Game::GameManager::InitCompleted.Add([&] {
         if (!cl.ExitAfterBoot)

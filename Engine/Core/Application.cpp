@@ -27,6 +27,12 @@ void Application::OpenURL(const std::string& url) {
         _openUrlHandler(url);
 }
 
+void Application::SetClipboardText(const std::string& text) {
+    _clipboardText = text;
+    if (_clipboardHandler)
+        _clipboardHandler(text);
+}
+
 const std::string& Application::PersistentDataPath() {
     if (_dataPath.empty())
         _dataPath = DefaultDataPath();
@@ -51,8 +57,10 @@ std::string Application::DefaultDataPath() {
 void Application::ResetForRuntime() {
     _exitCode.reset();
     _lastOpenedUrl.clear();
+    _clipboardText.clear();
     _quitHandler = nullptr;
     _openUrlHandler = nullptr;
+    _clipboardHandler = nullptr;
 }
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 #pragma once
 // Application-wide facilities the game asks of the engine. The runtime installs the handlers that
-// reach the platform (quitting, opening an address); without them the requests are only recorded.
+// reach the platform (quitting, opening an address, the clipboard); without them the requests are only
+// recorded.
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ public:
     // Opens an address in the system browser.
     static void OpenURL(const std::string& url);
     static const std::string& LastOpenedURL() { return _lastOpenedUrl; }
+    // The clipboard: the last text set here (the runtime also puts it on the system's clipboard).
+    static void SetClipboardText(const std::string& text);
+    static std::string ClipboardText() { return _clipboardText; }
 
     // The folder where the app keeps files that survive restarts; created on first use.
     static const std::string& PersistentDataPath();
@@ -43,7 +47,10 @@ public:
     static void SetOpenURLHandler(std::function<void(const std::string&)> handler) {
         _openUrlHandler = std::move(handler);
     }
-    static void ResetForRuntime(); // clears the quit request and handlers
+    static void SetClipboardHandler(std::function<void(const std::string&)> handler) {
+        _clipboardHandler = std::move(handler);
+    }
+    static void ResetForRuntime(); // clears the quit request, the recorded requests and the handlers
 
 private:
     static inline int _targetFrameRate = -1;
@@ -51,9 +58,11 @@ private:
     static inline std::string _platform = "Linux";
     static inline std::optional<int> _exitCode;
     static inline std::string _lastOpenedUrl;
+    static inline std::string _clipboardText;
     static inline std::string _dataPath;
     static inline std::function<void(int)> _quitHandler;
     static inline std::function<void(const std::string&)> _openUrlHandler;
+    static inline std::function<void(const std::string&)> _clipboardHandler;
 };
 
 } // namespace Engine

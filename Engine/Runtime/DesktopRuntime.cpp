@@ -1,14 +1,17 @@
 #include "Engine/Runtime/DesktopRuntime.h"
 
 #include "Engine/Core/Application.h"
+#include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/PlayerPrefs.h"
 #include "Engine/Core/Scheduler.h"
 #include "Engine/Core/Task.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Runtime/SdlKeys.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace Engine {
@@ -31,8 +34,19 @@ DesktopRuntime::DesktopRuntime(Options options) : _options(std::move(options)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw Error(std::string("can't open a window (") + SDL_GetError() +
                     "): run tessary --headless, or start it under xvfb-run");
-    _window = SDL_CreateWindow(_options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.Width,
-                               _options.Height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // The logical size, smaller where the screen is: a laptop screen may be lower than a phone is tall.
+    float initialScale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        initialScale =
+            std::clamp(std::min(0.95f * static_cast<float>(usable.h) / static_cast<float>(_options.Height),
+                                0.95f * static_cast<float>(usable.w) / static_cast<float>(_options.Width)),
+                       MinimumScale, 1.0f);
+    _window =
+        SDL_CreateWindow(_options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         static_cast<int>(std::lround(static_cast<float>(_options.Width) * initialScale)),
+                         static_cast<int>(std::lround(static_cast<float>(_options.Height) * initialScale)),
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_window) {
         std::string message = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -48,12 +62,19 @@ DesktopRuntime::DesktopRuntime(Options options) : _options(std::move(options)) {
         throw Error("can't draw in the window: " + message);
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetWindowMinimumSize(_window,
+                             static_cast<int>(std::ceil(static_cast<float>(_options.Width) * MinimumScale)),
+                             static_cast<int>(std::ceil(static_cast<float>(_options.Height) * MinimumScale)));
 
     Application::ResetForRuntime();
     Application::SetPlatform("Linux");
     if (!_options.DataPath.empty())
         Application::SetPersistentDataPath(_options.DataPath);
-    Application::SetOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
+    Application::SetOpenURLHandler([this](const std::string& url) { _browser.Open(url); });
+    Application::SetClipboardHandler([](const std::string& text) {
+        if (SDL_SetClipboardText(text.c_str()) != 0)
+            Debug::LogError(std::string("can't put the text on the clipboard: ") + SDL_GetError());
+    });
     PlayerPrefs::Reload();
     Time::SetClock(nullptr);
     _scene = std::make_unique<Scene>();
@@ -63,6 +84,7 @@ DesktopRuntime::DesktopRuntime(Options options) : _options(std::move(options)) {
 
 DesktopRuntime::~DesktopRuntime() {
     _scene.reset();
+    _view.reset();
     DestroySuspendedCoroutines();
     Scheduler::Reset();
     Application::ResetForRuntime();
@@ -73,16 +95,27 @@ DesktopRuntime::~DesktopRuntime() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void DesktopRuntime::Show(UI::UIDocument& document) {
+    _view = std::make_unique<DocumentView>(
+        document, UI::Size{static_cast<float>(_options.Width), static_cast<float>(_options.Height)});
+    UpdateSizes();
+}
+
 void DesktopRuntime::UpdateSizes() {
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(_window, &w, &h);
     SDL_GetRendererOutputSize(_renderer, &pw, &ph);
-    _logicalWidth = std::max(1, w);
-    _logicalHeight = std::max(1, h);
-    _pixelScale = w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
-    if (_onResize)
-        _onResize(_logicalWidth, _logicalHeight);
+    _windowSize = {static_cast<float>(w), static_cast<float>(h)};
+    _drawableSize = {static_cast<float>(pw), static_cast<float>(ph)};
+    if (_view)
+        _view->Resize(_windowSize, _drawableSize);
     _needsRepaint = true;
+}
+
+UI::Point DesktopRuntime::MousePosition() const {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 void DesktopRuntime::SetPaused(bool paused) {
@@ -122,35 +155,49 @@ void DesktopRuntime::PumpEvents() {
             case SDL_WINDOWEVENT_EXPOSED:
                 _needsRepaint = true;
                 break;
+            case SDL_WINDOWEVENT_LEAVE:
+                if (_view)
+                    _view->PointerLeave();
+                break;
             }
             SetPaused(_minimised || !_focused);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && _onPointer)
-                _onPointer(PointerAction::Down, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && _onPointer)
-                _onPointer(PointerAction::Up, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && _view)
+                _view->Pointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up,
+                               {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
             break;
         case SDL_MOUSEMOTION:
-            if (_onPointer)
-                _onPointer(PointerAction::Move, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID && _view)
+                _view->Pointer(PointerAction::Move,
+                               {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            break;
+        case SDL_MOUSEWHEEL:
+            if (_view) {
+                float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                // SDL counts up (away from the player) as positive; the document scrolls down for positive.
+                _view->Wheel(MousePosition(), flip * e.wheel.preciseX, -flip * e.wheel.preciseY);
+            }
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
-            if (!_onPointer)
+            if (!_view)
                 break;
             // Finger positions are normalised to the window.
-            float x = e.tfinger.x * static_cast<float>(_logicalWidth);
-            float y = e.tfinger.y * static_cast<float>(_logicalHeight);
+            UI::Point p{e.tfinger.x * _windowSize.Width, e.tfinger.y * _windowSize.Height};
             auto action = e.type == SDL_FINGERDOWN ? PointerAction::Down
                           : e.type == SDL_FINGERUP ? PointerAction::Up
                                                    : PointerAction::Move;
-            _onPointer(action, x, y);
+            _view->Pointer(action, p);
             break;
         }
+        case SDL_KEYDOWN:
+            if (_view)
+                if (auto key = KeyEventFromSdl(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0))
+                    _view->Key(*key);
+            break;
         default:
             break;
         }
@@ -171,15 +218,15 @@ int DesktopRuntime::Run() {
         Time::BeginFrame(delta);
         Scheduler::RunFrame();
         _scene->Update();
-        if (_onFrame && _onFrame(delta))
+        if (_view && _view->Frame(delta))
             _needsRepaint = true;
         if (_needsRepaint && !_minimised) {
-            SDL_RenderSetScale(_renderer, _pixelScale, _pixelScale);
-            if (_onPaint)
-                _onPaint(_renderer, _pixelScale);
+            if (_view)
+                _view->Paint(_renderer);
             SDL_RenderPresent(_renderer);
             _needsRepaint = false;
         }
+        _browser.Reap();
         // Pace to the frame rate; a paused app runs slowly, as a backgrounded app does.
         double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(frequency);
         double budget = _paused ? 0.1 : frameSeconds;

@@ -1,12 +1,15 @@
 #pragma once
-// DesktopRuntime: runs the engine in an SDL2 window. Mouse and touch arrive as pointer events in
-// logical pixels; minimising or losing focus pauses the app and restoring resumes it; frames are paced
-// to the target frame rate, and the window is repainted only when the frame reports a change (or the
-// window was exposed or resized). What is drawn, and what a pointer does, the owner decides through
-// the handlers, so this layer knows nothing of the UI.
+// DesktopRuntime: runs the engine in an SDL2 window. The window shows one UI document (Show) through a
+// DocumentView: the game keeps its logical size and aspect whatever the window's size, scaled to fit
+// and drawn at the display's pixel density. Mouse and touch arrive as pointer events in logical pixels,
+// the wheel scrolls, key presses go to the document's key listeners. Minimising or losing focus pauses
+// the app and restoring resumes it; frames are paced to the target frame rate, and the window is
+// repainted only when the document changed (or the window was exposed or resized). Addresses open in
+// the system browser; the clipboard is the system's.
 #include "Engine/Core/Scene.h"
+#include "Engine/Runtime/DocumentView.h"
+#include "Engine/Runtime/SystemBrowser.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,8 +19,6 @@ struct SDL_Renderer;
 
 namespace Engine {
 
-enum class PointerAction { Down, Move, Up };
-
 class DesktopRuntime {
 public:
     struct Options {
@@ -26,6 +27,8 @@ public:
         int Width = 390; // logical pixels: a phone in portrait
         int Height = 844;
     };
+    // The smallest window, as a share of the logical size: below it text would be too small to read.
+    static constexpr float MinimumScale = 0.75f;
 
     // Why no window can be opened here (no display), or nothing when one can.
     static std::optional<std::string> WhyNoDisplay();
@@ -36,20 +39,10 @@ public:
     DesktopRuntime& operator=(const DesktopRuntime&) = delete;
 
     Scene& GetScene() { return *_scene; }
-    SDL_Renderer* Renderer() const { return _renderer; }
-    int LogicalWidth() const { return _logicalWidth; }
-    int LogicalHeight() const { return _logicalHeight; }
-    // Device pixels per logical pixel (2 on a high-DPI screen).
-    float PixelScale() const { return _pixelScale; }
 
-    // Called once per frame after the scene's update; returns whether anything must be repainted.
-    void SetFrameHandler(std::function<bool(float deltaSeconds)> handler) { _onFrame = std::move(handler); }
-    // Paints the whole window; the renderer is scaled so the painter works in logical pixels.
-    void SetPaintHandler(std::function<void(SDL_Renderer*, float pixelScale)> handler) { _onPaint = std::move(handler); }
-    void SetPointerHandler(std::function<void(PointerAction, float x, float y)> handler) {
-        _onPointer = std::move(handler);
-    }
-    void SetResizeHandler(std::function<void(int width, int height)> handler) { _onResize = std::move(handler); }
+    // The document the window shows, stepped once per frame after the scene's update; it must outlive
+    // the runtime's Run. Its viewport becomes the logical size of the options.
+    void Show(UI::UIDocument& document);
 
     // Runs until Application::Quit or the window is closed; returns the exit code.
     int Run();
@@ -58,20 +51,19 @@ private:
     void PumpEvents();
     void UpdateSizes();
     void SetPaused(bool paused);
+    UI::Point MousePosition() const;
 
     Options _options;
     std::unique_ptr<Scene> _scene;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
-    int _logicalWidth = 0, _logicalHeight = 0;
-    float _pixelScale = 1;
+    // Goes before the renderer: its painter's textures belong to the renderer.
+    std::unique_ptr<DocumentView> _view;
+    SystemBrowser _browser;
+    UI::Size _windowSize, _drawableSize;
     bool _paused = false, _minimised = false, _focused = true;
     bool _needsRepaint = true;
     bool _closed = false;
-    std::function<bool(float)> _onFrame;
-    std::function<void(SDL_Renderer*, float)> _onPaint;
-    std::function<void(PointerAction, float, float)> _onPointer;
-    std::function<void(int, int)> _onResize;
 };
 
 } // namespace Engine

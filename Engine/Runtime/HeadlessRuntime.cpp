@@ -4,6 +4,7 @@
 #include "Engine/Core/PlayerPrefs.h"
 #include "Engine/Core/Scheduler.h"
 #include "Engine/Core/Task.h"
+#include "Engine/UI/UIDocument.h"
 
 #include <chrono>
 #include <thread>
@@ -48,6 +49,8 @@ void HeadlessRuntime::Step(float deltaSeconds) {
     Time::BeginFrame(deltaSeconds);
     Scheduler::RunFrame();
     _scene->Update();
+    if (_document)
+        _document->Update(deltaSeconds);
     auto hooks = _hooks;
     for (auto& [id, hook] : hooks)
         hook(deltaSeconds);

@@ -14,6 +14,10 @@
 
 namespace Engine {
 
+namespace UI {
+class UIDocument;
+}
+
 class HeadlessRuntime {
 public:
     struct Options {
@@ -47,7 +51,11 @@ public:
     void Resume(); // back to the foreground
     bool IsPaused() const { return _paused; }
 
-    // Called after the scene's update in every frame (the UI layer steps and paints here).
+    // The document the app shows, stepped in every frame after the scene's update; it must outlive the
+    // frames that step it.
+    void Show(UI::UIDocument& document) { _document = &document; }
+
+    // Called in every frame after the scene's update and the document's step.
     std::uint64_t AddFrameHook(std::function<void(float)> hook);
     void RemoveFrameHook(std::uint64_t id);
 
@@ -56,6 +64,7 @@ public:
 private:
     Options _options;
     VirtualClock _clock;
+    UI::UIDocument* _document = nullptr;
     std::unique_ptr<Scene> _scene;
     std::vector<std::pair<std::uint64_t, std::function<void(float)>>> _hooks;
     std::uint64_t _nextHook = 1;

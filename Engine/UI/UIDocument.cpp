@@ -116,7 +116,9 @@ void UIDocument::SetClearColor(Color color) {
 
 void UIDocument::Update(float deltaSeconds) {
     _stats = {};
-    StepAnimations(std::max(0.0f, deltaSeconds) * 1000.0f);
+    float deltaMs = std::max(0.0f, deltaSeconds) * 1000.0f;
+    StepAnimations(deltaMs);
+    StepPressedLooks(deltaMs);
     ResolvePending();
 }
 
@@ -249,6 +251,7 @@ void UIDocument::PointerDown(Point position, int pointerId) {
     _dragScroll = view ? view->Ref() : ElementRef<VisualElement>();
     SetHover(target);
     SetActive(target, true);
+    _pointerActive = target != nullptr;
     Dispatch(EventType::PointerDown, target, position, pointerId);
 }
 
@@ -268,12 +271,20 @@ void UIDocument::PointerMove(Point position, int pointerId) {
             if (along > DragThreshold) {
                 _dragging = true;
                 SetActive(_pressed.Get(), false);
+                _pointerActive = false;
+                ReapplyActive();
             }
         }
-        if (_dragging && view)
+        if (_dragging && view) {
             view->ScrollBy(_lastPointer.X - position.X, _lastPointer.Y - position.Y);
-        else if (VisualElement* pressed = _pressed.Get())
-            SetActive(pressed, target && (target == pressed || pressed->IsAncestorOf(*target)));
+        } else if (VisualElement* pressed = _pressed.Get()) {
+            bool over = target && (target == pressed || pressed->IsAncestorOf(*target));
+            if (over != _pointerActive) {
+                SetActive(pressed, over);
+                _pointerActive = over;
+                ReapplyActive();
+            }
+        }
     }
     _lastPointer = position;
     SetHover(target);
@@ -291,7 +302,9 @@ void UIDocument::PointerUp(Point position, int pointerId) {
     _pressed.Reset();
     _dragScroll.Reset();
     _dragging = false;
+    _pointerActive = false;
     _activePointer = -1;
+    ReapplyActive();
     SetHover(target);
     ElementRef<VisualElement> targetRef = target ? target->Ref() : ElementRef<VisualElement>();
     Dispatch(EventType::PointerUp, target, position, pointerId);
@@ -315,7 +328,9 @@ void UIDocument::PointerCancel(int pointerId) {
     _pressed.Reset();
     _dragScroll.Reset();
     _dragging = false;
+    _pointerActive = false;
     _activePointer = -1;
+    ReapplyActive();
 }
 
 void UIDocument::PointerLeave() {
@@ -325,6 +340,83 @@ void UIDocument::PointerLeave() {
 void UIDocument::Wheel(Point position, float dx, float dy) {
     if (ScrollView* view = ScrollViewAt(ElementAt(position)))
         view->ScrollBy(dx, dy);
+}
+
+void UIDocument::ReapplyActive() {
+    if (_pointerActive)
+        SetActive(_pressed.Get(), true);
+    for (auto& look : _pressedLooks)
+        SetActive(look.Element.Get(), true);
+}
+
+// --- Keyboard ------------------------------------------------------------------------------------------
+
+void UIDocument::KeyDown(const KeyEvent& key) {
+    auto listeners = _keyListeners; // listeners may add or remove listeners
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+        if (!(*it)->Removed && (*it)->Listener(key))
+            return;
+}
+
+int UIDocument::AddKeyListener(std::function<bool(const KeyEvent&)> listener) {
+    auto entry = std::make_shared<KeyListener>();
+    entry->Token = _nextKeyListener++;
+    entry->Listener = std::move(listener);
+    _keyListeners.push_back(std::move(entry));
+    return _keyListeners.back()->Token;
+}
+
+void UIDocument::RemoveKeyListener(int token) {
+    std::erase_if(_keyListeners, [&](const std::shared_ptr<KeyListener>& e) {
+        if (e->Token != token)
+            return false;
+        e->Removed = true;
+        return true;
+    });
+}
+
+void UIDocument::Press(VisualElement& element) {
+    if (element._document != this)
+        return;
+    ResolvePending();
+    if (!element.IsDisplayed())
+        return;
+    Rect bound = element.WorldBound();
+    Point centre{bound.X + bound.Width / 2, bound.Y + bound.Height / 2};
+    VisualElement* hit = HitTest(*_root, centre);
+    if (!hit || !(hit == &element || element.IsAncestorOf(*hit)))
+        return;
+    auto look = std::find_if(_pressedLooks.begin(), _pressedLooks.end(),
+                             [&](const PressedLook& l) { return l.Element.Get() == &element; });
+    if (look != _pressedLooks.end()) {
+        look->RemainingMs = PressedLookMs;
+    } else {
+        PressedLook added{element.Ref(), {}, PressedLookMs};
+        for (VisualElement* e = &element; e; e = e->_parent)
+            added.Chain.push_back(e->Ref());
+        _pressedLooks.push_back(std::move(added));
+    }
+    SetActive(&element, true);
+    Dispatch(EventType::Click, &element, centre, 0);
+}
+
+void UIDocument::StepPressedLooks(float deltaMs) {
+    if (_pressedLooks.empty())
+        return;
+    std::vector<PressedLook> ended;
+    std::erase_if(_pressedLooks, [&](PressedLook& look) {
+        look.RemainingMs -= deltaMs;
+        if (look.Element && look.RemainingMs > 0)
+            return false;
+        ended.push_back(std::move(look));
+        return true;
+    });
+    for (auto& look : ended)
+        for (auto& ref : look.Chain)
+            if (VisualElement* e = ref.Get())
+                e->SetPseudoState(PseudoActive, false);
+    if (!ended.empty())
+        ReapplyActive();
 }
 
 ElementSnapshot UIDocument::Snapshot() {

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "Engine/UI/Elements/ElementSnapshot.h"
-#include "Engine/UI/Paint/FontLibrary.h"
 #include "Engine/UI/Base/Geometry.h"
-#include "Engine/UI/Style/StyleSheet.h"
+#include "Engine/UI/Elements/ElementSnapshot.h"
 #include "Engine/UI/Elements/VisualElement.h"
+#include "Engine/UI/Input/KeyEvent.h"
+#include "Engine/UI/Paint/FontLibrary.h"
+#include "Engine/UI/Style/StyleSheet.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +80,20 @@ public:
     // whose picking mode is Position and which is visible (opacity does not matter). Null when none.
     VisualElement* ElementAt(Point position);
 
+    // --- Keyboard ------------------------------------------------------------------------------------------
+    // A key press: the key listeners are asked newest first, until one returns true (it took the key).
+    void KeyDown(const KeyEvent& key);
+    // Returns the token for RemoveKeyListener (never 0). A listener may add or remove listeners while it
+    // runs: one removed before its turn is not asked, one added is asked from the next key on.
+    int AddKeyListener(std::function<bool(const KeyEvent&)> listener);
+    void RemoveKeyListener(int token);
+    // Presses element as a tap at its centre would: its click callbacks, through the same dispatch, and
+    // its :active look for PressedLookMs of frame time, so the player sees which button the key pressed.
+    // Nothing happens where a tap could not reach it (not displayed in this document, or covered there
+    // by another element, such as a popup's background).
+    void Press(VisualElement& element);
+    static constexpr float PressedLookMs = 100;
+
     // --- Automation ----------------------------------------------------------------------------------------
     // The whole tree (resolved first): type, name, classes, text, display, opacity, world rectangle.
     ElementSnapshot Snapshot();
@@ -100,6 +116,9 @@ private:
     void Dispatch(EventType type, VisualElement* target, Point position, int pointerId);
     void SetHover(VisualElement* target);
     void SetActive(VisualElement* pressed, bool on);
+    // After a press ends: :active again on what the pointer or a key still holds (they may share ancestors).
+    void ReapplyActive();
+    void StepPressedLooks(float deltaMs);
     ScrollView* ScrollViewAt(VisualElement* element) const;
 
     std::unique_ptr<FontLibrary> _fonts;
@@ -123,6 +142,22 @@ private:
     Point _lastPointer;
     ElementRef<VisualElement> _dragScroll; // the ScrollView a press may drag
     bool _dragging = false;
+    bool _pointerActive = false; // the pressed element shows :active (the pointer is still over it)
+
+    // Keyboard state
+    struct KeyListener {
+        int Token = 0;
+        std::function<bool(const KeyEvent&)> Listener;
+        bool Removed = false;
+    };
+    std::vector<std::shared_ptr<KeyListener>> _keyListeners;
+    int _nextKeyListener = 1;
+    struct PressedLook {
+        ElementRef<VisualElement> Element;
+        std::vector<ElementRef<VisualElement>> Chain; // it and its ancestors, let go even if it is destroyed
+        float RemainingMs = 0;
+    };
+    std::vector<PressedLook> _pressedLooks;
 };
 
 } // namespace Engine::UI

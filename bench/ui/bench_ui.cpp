@@ -1,11 +1,14 @@
-// Frame costs of a 500-element screen: an idle frame, a full relayout and a full software paint.
+// Frame costs of a 500-element screen: an idle frame, a full relayout and a full software paint, and
+// the paint the window does.
+#include "Engine/Runtime/DocumentView.h"
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/Label.h"
-#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/Elements/ProgressBar.h"
 #include "Engine/UI/Elements/ScrollView.h"
+#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/UIDocument.h"
 
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -153,5 +156,37 @@ void BM_FullSoftwarePaint(benchmark::State& state) {
     state.counters["pixels"] = canvas.PixelWidth() * canvas.PixelHeight();
 }
 BENCHMARK(BM_FullSoftwarePaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The window's paint: the document through its DocumentView (one painter kept for the renderer) into a
+// software renderer, as the window draws without a GPU. Arg: pixel scale (2: a high-DPI display).
+// Counter "textures": textures made per frame after the first (0 while the painter's caches hold).
+void BM_WindowPaint(benchmark::State& state) {
+    auto doc = MakeScreen();
+    float scale = static_cast<float>(state.range(0));
+    Size window = doc->ViewportSize();
+    int pw = static_cast<int>(window.Width * scale), ph = static_cast<int>(window.Height * scale);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    {
+        Engine::DocumentView view(*doc, window);
+        view.Resize(window, {static_cast<float>(pw), static_cast<float>(ph)});
+        view.Paint(renderer);
+        auto before = SdlPainter::TexturesCreated();
+        for (auto _ : state) {
+            doc->RequestRepaint();
+            view.Frame(1.0f / 60);
+            view.Paint(renderer);
+        }
+        state.counters["textures"] = benchmark::Counter(
+            static_cast<double>(SdlPainter::TexturesCreated() - before), benchmark::Counter::kAvgIterations);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_WindowPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -210,6 +210,24 @@ TEST(ApplicationTest, QuitAndOpenUrlReachTheRuntimeHandlers) {
     EXPECT_EQ(Application::PersistentDataPath(), rt.DataPath());
 }
 
+TEST(ApplicationTest, ClipboardKeepsTheLastTextAndHandsItToTheRuntime) {
+    Tests::TestRuntime rt;
+    EXPECT_EQ(Application::ClipboardText(), "");
+    Application::SetClipboardText("without a handler");
+    EXPECT_EQ(Application::ClipboardText(), "without a handler");
+    std::vector<std::string> system;
+    Application::SetClipboardHandler([&](const std::string& text) { system.push_back(text); });
+    Application::SetClipboardText("Zestful 50% 2024-03-01\nhttps://tessary.test/");
+    Application::SetClipboardText("");
+    EXPECT_EQ(system, (std::vector<std::string>{"Zestful 50% 2024-03-01\nhttps://tessary.test/", ""}));
+    EXPECT_EQ(Application::ClipboardText(), "");
+    Application::SetClipboardText("kept");
+    Application::ResetForRuntime(); // a new run starts with an empty clipboard and no handler
+    EXPECT_EQ(Application::ClipboardText(), "");
+    Application::SetClipboardText("after");
+    EXPECT_EQ(system.size(), 3u);
+}
+
 } // namespace
 
 namespace {

@@ -61,7 +61,7 @@ UITestScene::UITestScene(bool registerHintModal)
     auto& ui = scene.CreateGameObject("UI");
     ui.AddComponent<Engine::UIHost>(Document, Assets, "Root.ui.xml");
     Manager = &ui.AddComponent<Code::UI::UIManager>(std::move(setup));
-    rt.Runtime().AddFrameHook([this](float dt) { Document.Update(dt); });
+    rt.Runtime().Show(Document);
     Document.Update(0);
 }
 

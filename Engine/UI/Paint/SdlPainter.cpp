@@ -122,6 +122,8 @@ std::vector<Point> SideRegion(int side, float w, float h, const float widths[4])
 
 } // namespace
 
+std::uint64_t SdlPainter::_texturesCreated = 0;
+
 SdlPainter::SdlPainter(SDL_Renderer* renderer, FontLibrary& fonts, float pixelScale)
     : _renderer(renderer), _fonts(fonts), _pixelScale(pixelScale) {}
 
@@ -251,6 +253,7 @@ SdlPainter::CachedTexture* SdlPainter::Mask(int width, int height, int flips, Bu
         }
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    ++_texturesCreated;
     SDL_FreeSurface(surface);
     if (!texture)
         return nullptr;
@@ -567,6 +570,7 @@ SdlPainter::CachedTexture* SdlPainter::TextTexture(std::string_view text, int pi
     if (!surface)
         return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    ++_texturesCreated;
     CachedTexture entry{texture, surface->w, surface->h, _frame};
     SDL_FreeSurface(surface);
     if (!texture)

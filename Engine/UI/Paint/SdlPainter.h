@@ -45,6 +45,8 @@ public:
     // Rendered text lines and shape masks kept as textures, reused while they are drawn again.
     std::size_t CachedTextCount() const { return _texts.size(); }
     std::size_t CachedMaskCount() const { return _masks.size(); }
+    // Textures made by every painter of the process so far: what the caches did not save.
+    static std::uint64_t TexturesCreated() { return _texturesCreated; }
 
 private:
     struct ClipRect {
@@ -82,6 +84,7 @@ private:
     std::unordered_map<std::string, CachedTexture> _texts;
     std::unordered_map<std::string, CachedTexture> _masks;
     std::string _key;
+    static std::uint64_t _texturesCreated;
 };
 
 } // namespace Engine::UI
