@@ -69,6 +69,7 @@ void UIManager::Awake() {
         return;
     }
     _created = true;
+    MatchClearColorToTheme();
     SettingsService::SettingsLoaded.Add(this, &UIManager::OnSettingsLoaded);
     PuzzleService::Loaded.Add(this, &UIManager::OnPuzzleLoaded);
 }
@@ -209,6 +210,16 @@ void UIManager::SetDarkMode(bool darkMode) {
         _root->AddClass(DarkClass);
     else
         _root->RemoveClass(DarkClass);
+    MatchClearColorToTheme();
+}
+
+void UIManager::MatchClearColorToTheme() {
+    // What a window shows beside the game (its letterbox bars) is the theme's own background.
+    auto* document = _root ? _root->Document() : nullptr;
+    if (!document)
+        return;
+    document->ResolvePending();
+    document->SetClearColor(_root->ResolvedStyle().BackgroundColor);
 }
 
 void UIManager::HandleCriticalError(std::string message) {

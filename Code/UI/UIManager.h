@@ -65,6 +65,7 @@ private:
     void HandlePopupClosed();
     void UncoverTop();
     void HandleCriticalError(std::string message);
+    void MatchClearColorToTheme();
     void OnSettingsLoaded();
     void OnPuzzleLoaded();
     void OnPuzzleChanged();

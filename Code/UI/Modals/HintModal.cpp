@@ -18,6 +18,7 @@ void HintModal::OnAdded() {
                   std::to_string(puzzle.GetValidWords().size()));
     _closeButton = Engine::UI::MakeRef(Require<Engine::UI::Button>(*Instance(), CloseButton, "hint screen"));
     _bindings.Bind(*_closeButton, [this] { OnCloseClicked(); });
+    _escape.PressOnEscape(*_closeButton);
     _remainingContainer = Require(*Instance(), RemainingContainer, "hint screen").Ref();
     SetRemainingWords();
 }
@@ -38,6 +39,7 @@ void HintModal::OnCloseClicked() { Engine::RunDetached(*GetUIManager(), GetUIMan
 void HintModal::OnRemoved() {
     Library::ScreenPresence::Set(ScreenName, false);
     _bindings.UnbindAll();
+    _escape.Stop();
 }
 
 } // namespace Code::UI::Modals

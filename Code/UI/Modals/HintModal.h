@@ -1,7 +1,9 @@
 #pragma once
 // HintModal: the full screen of hints, one per word still to be found (the word without its last letter), with
-// how many words are found. Built when shown; the close button goes back to the main screen.
+// how many words are found. Built when shown; the close button (on a desktop also Escape) goes back to
+// the main screen.
 #include "Code/UI/Library/Elements/ElementLookup.h"
+#include "Code/UI/Library/Elements/KeyBinding.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/ScreenPresence.h"
 #include "Engine/UI/Elements/Label.h"
@@ -32,6 +34,7 @@ private:
     Engine::UI::ElementRef<Engine::UI::Button> _closeButton;
     Engine::UI::ElementRef<> _remainingContainer;
     Library::Elements::ClickBindings _bindings;
+    Library::Elements::KeyBinding _escape;
 };
 
 } // namespace Code::UI::Modals

@@ -107,6 +107,7 @@ void MenuModal::OnAdded() {
     _bindings.Bind(*_hintButton, [this] { OnHintClicked(); });
 
     _puzzleChangedToken = Puzzle().PuzzleChanged.Add([this] { OnPuzzleChanged(); });
+    _keys.Listen(*Instance(), [this](const Engine::UI::KeyEvent& key) { return OnKeyDown(key); });
     SetPuzzle();
     RaiseGuarded(MenuAdded, "menu added");
 }
@@ -119,6 +120,7 @@ void MenuModal::OnRemoved() {
         puzzle->InvalidWordSubmitted.Remove(_invalidWordToken);
     }
     _bindings.UnbindAll();
+    _keys.Stop();
     RaiseGuarded(MenuRemoved, "menu removed");
 }
 
@@ -138,6 +140,34 @@ void MenuModal::SetPuzzle() {
 }
 
 void MenuModal::OnPuzzleChanged() { SetPuzzle(); }
+
+bool MenuModal::OnKeyDown(const Engine::UI::KeyEvent& key) {
+    Button* button = nullptr;
+    if (key.Key == "Backspace")
+        button = _eraseButton.Get(); // held down, it erases letter after letter
+    else if (key.Repeat)
+        return false; // a held letter, Enter or Space acts once
+    else if (key.Key == "Enter")
+        button = _enterButton.Get();
+    else if (key.Key == "Space")
+        button = _shuffleButton.Get();
+    else if (key.Key.size() == 1 && key.Key[0] >= 'a' && key.Key[0] <= 'z')
+        button = KeyShowing(StringUtils::ToUpper(key.Key)); // none for a letter not in the puzzle
+    auto* document = Instance() ? Instance()->Document() : nullptr;
+    if (!button || !document)
+        return false;
+    document->Press(*button);
+    return true;
+}
+
+Button* MenuModal::KeyShowing(const std::string& letter) const {
+    if (auto* center = _keyboardCenter.Get(); center && center->Text() == letter)
+        return center;
+    for (const auto& key : _keyboardOuter)
+        if (auto* k = key.Get(); k && k->Text() == letter)
+            return k;
+    return nullptr;
+}
 
 void MenuModal::SetOuterChars() {
     const auto& outer = Puzzle().GetOuterCharacters();

@@ -5,10 +5,14 @@
 // the rank reached and the way through it. Buttons open the help, settings, yesterday's-key, progress
 // and completionist popups and the hint screen, and share the rank.
 //
+// On a desktop the keyboard plays too: a letter of the puzzle (either case) presses its key, Backspace
+// erase, Enter enter, Space shuffle; through the same buttons as a tap, so they look and feel pressed.
+//
 // The screen lives as long as the UI manager; its template copy is made anew at every showing, and
 // every showing (and every change of day) starts from a refresh that drops the typed word. The order of
 // the outer letters on the keys survives refreshes and puzzles.
 #include "Code/UI/Library/Elements/ElementLookup.h"
+#include "Code/UI/Library/Elements/KeyBinding.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Engine/Core/CancellationToken.h"
 #include "Engine/Core/Event.h"
@@ -95,6 +99,8 @@ private:
     void OnWordFound(std::string foundWord);
     void OnInvalidWord(std::string msg);
     void OnPuzzleChanged();
+    bool OnKeyDown(const Engine::UI::KeyEvent& key);
+    Engine::UI::Button* KeyShowing(const std::string& letter) const;
 
     void SetPuzzle();
     void SetOuterChars();
@@ -142,6 +148,7 @@ private:
     bool _completionistShown = false;
 
     Library::Elements::ClickBindings _bindings; // after the manipulator it detaches
+    Library::Elements::KeyBinding _keys;
     Engine::UI::AnimationHandle _barGlide;
     Engine::ListenerToken _wordFoundToken = 0, _invalidWordToken = 0, _puzzleChangedToken = 0;
 };

@@ -2,6 +2,7 @@
 // A screen's hold on the keyboard while it is drawn: Listen when added, Stop when removed. Keys go to
 // the newest listener first, so the screen drawn last (a popup over the game) is asked first. Safe to
 // stop or destroy after the document has gone (at shutdown the document may go first).
+#include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Input/KeyEvent.h"
 #include "Engine/UI/UIDocument.h"
 
@@ -24,6 +25,16 @@ public:
             return;
         _documentRoot = _document->Root().Ref(); // turns null when the document dies
         _token = _document->AddKeyListener(std::move(onKey));
+    }
+    // Escape presses button, as a tap would: how a desktop player closes what is on top.
+    void PressOnEscape(Engine::UI::Button& button) {
+        Listen(button, [target = Engine::UI::MakeRef(button)](const Engine::UI::KeyEvent& key) {
+            auto* b = target.Get();
+            if (key.Key != "Escape" || key.Repeat || !b || !b->Document())
+                return false;
+            b->Document()->Press(*b);
+            return true;
+        });
     }
     void Stop() {
         if (_documentRoot && _token)

@@ -20,6 +20,7 @@ void ClosablePopupBase::OnAdded() {
         throw Engine::Error("closable popup template has no button named Close.");
     _closeButton = Elements::ElementRefOf(close);
     _closeClickedToken = close->Clicked.Add([this] { OnCloseClicked(); });
+    _escape.PressOnEscape(*close);
 }
 
 void ClosablePopupBase::OnRemoved() {
@@ -29,6 +30,7 @@ void ClosablePopupBase::OnRemoved() {
         background->UnregisterCallback(_backgroundToken);
     _closeButton.Reset();
     _closeBackground.Reset();
+    _escape.Stop();
 }
 
 void ClosablePopupBase::OnClose(Engine::UI::PointerEvent&) {
