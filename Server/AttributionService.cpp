@@ -26,7 +26,7 @@ AttributionService::AttributionService(Database& database, const ServerClock& cl
     )");
 }
 
-void AttributionService::Handle(const httplib::Request& req, httplib::Response& res) {
+void AttributionService::Handle(const HttpRequest& req, HttpResponse& res) {
     if (req.path != "/v1/events") {
         HttpJson::Error(res, 404, "not found");
     } else if (req.method == "POST") {
@@ -38,7 +38,7 @@ void AttributionService::Handle(const httplib::Request& req, httplib::Response& 
     }
 }
 
-void AttributionService::Record(const httplib::Request& req, httplib::Response& res) {
+void AttributionService::Record(const HttpRequest& req, HttpResponse& res) {
     auto event = HttpJson::ParseObject(req.body);
     if (!event) {
         HttpJson::Error(res, 400, "the event must be a JSON object");
@@ -70,7 +70,7 @@ void AttributionService::Record(const httplib::Request& req, httplib::Response& 
     HttpJson::Send(res, 200, {{"status", "ok"}});
 }
 
-void AttributionService::List(const httplib::Request& req, httplib::Response& res) {
+void AttributionService::List(const HttpRequest& req, HttpResponse& res) {
     std::string appId = req.get_param_value("appId");
     if (appId.empty()) {
         HttpJson::Error(res, 400, "appId is required");

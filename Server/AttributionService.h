@@ -3,7 +3,7 @@
 #include "Server/Database.h"
 #include "Server/ServerClock.h"
 
-#include <httplib.h>
+#include "Server/HttpMessage.h"
 #include <set>
 #include <string>
 
@@ -19,11 +19,11 @@ class AttributionService {
 public:
     AttributionService(Database& database, const ServerClock& clock, std::set<std::string> developerKeys);
 
-    void Handle(const httplib::Request& req, httplib::Response& res);
+    void Handle(const HttpRequest& req, HttpResponse& res);
 
 private:
-    void Record(const httplib::Request& req, httplib::Response& res);
-    void List(const httplib::Request& req, httplib::Response& res);
+    void Record(const HttpRequest& req, HttpResponse& res);
+    void List(const HttpRequest& req, HttpResponse& res);
 
     Database& _database;
     const ServerClock& _clock;

@@ -101,9 +101,6 @@ std::string Crypto::Base64UrlEncode(std::string_view bytes) {
 }
 
 std::optional<std::string> Crypto::Base64UrlDecode(std::string_view text) {
-    while (!text.empty() && text.back() == '=') {
-        text.remove_suffix(1);
-    }
     if (text.size() % 4 == 1) {
         return std::nullopt;
     }
@@ -132,6 +129,10 @@ std::optional<std::string> Crypto::Base64UrlDecode(std::string_view text) {
             bits -= 8;
             out.push_back(static_cast<char>((buffer >> bits) & 0xff));
         }
+    }
+    // Bits left over must be zero, or one value would have several spellings.
+    if ((buffer & ((1u << bits) - 1)) != 0) {
+        return std::nullopt;
     }
     return out;
 }

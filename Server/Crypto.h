@@ -20,7 +20,8 @@ public:
     static std::string NewUuid();
 
     static std::string Base64UrlEncode(std::string_view bytes);
-    // Accepts text with or without padding; nullopt for anything that is not base64url.
+    // Canonical base64url only, as Base64UrlEncode writes it: no padding, leftover bits zero. Any
+    // other spelling is nullopt, so a value decodes from exactly one text.
     static std::optional<std::string> Base64UrlDecode(std::string_view text);
 
     static std::string Sha256(std::string_view data);

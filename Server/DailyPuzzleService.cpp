@@ -9,7 +9,7 @@ DailyPuzzleService::DailyPuzzleService(PuzzleGenerator& generator, const ServerC
                                        const UserPoolService& userPool)
     : _generator(generator), _clock(clock), _userPool(userPool) {}
 
-bool DailyPuzzleService::Authorize(const httplib::Request& req, httplib::Response& res) const {
+bool DailyPuzzleService::Authorize(const HttpRequest& req, HttpResponse& res) const {
     auto token = HttpJson::BearerToken(req);
     if (token && _userPool.IsValidIdToken(*token)) {
         return true;
@@ -19,7 +19,7 @@ bool DailyPuzzleService::Authorize(const httplib::Request& req, httplib::Respons
     return false;
 }
 
-void DailyPuzzleService::HandleSelection(const httplib::Request& req, httplib::Response& res) {
+void DailyPuzzleService::HandleSelection(const HttpRequest& req, HttpResponse& res) {
     if (req.path != "/today/" || req.method != "GET") {
         HttpJson::Error(res, 404, "not found");
         return;
@@ -35,7 +35,7 @@ void DailyPuzzleService::HandleSelection(const httplib::Request& req, httplib::R
     res.set_content(selection.dump(), HttpJson::JsonType);
 }
 
-void DailyPuzzleService::HandlePuzzle(const httplib::Request& req, httplib::Response& res) {
+void DailyPuzzleService::HandlePuzzle(const HttpRequest& req, HttpResponse& res) {
     const std::string& path = req.path;
     bool puzzlePath = req.method == "GET" && path.size() > 2 && path.front() == '/' && path.back() == '/' &&
                       path.find('/', 1) == path.size() - 1;

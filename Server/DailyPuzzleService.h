@@ -4,7 +4,7 @@
 #include "Server/ServerClock.h"
 #include "Server/UserPoolService.h"
 
-#include <httplib.h>
+#include "Server/HttpMessage.h"
 
 namespace Server {
 
@@ -19,12 +19,12 @@ class DailyPuzzleService {
 public:
     DailyPuzzleService(PuzzleGenerator& generator, const ServerClock& clock, const UserPoolService& userPool);
 
-    void HandleSelection(const httplib::Request& req, httplib::Response& res);
-    void HandlePuzzle(const httplib::Request& req, httplib::Response& res);
+    void HandleSelection(const HttpRequest& req, HttpResponse& res);
+    void HandlePuzzle(const HttpRequest& req, HttpResponse& res);
 
 private:
     // Sends 401 and returns false unless the request carries a valid ID token.
-    bool Authorize(const httplib::Request& req, httplib::Response& res) const;
+    bool Authorize(const HttpRequest& req, HttpResponse& res) const;
 
     PuzzleGenerator& _generator;
     const ServerClock& _clock;

@@ -60,4 +60,27 @@ void DataFile::WriteAtomically(const std::filesystem::path& path, std::string_vi
     }
 }
 
+void DataFile::CreatePrivate(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot create " + path.string());
+    }
+    ::close(fd);
+}
+
+void DataFile::RestrictToOwner(const std::filesystem::path& path) {
+    std::error_code error;
+    auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) {
+        return;
+    }
+    auto wanted = std::filesystem::is_directory(status)
+                      ? std::filesystem::perms::owner_all
+                      : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    std::filesystem::permissions(path, wanted, std::filesystem::perm_options::replace, error);
+    if (error) {
+        throw std::system_error(error, "cannot restrict " + path.string() + " to its owner");
+    }
+}
+
 } // namespace Server

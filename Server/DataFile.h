@@ -15,6 +15,10 @@ public:
     // Writes a temporary file beside `path`, flushes it and renames it over `path`, so a crash never
     // leaves half a key. `privateFile` limits it to the owner (keys).
     static void WriteAtomically(const std::filesystem::path& path, std::string_view text, bool privateFile);
+    // Creates an empty file only the owner may read and write, unless it exists.
+    static void CreatePrivate(const std::filesystem::path& path);
+    // A folder becomes 0700, a file 0600; nothing happens when the path does not exist.
+    static void RestrictToOwner(const std::filesystem::path& path);
 };
 
 } // namespace Server

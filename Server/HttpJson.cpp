@@ -5,12 +5,13 @@
 
 namespace Server {
 
-void HttpJson::Send(httplib::Response& res, int status, const nlohmann::json& body, const char* type) {
+void HttpJson::Send(HttpResponse& res, int status, const nlohmann::json& body, const char* type) {
     res.status = status;
-    res.set_content(body.dump(), type);
+    // Messages may quote what the client sent; bytes that are not UTF-8 must not stop the answer.
+    res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), type);
 }
 
-void HttpJson::Error(httplib::Response& res, int status, std::string_view message) {
+void HttpJson::Error(HttpResponse& res, int status, std::string_view message) {
     Send(res, status, {{"message", message}});
 }
 
@@ -30,8 +31,12 @@ std::optional<std::string> HttpJson::StringMember(const nlohmann::json& object, 
     return member->get<std::string>();
 }
 
-std::string HttpJson::Host(const httplib::Request& req) {
-    std::string host = req.get_header_value("Host");
+std::string HttpJson::Host(const HttpRequest& req) {
+    return Host(req.get_header_value("Host"));
+}
+
+std::string HttpJson::Host(std::string_view header) {
+    std::string host(header);
     std::size_t colon = host.rfind(':');
     if (colon != std::string::npos && host.find(']') == std::string::npos) {
         host.resize(colon);
@@ -44,7 +49,7 @@ std::string HttpJson::Host(const httplib::Request& req) {
     return host;
 }
 
-std::optional<std::string> HttpJson::BearerToken(const httplib::Request& req) {
+std::optional<std::string> HttpJson::BearerToken(const HttpRequest& req) {
     std::string value = req.get_header_value("Authorization");
     constexpr std::string_view Scheme = "bearer ";
     if (value.size() <= Scheme.size()) {

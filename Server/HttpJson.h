@@ -1,6 +1,6 @@
 #pragma once
 
-#include <httplib.h>
+#include "Server/HttpMessage.h"
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,18 +13,19 @@ class HttpJson {
 public:
     static constexpr const char* JsonType = "application/json";
 
-    static void Send(httplib::Response& res, int status, const nlohmann::json& body,
+    static void Send(HttpResponse& res, int status, const nlohmann::json& body,
                      const char* type = JsonType);
     // {"message": …} with `status`.
-    static void Error(httplib::Response& res, int status, std::string_view message);
+    static void Error(HttpResponse& res, int status, std::string_view message);
     // The body as a JSON object; nullopt for anything else.
     static std::optional<nlohmann::json> ParseObject(const std::string& body);
     // The string member `name`, or nullopt when it is missing or not a string.
     static std::optional<std::string> StringMember(const nlohmann::json& object, const char* name);
     // The Host header in lower case without its port.
-    static std::string Host(const httplib::Request& req);
+    static std::string Host(const HttpRequest& req);
+    static std::string Host(std::string_view header);
     // The credentials of an "Authorization: Bearer …" header (scheme in any letter case).
-    static std::optional<std::string> BearerToken(const httplib::Request& req);
+    static std::optional<std::string> BearerToken(const HttpRequest& req);
 };
 
 } // namespace Server

@@ -1,409 +1,539 @@
 #include "Server/HttpsListener.h"
 
-#include <arpa/inet.h>
-#include <array>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <openssl/err.h>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <openssl/ssl.h>
-#include <poll.h>
-#include <pthread.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <thread>
+#include <unordered_set>
+#include <zlib.h>
 
 namespace Server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using ErrorCode = boost::system::error_code;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int ListenBacklog = 1024;
-constexpr std::size_t ReadBufferSize = 16 * 1024;
-constexpr std::size_t WriteFlushSize = 64 * 1024;
-constexpr int PollIntervalMs = 500;
-// A busy client sends its next request within microseconds of the answer; waiting this long for it
-// on the same thread saves the trip through epoll and another thread.
-constexpr int LingerMs = 2;
+constexpr std::size_t ReadChunk = 16 * 1024;
+// After the last answer the TLS close waits this long at most for the client's close_notify.
+constexpr std::chrono::milliseconds CloseTimeout{1000};
 
-// A write to a connection the client has closed must fail with EPIPE, not end the process (the game
-// embeds this). SIGPIPE for a write is sent to the writing thread, so blocking it there is enough.
-void BlockBrokenPipeSignal() {
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+// The methods the handlers are offered; anything else is answered 400 and logged as "-".
+std::string_view KnownMethod(http::verb verb) {
+    switch (verb) {
+    case http::verb::get:
+        return "GET";
+    case http::verb::head:
+        return "HEAD";
+    case http::verb::post:
+        return "POST";
+    case http::verb::put:
+        return "PUT";
+    case http::verb::patch:
+        return "PATCH";
+    case http::verb::delete_:
+        return "DELETE";
+    case http::verb::options:
+        return "OPTIONS";
+    default:
+        return {};
+    }
 }
 
-bool ReadableWithin(int fd, int milliseconds) {
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, milliseconds) > 0;
+std::string_view Std(beast::string_view text) {
+    return {text.data(), text.size()};
 }
 
-void AddressOf(int fd, bool peer, std::string& ip, int& port) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    int rc = peer ? getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
-                  : getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    char text[INET6_ADDRSTRLEN] = "";
-    port = 0;
-    if (rc == 0 && address.ss_family == AF_INET) {
-        auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-        port = ntohs(v4->sin_port);
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
     }
-    ip = text;
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
 }
 
-// One TLS connection as httplib sees it: reads come out of a buffer filled by whole SSL_reads, and
-// writes are gathered until the next read, so a response leaves in one TLS record where it fits.
-class TlsStream : public httplib::Stream {
-public:
-    TlsStream(SSL* ssl, int fd, int timeoutMs) : _ssl(ssl), _fd(fd), _timeoutMs(timeoutMs) {}
-
-    bool is_readable() const override {
-        if (HasBufferedInput()) {
-            return true;
+std::string PercentDecode(std::string_view text, bool plusIsSpace) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
+            i += 2;
+        } else if (c == '+' && plusIsSpace) {
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
         }
-        pollfd p{_fd, POLLIN, 0};
-        return ::poll(&p, 1, _timeoutMs) > 0;
     }
-    bool is_writable() const override { return true; }
+    return out;
+}
 
-    ssize_t read(char* ptr, size_t size) override {
-        if (_begin == _end) {
-            if (!Flush()) {
-                return -1;
-            }
-            int n = SSL_read(_ssl, _in.data(), static_cast<int>(_in.size()));
-            if (n <= 0) {
-                return -1;
-            }
-            _begin = 0;
-            _end = static_cast<std::size_t>(n);
+std::multimap<std::string, std::string> QueryParameters(std::string_view query) {
+    std::multimap<std::string, std::string> params;
+    while (!query.empty()) {
+        std::size_t end = query.find('&');
+        std::string_view pair = query.substr(0, end);
+        query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+        if (pair.empty()) {
+            continue;
         }
-        std::size_t count = std::min(size, _end - _begin);
-        std::memcpy(ptr, _in.data() + _begin, count);
-        _begin += count;
-        return static_cast<ssize_t>(count);
+        std::size_t equals = pair.find('=');
+        params.emplace(PercentDecode(pair.substr(0, equals), true),
+                       equals == std::string_view::npos ? std::string() : PercentDecode(pair.substr(equals + 1), true));
     }
+    return params;
+}
 
-    ssize_t write(const char* ptr, size_t size) override {
-        _out.append(ptr, size);
-        if (_out.size() >= WriteFlushSize && !Flush()) {
-            return -1;
-        }
-        return static_cast<ssize_t>(size);
+bool HasToken(std::string_view list, std::string_view token) {
+    return http::token_list(beast::string_view(list.data(), list.size())).exists(beast::string_view(token.data(), token.size()));
+}
+
+bool IsCompressible(std::string_view type) {
+    type = type.substr(0, type.find(';'));
+    return type.rfind("text/", 0) == 0 || type == "application/json";
+}
+
+std::optional<std::string> Gzip(const std::string& data) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return std::nullopt;
     }
-
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { AddressOf(_fd, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { AddressOf(_fd, false, ip, port); }
-    socket_t socket() const override { return _fd; }
-
-    bool Flush() {
-        std::size_t sent = 0;
-        while (sent < _out.size()) {
-            int n = SSL_write(_ssl, _out.data() + sent, static_cast<int>(_out.size() - sent));
-            if (n <= 0) {
-                _out.clear();
-                return false;
-            }
-            sent += static_cast<std::size_t>(n);
-        }
-        _out.clear();
-        return true;
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) {
+        return std::nullopt;
     }
+    return out;
+}
 
-    bool HasBufferedInput() const { return _begin < _end || SSL_pending(_ssl) > 0; }
-
-private:
-    SSL* _ssl;
-    int _fd;
-    int _timeoutMs;
-    std::array<char, ReadBufferSize> _in{};
-    std::size_t _begin = 0;
-    std::size_t _end = 0;
-    std::string _out;
-};
+bool IsOutOfHandles(const ErrorCode& error) {
+    using boost::system::errc::errc_t;
+    return error == errc_t::too_many_files_open || error == errc_t::too_many_files_open_in_system ||
+           error == errc_t::no_buffer_space || error == errc_t::not_enough_memory;
+}
 
 } // namespace
 
-// httplib's request handling (parsing, routing, limits, compression, logging) without its sockets.
-class HttpsListener::Router : public httplib::Server {
-public:
-    // Reads and answers one request; false when the connection is done.
-    bool ServeOne(httplib::Stream& stream, bool closeAfter, bool& closedByClient) {
-        return process_request(stream, closeAfter, closedByClient, [](httplib::Request&) {});
-    }
+struct HttpsListener::Shared {
+    Settings Config;
+    Handler Handle;
+    Logger Log;
+    asio::ssl::context Tls{asio::ssl::context::tls_server};
+    std::atomic<bool> Stopping{false};
 };
 
-struct HttpsListener::Connection {
-    Connection(int fd, SSL* ssl, int timeoutMs) : Fd(fd), Ssl(ssl), Stream(ssl, fd, timeoutMs) {}
-    // Idle connections dropped by the poller or by Stop just close; see SendCloseNotify.
-    ~Connection() {
-        SSL_free(Ssl);
-        ::close(Fd);
-    }
-    // Only on a connection without errors, from a thread that blocks SIGPIPE.
-    void SendCloseNotify() {
-        SSL_shutdown(Ssl);
-        ERR_clear_error();
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+// One event loop and its thread. Sessions register here (only ever touched from this thread), so
+// Stop can reach them; the set outlives the loop, whose teardown destroys the last sessions.
+struct HttpsListener::Worker {
+    std::unordered_set<Session*> Sessions;
+    asio::io_context Context{1};
+    asio::executor_work_guard<asio::io_context::executor_type> Guard{Context.get_executor()};
+    // Made at start: the first makes the loop's event machinery, which needs file handles of its
+    // own, so running out of handles later cannot fail inside a loop.
+    asio::steady_timer Backoff{Context};
+    std::optional<tcp::acceptor> Acceptor; // on the first worker only
+    std::thread Thread;
+};
 
-    int Fd;
-    SSL* Ssl;
-    TlsStream Stream;
-    bool Handshaken = false;
-    std::size_t Served = 0;
-    std::chrono::steady_clock::time_point IdleSince;
+// One connection, start to end: handshake, then per request wait for its first byte, read header
+// and body within one deadline, handle, write; loop or close.
+class HttpsListener::Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, Shared& shared, Worker& worker)
+        : _shared(shared), _worker(worker), _stream(std::move(socket), shared.Tls),
+          _buffer(shared.Config.HeaderLimit + ReadChunk) {
+        _worker.Sessions.insert(this);
+    }
+    ~Session() { _worker.Sessions.erase(this); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void Run() {
+        if (_shared.Stopping) {
+            return;
+        }
+        _phase = Phase::Handshake;
+        Socket().expires_after(_shared.Config.HandshakeTimeout);
+        _stream.async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](ErrorCode error) {
+            if (!error) {
+                self->AwaitRequest();
+            }
+        });
+    }
+
+    // From Stop, on this session's thread: nothing is being handled now. An answer being written
+    // is finished; everything else ends here.
+    void Interrupt() {
+        if (_phase != Phase::Writing) {
+            Socket().close();
+        }
+    }
+
+private:
+    enum class Phase { Handshake, Idle, Reading, Writing, Closing };
+
+    beast::tcp_stream& Socket() { return beast::get_lowest_layer(_stream); }
+
+    void AwaitRequest() {
+        _phase = Phase::Idle;
+        if (_buffer.size() > 0) {
+            ReadHeader();
+            return;
+        }
+        Socket().expires_after(_shared.Config.KeepAlive);
+        _stream.async_read_some(_buffer.prepare(ReadChunk),
+                                [self = shared_from_this()](ErrorCode error, std::size_t count) {
+                                    if (error) {
+                                        return;
+                                    }
+                                    self->_buffer.commit(count);
+                                    self->ReadHeader();
+                                });
+    }
+
+    void ReadHeader() {
+        _phase = Phase::Reading;
+        _firstByte = Clock::now();
+        _parser.emplace();
+        _parser->header_limit(static_cast<std::uint32_t>(_shared.Config.HeaderLimit));
+        _parser->body_limit(_shared.Config.BodyLimit);
+        Socket().expires_after(_shared.Config.RequestTimeout);
+        http::async_read_header(_stream, _buffer, *_parser,
+                                [self = shared_from_this()](ErrorCode error, std::size_t) {
+                                    self->OnHeader(error);
+                                });
+    }
+
+    void OnHeader(const ErrorCode& error) {
+        if (error) {
+            Reject(error);
+            return;
+        }
+        auto& message = _parser->get();
+        if (message.count(http::field::host) > 1) {
+            Answer(400, "more than one Host header", true);
+            return;
+        }
+        if (_parser->is_done()) {
+            Handle();
+            return;
+        }
+        // The client waits for this before it sends the body; a body over the limit by its
+        // Content-Length has been refused with the header already.
+        if (HasToken(Std(message[http::field::expect]), "100-continue")) {
+            _out = "HTTP/1.1 100 Continue\r\n\r\n";
+            asio::async_write(_stream, asio::buffer(_out), [self = shared_from_this()](ErrorCode e, std::size_t) {
+                if (!e) {
+                    self->ReadBody();
+                }
+            });
+            return;
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
+        http::async_read(_stream, _buffer, *_parser, [self = shared_from_this()](ErrorCode error, std::size_t) {
+            if (error) {
+                self->Reject(error);
+            } else {
+                self->Handle();
+            }
+        });
+    }
+
+    // A request that broke a limit, the framing or its deadline. Nothing of it is logged but the
+    // method, when it is a known one; the connection is not used again.
+    void Reject(const ErrorCode& error) {
+        if (error == beast::error::timeout) {
+            LogExchange(408, 0);
+            return;
+        }
+        if (error == http::error::body_limit) {
+            Answer(413, "request body too large", true);
+        } else if (error == http::error::header_limit || error == http::error::buffer_overflow) {
+            Answer(431, "request header too large", true);
+        } else if (error.category() == http::make_error_code(http::error::bad_method).category() &&
+                   error != http::error::end_of_stream && error != http::error::partial_message) {
+            Answer(400, "malformed request", true);
+        }
+        // Otherwise the client went away or the listener is stopping.
+    }
+
+    void Handle() {
+        auto& message = _parser->get();
+        std::string_view method = KnownMethod(message.method());
+        if (method.empty()) {
+            Answer(400, "unknown method", true);
+            return;
+        }
+        bool head = message.method() == http::verb::head;
+        std::string_view target = Std(message.target());
+        std::size_t query = target.find('?');
+
+        HttpRequest request;
+        // HEAD is GET without the body.
+        request.method = head ? "GET" : std::string(method);
+        request.path = PercentDecode(target.substr(0, query), false);
+        if (query != std::string_view::npos) {
+            request.params = QueryParameters(target.substr(query + 1));
+        }
+        for (const auto& field : message) {
+            request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+        }
+        request.body = std::move(message.body());
+
+        HttpResponse response;
+        try {
+            _shared.Handle(request, response);
+        } catch (...) {
+            response = HttpResponse();
+            response.status = 500;
+            response.set_content(R"({"message":"internal error"})", "application/json");
+        }
+        bool close = !message.keep_alive() || _shared.Stopping ||
+                     ++_served >= _shared.Config.RequestsPerConnection;
+        auto encoding = message.find(http::field::accept_encoding);
+        if (encoding != message.end() && HasToken(Std(encoding->value()), "gzip") && !response.body.empty() &&
+            IsCompressible(response.headers.count("Content-Type") ? response.headers.find("Content-Type")->second
+                                                                  : std::string())) {
+            if (auto packed = Gzip(response.body)) {
+                response.body = std::move(*packed);
+                response.set_header("Content-Encoding", "gzip");
+            }
+        }
+        Send(response, head, close);
+    }
+
+    void Answer(int status, std::string_view message, bool close) {
+        HttpResponse response;
+        response.status = status;
+        response.set_content("{\"message\":\"" + std::string(message) + "\"}", "application/json");
+        Send(response, false, close);
+    }
+
+    void Send(const HttpResponse& response, bool head, bool close) {
+        _out.clear();
+        _out += "HTTP/1.1 ";
+        _out += std::to_string(response.status);
+        _out += ' ';
+        _out += Std(http::obsolete_reason(static_cast<http::status>(response.status)));
+        _out += "\r\n";
+        for (const auto& [name, value] : response.headers) {
+            _out += name;
+            _out += ": ";
+            _out += value;
+            _out += "\r\n";
+        }
+        _out += "Content-Length: ";
+        _out += std::to_string(response.body.size());
+        _out += close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n";
+        std::size_t bodyBytes = head ? 0 : response.body.size();
+        if (!head) {
+            _out += response.body;
+        }
+        LogExchange(response.status, bodyBytes);
+
+        _phase = Phase::Writing;
+        Socket().expires_after(_shared.Config.WriteTimeout);
+        asio::async_write(_stream, asio::buffer(_out),
+                          [self = shared_from_this(), close](ErrorCode error, std::size_t) {
+                              if (error) {
+                                  return;
+                              }
+                              if (close || self->_shared.Stopping) {
+                                  self->Close();
+                              } else {
+                                  self->AwaitRequest();
+                              }
+                          });
+    }
+
+    // Sends close_notify; the socket closes when the client answers it or the short deadline passes.
+    // A stopping listener does not wait for the client.
+    void Close() {
+        if (_shared.Stopping) {
+            Socket().close();
+            return;
+        }
+        _phase = Phase::Closing;
+        Socket().expires_after(std::min<std::chrono::milliseconds>(CloseTimeout, _shared.Config.WriteTimeout));
+        _stream.async_shutdown([self = shared_from_this()](ErrorCode) { self->Socket().close(); });
+    }
+
+    void LogExchange(int status, std::size_t bytes) {
+        if (!_shared.Log) {
+            return;
+        }
+        Exchange exchange;
+        exchange.Status = status;
+        exchange.Bytes = bytes;
+        exchange.Duration = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - _firstByte);
+        std::string path;
+        if (_parser && _parser->is_header_done()) {
+            auto& message = _parser->get();
+            exchange.Method = KnownMethod(message.method());
+            if (!exchange.Method.empty()) {
+                std::string_view target = Std(message.target());
+                exchange.Path = target.substr(0, target.find('?'));
+                exchange.Host = Std(message[http::field::host]);
+            }
+        }
+        _shared.Log(exchange);
+    }
+
+    Shared& _shared;
+    Worker& _worker;
+    beast::ssl_stream<beast::tcp_stream> _stream;
+    beast::flat_buffer _buffer;
+    std::optional<http::request_parser<http::string_body>> _parser;
+    std::string _out;
+    Phase _phase = Phase::Handshake;
+    Clock::time_point _firstByte;
+    std::size_t _served = 0;
 };
 
 HttpsListener::HttpsListener(const std::filesystem::path& certificate, const std::filesystem::path& key,
-                             Settings settings)
-    : _settings(settings), _router(std::make_unique<Router>()) {
-    _tls = SSL_CTX_new(TLS_server_method());
-    if (!_tls || SSL_CTX_set_min_proto_version(_tls, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_use_certificate_chain_file(_tls, certificate.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(_tls, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_check_private_key(_tls) != 1) {
-        SSL_CTX_free(_tls);
+                             Settings settings, Handler handler, Logger logger)
+    : _shared(std::make_shared<Shared>()) {
+    _shared->Config = settings;
+    _shared->Handle = std::move(handler);
+    _shared->Log = std::move(logger);
+    SSL_CTX* tls = _shared->Tls.native_handle();
+    if (SSL_CTX_set_min_proto_version(tls, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_use_certificate_chain_file(tls, certificate.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(tls, key.c_str(), SSL_FILETYPE_PEM) != 1 || SSL_CTX_check_private_key(tls) != 1) {
         throw std::runtime_error("cannot load the server certificate " + certificate.string());
     }
-    SSL_CTX_set_mode(_tls, SSL_MODE_AUTO_RETRY);
-    SSL_CTX_set_options(_tls, SSL_OP_NO_RENEGOTIATION);
+    SSL_CTX_set_options(tls, SSL_OP_NO_RENEGOTIATION);
+    // Idle connections keep no read and write buffers.
+    SSL_CTX_set_mode(tls, SSL_MODE_RELEASE_BUFFERS);
 }
 
 HttpsListener::~HttpsListener() {
     Stop();
-    SSL_CTX_free(_tls);
-}
-
-httplib::Server& HttpsListener::Http() {
-    return *_router;
 }
 
 int HttpsListener::Start() {
-    _listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int yes = 1;
-    setsockopt(_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(_settings.Port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (_listenFd < 0 || ::bind(_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(_listenFd, ListenBacklog) != 0 ||
-        getsockname(_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::string reason = std::strerror(errno);
-        if (_listenFd >= 0) {
-            ::close(_listenFd);
-            _listenFd = -1;
-        }
-        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(_settings.Port) + ": " +
-                                 reason);
+    int threads = std::max(1, _shared->Config.Threads);
+    for (int i = 0; i < threads; ++i) {
+        _workers.push_back(std::make_unique<Worker>());
     }
-    _epollFd = epoll_create1(EPOLL_CLOEXEC);
-    _wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event wake{};
-    wake.events = EPOLLIN;
-    wake.data.fd = _wakeFd;
-    if (_epollFd < 0 || _wakeFd < 0 || epoll_ctl(_epollFd, EPOLL_CTL_ADD, _wakeFd, &wake) != 0) {
-        std::string reason = std::strerror(errno);
-        for (int* fd : {&_listenFd, &_epollFd, &_wakeFd}) {
-            if (*fd >= 0) {
-                ::close(*fd);
+    Worker& first = *_workers.front();
+    auto& acceptor = first.Acceptor.emplace(first.Context);
+    ErrorCode error;
+    tcp::endpoint endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(_shared->Config.Port));
+    acceptor.open(endpoint.protocol(), error);
+    if (!error) {
+        acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+    }
+    if (!error) {
+        acceptor.bind(endpoint, error);
+    }
+    if (!error) {
+        acceptor.listen(ListenBacklog, error);
+    }
+    if (error) {
+        _workers.clear();
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(_shared->Config.Port) + ": " +
+                                 error.message());
+    }
+    int port = acceptor.local_endpoint().port();
+    _started = true;
+    Accept();
+    for (auto& worker : _workers) {
+        worker->Thread = std::thread([context = &worker->Context] {
+            // What a handler throws ends its session, not the loop.
+            while (true) {
+                try {
+                    context->run();
+                    return;
+                } catch (const std::exception&) {
+                }
             }
-            *fd = -1;
-        }
-        throw std::runtime_error("cannot watch connections: " + reason);
+        });
     }
+    return port;
+}
 
-    _stopping = false;
-    for (int i = 0; i < std::max(1, _settings.Threads); ++i) {
-        _workers.emplace_back([this] { WorkLoop(); });
-    }
-    _poller = std::thread([this] { PollLoop(); });
-    _acceptor = std::thread([this] { AcceptLoop(); });
-    return ntohs(address.sin_port);
+void HttpsListener::Accept() {
+    Worker& first = *_workers.front();
+    Worker& target = *_workers[_nextWorker++ % _workers.size()];
+    first.Acceptor->async_accept(target.Context, [this, &first, &target](ErrorCode error, tcp::socket socket) {
+        if (_shared->Stopping || error == asio::error::operation_aborted) {
+            return;
+        }
+        if (IsOutOfHandles(error)) {
+            // Waiting lets connections end and free their handles; retrying at once only spins.
+            first.Backoff.expires_after(_shared->Config.AcceptBackoff);
+            first.Backoff.async_wait([this](ErrorCode e) {
+                if (!e && !_shared->Stopping) {
+                    Accept();
+                }
+            });
+            return;
+        }
+        if (!error) {
+            ErrorCode ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            asio::post(target.Context, [shared = _shared, &target, s = std::move(socket)]() mutable {
+                std::make_shared<Session>(std::move(s), *shared, target)->Run();
+            });
+        }
+        Accept();
+    });
 }
 
 void HttpsListener::Stop() {
-    if (_listenFd < 0) {
+    if (!_started) {
         return;
     }
-    _stopping = true;
-    // Wakes the blocked accept().
-    ::shutdown(_listenFd, SHUT_RDWR);
-    _acceptor.join();
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto ignored = ::write(_wakeFd, &one, sizeof one);
-    _poller.join();
-    {
-        std::lock_guard lock(_mutex);
-        _parked.clear();
-        _ready.clear();
-        // Requests still reading a slow client end now rather than at their time-out.
-        for (int fd : _active) {
-            ::shutdown(fd, SHUT_RDWR);
-        }
-    }
-    _work.notify_all();
+    _started = false;
+    _shared->Stopping = true;
+    Worker& first = *_workers.front();
+    asio::post(first.Context, [&first] {
+        ErrorCode ignored;
+        first.Acceptor->close(ignored);
+        first.Backoff.cancel();
+    });
     for (auto& worker : _workers) {
-        worker.join();
+        asio::post(worker->Context, [w = worker.get()] {
+            for (Session* session : w->Sessions) {
+                session->Interrupt();
+            }
+        });
+        worker->Guard.reset();
+    }
+    for (auto& worker : _workers) {
+        worker->Thread.join();
     }
     _workers.clear();
-    ::close(_listenFd);
-    ::close(_epollFd);
-    ::close(_wakeFd);
-    _listenFd = _epollFd = _wakeFd = -1;
-}
-
-void HttpsListener::AcceptLoop() {
-    timeval timeout{static_cast<time_t>(_settings.IoTimeout.count()), 0};
-    while (!_stopping) {
-        int fd = ::accept4(_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) {
-                continue;
-            }
-            break;
-        }
-        int yes = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        SSL* ssl = SSL_new(_tls);
-        if (!ssl || SSL_set_fd(ssl, fd) != 1) {
-            SSL_free(ssl);
-            ::close(fd);
-            continue;
-        }
-        Enqueue(std::make_unique<Connection>(fd, ssl, static_cast<int>(_settings.IoTimeout.count() * 1000)));
-    }
-}
-
-void HttpsListener::Enqueue(std::unique_ptr<Connection> connection) {
-    {
-        std::lock_guard lock(_mutex);
-        if (_stopping) {
-            return;
-        }
-        _ready.push_back(std::move(connection));
-        _readyCount = _ready.size();
-    }
-    _work.notify_one();
-}
-
-void HttpsListener::PollLoop() {
-    std::array<epoll_event, 64> events{};
-    while (!_stopping) {
-        int count = epoll_wait(_epollFd, events.data(), static_cast<int>(events.size()), PollIntervalMs);
-        std::vector<std::unique_ptr<Connection>> woken;
-        {
-            std::lock_guard lock(_mutex);
-            for (int i = 0; i < count; ++i) {
-                auto parked = _parked.find(events[static_cast<std::size_t>(i)].data.fd);
-                if (parked != _parked.end()) {
-                    woken.push_back(std::move(parked->second));
-                    _parked.erase(parked);
-                }
-            }
-            // Idle too long: closing is the connection's destructor.
-            auto now = std::chrono::steady_clock::now();
-            for (auto it = _parked.begin(); it != _parked.end();) {
-                if (now - it->second->IdleSince >= _settings.KeepAlive) {
-                    epoll_ctl(_epollFd, EPOLL_CTL_DEL, it->first, nullptr);
-                    it = _parked.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        }
-        for (auto& connection : woken) {
-            Enqueue(std::move(connection));
-        }
-    }
-}
-
-void HttpsListener::WorkLoop() {
-    BlockBrokenPipeSignal();
-    while (true) {
-        std::unique_ptr<Connection> connection;
-        {
-            std::unique_lock lock(_mutex);
-            _work.wait(lock, [this] { return _stopping || !_ready.empty(); });
-            if (_ready.empty()) {
-                return;
-            }
-            connection = std::move(_ready.front());
-            _ready.pop_front();
-            _readyCount = _ready.size();
-            _active.insert(connection->Fd);
-        }
-        int fd = connection->Fd;
-        Serve(std::move(connection));
-        std::lock_guard lock(_mutex);
-        _active.erase(fd);
-    }
-}
-
-void HttpsListener::Serve(std::unique_ptr<Connection> connection) {
-    if (!connection->Handshaken) {
-        if (SSL_accept(connection->Ssl) != 1) {
-            ERR_clear_error();
-            return;
-        }
-        connection->Handshaken = true;
-        if (!connection->Stream.HasBufferedInput() && !ReadableWithin(connection->Fd, 0)) {
-            Park(std::move(connection));
-            return;
-        }
-    }
-    // Requests already sent (pipelined) are answered before the connection waits again; so is the
-    // next one if it comes soon and no other connection is waiting for a thread.
-    while (true) {
-        bool last = _stopping || ++connection->Served >= _settings.RequestsPerConnection;
-        bool closedByClient = false;
-        bool ok = _router->ServeOne(connection->Stream, last, closedByClient) && connection->Stream.Flush();
-        if (!ok) {
-            ERR_clear_error();
-            return;
-        }
-        if (closedByClient || last) {
-            connection->SendCloseNotify();
-            return;
-        }
-        if (connection->Stream.HasBufferedInput()) {
-            continue;
-        }
-        if (_readyCount.load(std::memory_order_relaxed) > 0 || !ReadableWithin(connection->Fd, LingerMs)) {
-            break;
-        }
-    }
-    Park(std::move(connection));
-}
-
-void HttpsListener::Park(std::unique_ptr<Connection> connection) {
-    std::lock_guard lock(_mutex);
-    if (_stopping) {
-        return;
-    }
-    int fd = connection->Fd;
-    connection->IdleSince = std::chrono::steady_clock::now();
-    epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-    event.data.fd = fd;
-    _parked.emplace(fd, std::move(connection));
-    if (epoll_ctl(_epollFd, EPOLL_CTL_MOD, fd, &event) != 0 &&
-        epoll_ctl(_epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
-        _parked.erase(fd);
-    }
 }
 
 } // namespace Server

@@ -26,7 +26,7 @@ IdentityService::IdentityService(Database& database, const ServerClock& clock, c
     )");
 }
 
-void IdentityService::Handle(const httplib::Request& req, httplib::Response& res) {
+void IdentityService::Handle(const HttpRequest& req, HttpResponse& res) {
     if (req.path == "/v1/anonymous" || req.path == "/v1/session") {
         if (req.method != "POST") {
             HttpJson::Error(res, 405, "method not allowed");
@@ -42,7 +42,7 @@ void IdentityService::Handle(const httplib::Request& req, httplib::Response& res
     }
 }
 
-void IdentityService::SignInAnonymously(httplib::Response& res) {
+void IdentityService::SignInAnonymously(HttpResponse& res) {
     std::string playerId = Crypto::RandomAlphanumeric(PlayerIdLength);
     std::string sessionToken = Crypto::RandomToken(SessionTokenBytes);
     std::int64_t now = _clock.NowSeconds();
@@ -52,7 +52,7 @@ void IdentityService::SignInAnonymously(httplib::Response& res) {
     SendIdentity(res, playerId, sessionToken);
 }
 
-void IdentityService::ResumeSession(const httplib::Request& req, httplib::Response& res) {
+void IdentityService::ResumeSession(const HttpRequest& req, HttpResponse& res) {
     auto body = HttpJson::ParseObject(req.body);
     auto sessionToken = body ? HttpJson::StringMember(*body, "sessionToken") : std::nullopt;
     if (!sessionToken || sessionToken->empty()) {
@@ -68,7 +68,7 @@ void IdentityService::ResumeSession(const httplib::Request& req, httplib::Respon
     SendIdentity(res, Database::Text(rows[0][0]), *sessionToken);
 }
 
-void IdentityService::SendIdentity(httplib::Response& res, const std::string& playerId,
+void IdentityService::SendIdentity(HttpResponse& res, const std::string& playerId,
                                    const std::string& sessionToken) {
     std::int64_t now = _clock.NowSeconds();
     std::int64_t lifetime = _settings.AccessTokenLifetime.count();

@@ -5,7 +5,7 @@
 #include "Server/SigningKey.h"
 
 #include <chrono>
-#include <httplib.h>
+#include "Server/HttpMessage.h"
 #include <string>
 #include <string_view>
 
@@ -29,15 +29,15 @@ public:
 
     IdentityService(Database& database, const ServerClock& clock, const SigningKey& key, Settings settings);
 
-    void Handle(const httplib::Request& req, httplib::Response& res);
+    void Handle(const HttpRequest& req, HttpResponse& res);
 
     // A current access token of this service whose subject is `playerId`.
     bool IsValidAccessToken(std::string_view token, std::string_view playerId) const;
 
 private:
-    void SignInAnonymously(httplib::Response& res);
-    void ResumeSession(const httplib::Request& req, httplib::Response& res);
-    void SendIdentity(httplib::Response& res, const std::string& playerId, const std::string& sessionToken);
+    void SignInAnonymously(HttpResponse& res);
+    void ResumeSession(const HttpRequest& req, HttpResponse& res);
+    void SendIdentity(HttpResponse& res, const std::string& playerId, const std::string& sessionToken);
 
     Database& _database;
     const ServerClock& _clock;

@@ -2,6 +2,7 @@
 
 #include "Server/AttributionService.h"
 #include "Server/DailyPuzzleService.h"
+#include "Server/DataFile.h"
 #include "Server/Database.h"
 #include "Server/DevelopmentCertificates.h"
 #include "Server/GameCalendar.h"
@@ -17,9 +18,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <httplib.h>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -30,9 +31,9 @@ namespace {
 constexpr std::size_t MaxRequestBody = 64 * 1024;
 constexpr int MinimumThreads = 8;
 
-thread_local std::chrono::steady_clock::time_point RequestStart;
+constexpr std::size_t MaxLoggedPath = 200;
 
-// Header and path text reaches the log: control characters could forge lines.
+// Path text reaches the log: control characters could forge lines.
 std::string Printable(std::string text) {
     for (char& c : text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
@@ -105,13 +106,22 @@ void LocalBackend::Start() {
 }
 
 void LocalBackend::OpenStore(Running& r) {
-    // Keys live here: a folder made here is the owner's alone; an existing one is left as it is.
-    if (std::filesystem::create_directories(_options.DataFolder)) {
-        std::filesystem::permissions(_options.DataFolder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
+    // Keys, accounts and sessions live here: the owner's alone, also when the folder or files were
+    // made earlier with wider modes.
+    const std::filesystem::path& folder = _options.DataFolder;
+    std::filesystem::create_directories(folder);
+    DataFile::RestrictToOwner(folder);
+    r.Certificates = DevelopmentCertificates::Ensure(folder / "tls", _options.Domain);
+    std::filesystem::path store = folder / "backend.sqlite3";
+    // SQLite gives the WAL and SHM files the database file's mode, so the file is made first.
+    DataFile::CreatePrivate(store);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        DataFile::RestrictToOwner(store.string() + suffix);
     }
-    r.Certificates = DevelopmentCertificates::Ensure(_options.DataFolder / "tls", _options.Domain);
-    r.Store = std::make_unique<Database>(_options.DataFolder / "backend.sqlite3");
+    for (const char* key : {"identity-signing-key.pem", "userpool-signing-key.pem"}) {
+        DataFile::RestrictToOwner(folder / key);
+    }
+    r.Store = std::make_unique<Database>(store);
     r.IdentityKey = std::make_unique<SigningKey>(_options.DataFolder / "identity-signing-key.pem");
     r.UserPoolKey = std::make_unique<SigningKey>(_options.DataFolder / "userpool-signing-key.pem");
 }
@@ -137,50 +147,37 @@ void LocalBackend::MakeListener(Running& r) {
     listening.Threads = _options.Threads > 0
                             ? _options.Threads
                             : std::max(MinimumThreads, static_cast<int>(std::thread::hardware_concurrency()));
-    r.Listener = std::make_unique<HttpsListener>(r.Certificates.ServerCertificate, r.Certificates.ServerKey,
-                                                 listening);
-    httplib::Server& http = r.Listener->Http();
-    http.set_payload_max_length(MaxRequestBody);
-    http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        RequestStart = std::chrono::steady_clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    http.set_logger([this, &r](const httplib::Request& req, const httplib::Response& res) {
-        auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                            RequestStart);
-        char time[32];
-        std::snprintf(time, sizeof time, "%.2fms", static_cast<double>(micros.count()) / 1000.0);
-        Log(r, Printable(req.method) + " " + Printable(HttpJson::Host(req)) + " " + Printable(req.path) +
-                   " " + std::to_string(res.status) + " " + time);
-    });
-    http.set_exception_handler(
-        [this, &r](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                Log(r, std::string("request failed: ") + e.what());
-            } catch (...) {
-                Log(r, "request failed");
-            }
+    listening.HandshakeTimeout = _options.HandshakeTimeout;
+    listening.RequestTimeout = _options.RequestTimeout;
+    listening.WriteTimeout = _options.RequestTimeout;
+    listening.KeepAlive = _options.IdleTimeout;
+    listening.BodyLimit = MaxRequestBody;
+    auto handle = [this, &r](const HttpRequest& req, HttpResponse& res) {
+        try {
+            Route(r, req, res);
+        } catch (const std::exception& e) {
+            Log(r, std::string("request failed: ") + e.what());
+            res = HttpResponse();
             HttpJson::Error(res, 500, "internal error");
-        });
-    auto route = [this, &r](const httplib::Request& req, httplib::Response& res) { Route(r, req, res); };
-    http.Get(".*", route);
-    http.Post(".*", route);
-    http.Put(".*", route);
-    http.Patch(".*", route);
-    http.Delete(".*", route);
-    http.Options(".*", route);
+        }
+    };
+    auto log = [this, &r](const HttpsListener::Exchange& exchange) { LogExchange(r, exchange); };
+    r.Listener = std::make_unique<HttpsListener>(r.Certificates.ServerCertificate, r.Certificates.ServerKey,
+                                                 listening, handle, log);
 }
 
-void LocalBackend::Route(Running& r, const httplib::Request& req, httplib::Response& res) {
-    std::string host = HttpJson::Host(req);
+std::string LocalBackend::ServedLabel(const std::string& host) const {
     std::string suffix = "." + _options.Domain;
-    std::string label;
-    if (host.size() > suffix.size() &&
-        host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        label = host.substr(0, host.size() - suffix.size());
+    if (host.size() <= suffix.size() || host.compare(host.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return {};
     }
+    std::string label = host.substr(0, host.size() - suffix.size());
+    static const std::set<std::string> Labels = {"selection", "puzzle", "userpool", "identity", "attribution"};
+    return Labels.count(label) || (label == "admin" && _options.Admin) ? label : std::string();
+}
+
+void LocalBackend::Route(Running& r, const HttpRequest& req, HttpResponse& res) {
+    std::string label = ServedLabel(HttpJson::Host(req));
     if (label == "selection") {
         r.Daily->HandleSelection(req, res);
     } else if (label == "puzzle") {
@@ -191,11 +188,22 @@ void LocalBackend::Route(Running& r, const httplib::Request& req, httplib::Respo
         r.Identity->Handle(req, res);
     } else if (label == "attribution") {
         r.Attribution->Handle(req, res);
-    } else if (label == "admin" && _options.Admin) {
+    } else if (label == "admin") {
         HandleAdmin(req, res);
     } else {
         HttpJson::Error(res, 404, "unknown host");
     }
+}
+
+// Only what the transport vouches for, and a host only when it is one of ours.
+void LocalBackend::LogExchange(Running& r, const HttpsListener::Exchange& exchange) {
+    std::string label = exchange.Method.empty() ? std::string() : ServedLabel(HttpJson::Host(exchange.Host));
+    std::string path = exchange.Path.empty() ? "-" : Printable(std::string(exchange.Path.substr(0, MaxLoggedPath)));
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2fms", static_cast<double>(exchange.Duration.count()) / 1000.0);
+    Log(r, (exchange.Method.empty() ? std::string("-") : std::string(exchange.Method)) + " " +
+               (label.empty() ? std::string("-") : HostName(label)) + " " + path + " " +
+               std::to_string(exchange.Status) + " " + std::to_string(exchange.Bytes) + " " + time);
 }
 
 void LocalBackend::Log(Running& r, const std::string& line) {
@@ -207,7 +215,7 @@ void LocalBackend::Log(Running& r, const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void LocalBackend::HandleAdmin(const httplib::Request& req, httplib::Response& res) {
+void LocalBackend::HandleAdmin(const HttpRequest& req, HttpResponse& res) {
     if (req.path != "/clock") {
         HttpJson::Error(res, 404, "not found");
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Server/HttpsListener.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -10,11 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace httplib {
-struct Request;
-struct Response;
-} // namespace httplib
 
 namespace Server {
 
@@ -62,9 +59,15 @@ struct LocalBackendOptions {
     int MaxValidWords = 60;
     // Request threads (idle keep-alive connections hold none). 0: one per core, at least 8.
     int Threads = 0;
+    // Deadlines: the TLS handshake; a whole request, header and body, from its first byte (also the
+    // write of its answer); a kept connection's wait for its next request.
+    std::chrono::milliseconds HandshakeTimeout{5000};
+    std::chrono::milliseconds RequestTimeout{5000};
+    std::chrono::milliseconds IdleTimeout{5000};
 
-    // One line per request (method, host, path, status, time); stderr when empty. Never carries a
-    // token, password or session. Called from request threads.
+    // One line per request: method, host, path without query, status, body bytes, time from the
+    // request's first byte; "-" for what could not be vouched for. stderr when empty. Never carries
+    // a header value or a body. Called from request threads.
     std::function<void(const std::string&)> Log;
 };
 
@@ -106,9 +109,12 @@ private:
     void MakeServices(Running& r);
     void MakeListener(Running& r);
     // Picks the service by the Host header.
-    void Route(Running& r, const httplib::Request& req, httplib::Response& res);
+    void Route(Running& r, const HttpRequest& req, HttpResponse& res);
+    // "puzzle" for puzzle.<domain>, and so on; empty for a host not served.
+    std::string ServedLabel(const std::string& host) const;
+    void LogExchange(Running& r, const HttpsListener::Exchange& exchange);
     // admin.<domain>: GET or POST /clock ({"now": …}).
-    void HandleAdmin(const httplib::Request& req, httplib::Response& res);
+    void HandleAdmin(const HttpRequest& req, HttpResponse& res);
     void Log(Running& r, const std::string& line);
 
     LocalBackendOptions _options;

@@ -54,6 +54,27 @@ nlohmann::json StringMap(const nlohmann::json& object, const char* name) {
     return *member;
 }
 
+// Characters, not bytes: the JSON parser has already checked that the text is UTF-8.
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) {
+        count += (c & 0xc0) != 0x80;
+    }
+    return count;
+}
+
+// C0 and C1 control characters and DEL: they could forge lines wherever a name is shown.
+bool HasControlCharacter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        bool c1 = c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+        if (c < 0x20 || c == 0x7f || c1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsAmzJson(const std::string& contentType) {
     std::string type = contentType.substr(0, contentType.find(';'));
     while (!type.empty() && type.back() == ' ') {
@@ -84,7 +105,7 @@ UserPoolService::UserPoolService(Database& database, const ServerClock& clock, c
     )");
 }
 
-void UserPoolService::Handle(const httplib::Request& req, httplib::Response& res) {
+void UserPoolService::Handle(const HttpRequest& req, HttpResponse& res) {
     std::string jwksPath = "/" + _settings.PoolId + "/.well-known/jwks.json";
     if (req.method == "GET" && req.path == jwksPath) {
         HttpJson::Send(res, 200, {{"keys", nlohmann::json::array({_key.PublicJwk()})}});
@@ -160,18 +181,21 @@ nlohmann::json UserPoolService::InitiateAuth(const nlohmann::json& request) {
 }
 
 nlohmann::json UserPoolService::RespondToAuthChallenge(const nlohmann::json& request) {
+    // Single use: the session is gone whatever the rest of the request holds.
+    auto session = HttpJson::StringMember(request, "Session");
+    std::vector<Database::Row> rows;
+    if (session && !session->empty()) {
+        rows = _database.Query("DELETE FROM pool_sessions WHERE session_key = ? RETURNING username, expires_at",
+                               {Crypto::TokenKey(*session)});
+    }
     std::string challenge = RequiredString(request, "ChallengeName");
     if (challenge != ChallengeName) {
         Fail("InvalidParameterException", challenge + " challenge is not supported for this client");
     }
-    std::string session = RequiredString(request, "Session");
+    RequiredString(request, "Session");
     nlohmann::json responses = StringMap(request, "ChallengeResponses");
     std::string username = RequiredString(responses, "USERNAME");
     std::string answer = RequiredString(responses, "ANSWER");
-    // Single use: the session is gone whatever the answer.
-    auto rows =
-        _database.Query("DELETE FROM pool_sessions WHERE session_key = ? RETURNING username, expires_at",
-                        {Crypto::TokenKey(session)});
     if (rows.empty() || Database::Integer(rows[0][1]) <= _clock.NowSeconds() ||
         Database::Text(rows[0][0]) != username) {
         Fail("NotAuthorizedException", "Invalid session for the user.");
@@ -187,8 +211,11 @@ nlohmann::json UserPoolService::RespondToAuthChallenge(const nlohmann::json& req
 nlohmann::json UserPoolService::SignUp(const nlohmann::json& request) {
     std::string username = RequiredString(request, "Username");
     std::string password = RequiredString(request, "Password");
-    if (username.size() > MaxUsernameLength) {
+    if (CharacterCount(username) > MaxUsernameLength) {
         Fail("InvalidParameterException", "Username is longer than 128 characters");
+    }
+    if (HasControlCharacter(username)) {
+        Fail("InvalidParameterException", "Username must not contain control characters");
     }
     if (password.size() < MinPasswordLength) {
         Fail("InvalidPasswordException", "Password did not conform with policy: Password not long enough");

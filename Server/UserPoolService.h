@@ -7,7 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <httplib.h>
+#include "Server/HttpMessage.h"
 #include <nlohmann/json.hpp>
 #include <shared_mutex>
 #include <string>
@@ -40,7 +40,7 @@ public:
     UserPoolService(Database& database, const ServerClock& clock, const SigningKey& key,
                     const IdentityService& identity, Settings settings);
 
-    void Handle(const httplib::Request& req, httplib::Response& res);
+    void Handle(const HttpRequest& req, HttpResponse& res);
 
     // A current ID token of this pool for its app client (the puzzle endpoints' check). A client sends
     // the same token for its whole life, so tokens once verified are remembered with their expiry.
@@ -67,7 +67,8 @@ private:
 
     static constexpr std::size_t VerifiedLimit = 10000;
     mutable std::shared_mutex _verifiedMutex;
-    mutable std::unordered_map<std::string, std::int64_t> _verified; // ID token -> exp
+    // ID token -> exp. Only canonical base64url decodes, so a token has one spelling and one entry.
+    mutable std::unordered_map<std::string, std::int64_t> _verified;
 };
 
 } // namespace Server

@@ -4,12 +4,17 @@
 // Contract:
 // - Add and Remove are lock-free: they copy the current listener list, change the copy and swap it in
 //   with a compare-and-swap, retrying when another thread changed the list meanwhile.
-// - Invoke reads the list once and calls that snapshot in order of adding; listeners added or removed
-//   during the call take effect from the next Invoke. With no listener it does nothing.
+// - Invoke reads the list once and calls that snapshot in order of adding; listeners added during the
+//   call run from the next Invoke. A listener removed during the call (by an earlier listener, or on
+//   another thread) is skipped if its turn has not come: whoever removes a listener can then free what
+//   it captured. A listener may destroy the Event itself. With no listener it does nothing.
 // - A listener's error propagates out of Invoke and the listeners after it are not called; callers
 //   that must guard do so.
 // - A listener is removed by the token Add returned, or by identity: the same object and member
 //   function it was added with (the most recently added match goes first).
+//
+// The one multicast type of the engine: services use it across threads, the UI for its click callbacks
+// (Button::Clicked), where a handler often closes the screen whose other handlers come after it.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -63,25 +68,36 @@ public:
     void Invoke(Args... args) const {
         auto snapshot = _listeners.load(std::memory_order_acquire);
         for (const auto& l : *snapshot)
-            l.Fn(args...);
+            if (!l.State->Removed.load(std::memory_order_acquire))
+                l.State->Fn(args...);
     }
     void operator()(Args... args) const { Invoke(args...); }
 
     bool HasListeners() const { return !_listeners.load(std::memory_order_acquire)->empty(); }
     size_t ListenerCount() const { return _listeners.load(std::memory_order_acquire)->size(); }
-    void Clear() { _listeners.store(std::make_shared<const List>(), std::memory_order_release); }
+    void Clear() {
+        auto old = _listeners.exchange(std::make_shared<const List>(), std::memory_order_acq_rel);
+        for (const auto& l : *old)
+            l.State->Removed.store(true, std::memory_order_release);
+    }
 
 private:
+    // Shared by every copy of the list, so a removal reaches an Invoke already running.
+    struct ListenerState {
+        explicit ListenerState(Callback fn) : Fn(std::move(fn)) {}
+        Callback Fn;
+        std::atomic<bool> Removed{false};
+    };
     struct Listener {
         ListenerToken Token;
         const void* Object;
         Detail::MethodKey Method;
-        Callback Fn;
+        std::shared_ptr<ListenerState> State;
     };
     using List = std::vector<Listener>;
 
     ListenerToken Insert(const void* object, Detail::MethodKey method, Callback fn) {
-        Listener entry{Detail::NextListenerToken(), object, method, std::move(fn)};
+        Listener entry{Detail::NextListenerToken(), object, method, std::make_shared<ListenerState>(std::move(fn))};
         auto current = _listeners.load(std::memory_order_acquire);
         for (;;) {
             auto next = std::make_shared<List>(*current);
@@ -102,9 +118,12 @@ private:
             auto next = std::make_shared<List>(*current);
             next->erase(next->begin() + (std::distance(it, current->rend()) - 1));
             std::shared_ptr<const List> replacement = std::move(next);
+            auto removed = it->State;
             if (_listeners.compare_exchange_weak(current, replacement, std::memory_order_acq_rel,
-                                                 std::memory_order_acquire))
+                                                 std::memory_order_acquire)) {
+                removed->Removed.store(true, std::memory_order_release);
                 return true;
+            }
         }
     }
 

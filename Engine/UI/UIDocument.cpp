@@ -1,12 +1,13 @@
 #include "Engine/UI/UIDocument.h"
 
 #include "Engine/UI/Layout/FlexLayout.h"
+#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/Paint/Painter.h"
 #include "Engine/UI/Elements/ProgressBar.h"
 #include "Engine/UI/Elements/ScrollView.h"
-#include "Engine/UI/Style/StyleResolver.h"
+#include "Engine/UI/Elements/StyleResolver.h"
 #include "Engine/UI/Elements/TextElement.h"
-#include "Engine/UI/Paint/TreePainter.h"
+#include "Engine/UI/Elements/TreePainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +129,7 @@ void UIDocument::ResolvePending() {
     _resolving = true;
     VisualElement& root = *_root;
     if (root._needsMatch || root._subtreeNeedsMatch || root._needsCascade || root._childNeedsStyle)
-        _stats.StylesResolved += StyleResolver(*this).Resolve(root);
+        _stats.StylesResolved += StyleResolver().Resolve(root, _styleSheets);
     if (root._layoutDirty)
         _stats.ElementsLaidOut += FlexLayout().Run(root, _viewport);
     _resolving = false;
@@ -422,6 +423,13 @@ void UIDocument::StepPressedLooks(float deltaMs) {
 ElementSnapshot UIDocument::Snapshot() {
     ResolvePending();
     return Snap(*_root, true, 1.0f, {0, 0});
+}
+
+void SaveScreenshot(UIDocument& document, const std::filesystem::path& path) {
+    document.Update(0);
+    OffscreenCanvas canvas(document.ViewportSize(), document.PixelScale(), document.Fonts());
+    document.Paint(canvas.GetPainter());
+    canvas.SavePng(path);
 }
 
 } // namespace Engine::UI

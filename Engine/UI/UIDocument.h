@@ -7,6 +7,7 @@
 #include "Engine/UI/Paint/FontLibrary.h"
 #include "Engine/UI/Style/StyleSheet.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ class ScrollView;
 //   3. Update(deltaSeconds): steps the animations, then re-resolves styles and layout where dirty;
 //   4. if NeedsRepaint(): Paint(painter), then present.
 // Nothing is resolved, laid out or painted again while nothing changes.
-class UIDocument {
+class UIDocument : public ElementHost {
 public:
     // viewport: logical size; pixelScale: device pixels per logical pixel of the target painters use.
     explicit UIDocument(Size viewport = {390, 844}, float pixelScale = 1.0f,
@@ -41,7 +42,7 @@ public:
     // Document-wide stylesheets, after the built-in defaults and before element-scoped sheets.
     void AddStyleSheet(std::shared_ptr<const StyleSheet> sheet);
     void RemoveStyleSheet(const StyleSheet& sheet);
-    FontLibrary& Fonts() { return *_fonts; }
+    FontLibrary& Fonts() override { return *_fonts; }
 
     // --- Viewport ------------------------------------------------------------------------------------------
     void SetViewportSize(Size size);
@@ -56,11 +57,11 @@ public:
     // True when something visible changed since the last Paint.
     bool NeedsRepaint() const { return _repaintNeeded; }
     // For targets that lost their content (a window exposed again): the next frame paints.
-    void RequestRepaint() { _repaintNeeded = true; }
+    void RequestRepaint() override { _repaintNeeded = true; }
     // Resolves what is pending, clears the target and paints the whole tree.
     void Paint(Painter& painter);
     // Resolves pending styles and layout now; input, ElementAt, Snapshot and ScrollTo call it themselves.
-    void ResolvePending();
+    void ResolvePending() override;
 
     // --- Pointer input (logical pixels) -------------------------------------------------------------------
     // One pointer at a time makes clicks; down and up on the same element (or inside a common ancestor)
@@ -109,9 +110,9 @@ public:
 
 private:
     friend class VisualElement;
-    friend class StyleResolver;
 
-    void RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation);
+    void RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation) override;
+    SelectorFeatures& SelectorsTested() override { return _features; }
     void StepAnimations(float deltaMs);
     void Dispatch(EventType type, VisualElement* target, Point position, int pointerId);
     void SetHover(VisualElement* target);
@@ -159,5 +160,9 @@ private:
     };
     std::vector<PressedLook> _pressedLooks;
 };
+
+// Brings the document up to date, paints it offscreen at its viewport size and pixel scale and writes
+// a PNG (the automation driver's screenshots). Throws std::runtime_error on failure.
+void SaveScreenshot(UIDocument& document, const std::filesystem::path& path);
 
 } // namespace Engine::UI

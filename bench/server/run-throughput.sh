@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Throughput of the two authorised GETs the game makes, /today/ and a puzzle, measured with wrk against
 # tessary-server and against nginx serving the same JSON as static files over TLS with the same
-# certificate, on this machine in the same run. Prints both rates and their ratio.
-# usage: run-throughput.sh [TESSARY_SERVER] [SECONDS] [CONNECTIONS] [WRK_THREADS]
+# certificate, on this machine in the same run, at each number of connections. Prints both rates and
+# their ratio (goal: at least 0.9). Then the latency of /today/ at a light load, alone and while IDLE
+# idle TLS connections are held (goal: p99 under 50 ms).
+# usage: [ROUNDS=3] run-throughput.sh [TESSARY_SERVER] [SECONDS] [WRK_THREADS] [IDLE] [CONNECTIONS...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 server=${1:-$root/build/Server/tessary-server}
 seconds=${2:-10}
-connections=${3:-32}
-wrkThreads=${4:-4}
+wrkThreads=${3:-4}
+idle=${4:-1000}
+shift $(( $# < 4 ? $# : 4 ))
+counts=("$@")
+[[ ${#counts[@]} -gt 0 ]] || counts=(32 256)
+rounds=${ROUNDS:-3}
+holder=${HOLDER:-$(dirname "$server")/../bench/server/hold-connections}
+[[ -x "$holder" ]] || { echo "$holder is missing (build the default preset)" >&2; exit 1; }
+# The server, nginx and the held connections each need a file handle per connection.
+ulimit -n "$(( $(ulimit -Hn) < 65536 ? $(ulimit -Hn) : 65536 ))" 2>/dev/null || true
 domain=tessary.localhost
 client=tessarylocaldev00client001
 
@@ -27,8 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Each connection holds one of the server's request threads.
-"$server" serve --port 0 --data "$work/data" --threads $((connections + 8)) >"$work/server.out" 2>/dev/null &
+"$server" serve --port 0 --data "$work/data" >"$work/server.out" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 1 300); do
   [[ -s "$work/server.out" ]] && break
@@ -99,19 +108,42 @@ for _ in $(seq 1 100); do
 done
 cmp -s "$work/www/today.json" <(curl -sSk "https://127.0.0.1:$nginxPort/today/") || { echo "nginx does not serve the JSON" >&2; exit 1; }
 
-rate() { # port host path
-  wrk -t"$wrkThreads" -c"$connections" -d"${seconds}s" -H "Authorization: Bearer $token" -H "Host: $2.$domain" \
+rate() { # port host path connections
+  wrk -t"$wrkThreads" -c"$4" -d"${seconds}s" -H "Authorization: Bearer $token" -H "Host: $2.$domain" \
     "https://127.0.0.1:$1$3" | tee -a "$work/wrk.log" | awk '/Requests\/sec/ {print $2}'
 }
+p99() { # label: /today/ at 8 connections, its 99th percentile
+  wrk -t2 -c8 -d"${seconds}s" --latency -H "Authorization: Bearer $token" -H "Host: selection.$domain" \
+    "https://127.0.0.1:$port/today/" | tee -a "$work/wrk.log" | awk -v label="$1" '$1 == "99%" {print label ": p99 " $2}'
+}
 
-echo "wrk: $wrkThreads threads, $connections connections, ${seconds}s each; $(nproc) cores"
-printf '%-10s %16s %16s %8s\n' endpoint tessary-server nginx ratio
-for endpoint in today puzzle; do
-  path=/today/
-  host=selection
-  if [[ $endpoint == puzzle ]]; then path=/$puzzleId/; host=puzzle; fi
-  ours=$(rate "$port" "$host" "$path")
-  theirs=$(rate "$nginxPort" "$host" "$path")
-  printf '%-10s %16s %16s %8s\n' "$endpoint" "$ours" "$theirs" "$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a / b}')"
+echo "wrk: $wrkThreads threads, ${seconds}s each, best of $rounds rounds; $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
+printf '%-10s %6s %16s %16s %8s\n' endpoint conns tessary-server nginx ratio
+for connections in "${counts[@]}"; do
+  for endpoint in today puzzle; do
+    path=/today/
+    host=selection
+    if [[ $endpoint == puzzle ]]; then path=/$puzzleId/; host=puzzle; fi
+    # Alternating rounds, best of each: a busy machine slows a round, never speeds one up.
+    ours=0
+    theirs=0
+    for _ in $(seq 1 "$rounds"); do
+      ours=$(awk -v a="$ours" -v b="$(rate "$port" "$host" "$path" "$connections")" 'BEGIN {print (b > a ? b : a)}')
+      theirs=$(awk -v a="$theirs" -v b="$(rate "$nginxPort" "$host" "$path" "$connections")" 'BEGIN {print (b > a ? b : a)}')
+    done
+    printf '%-10s %6s %16s %16s %8s\n' "$endpoint" "$connections" "$ours" "$theirs" \
+      "$(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a / b}')"
+  done
 done
+
+echo "latency of /today/, 8 connections:"
+p99 "no idle connections"
+"$holder" "$port" "$ca" "selection.$domain" "$idle" $((seconds + 30)) >"$work/holder.out" &
+pids+=($!)
+for _ in $(seq 1 600); do
+  grep -q holding "$work/holder.out" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q holding "$work/holder.out" || { echo "could not hold $idle connections" >&2; exit 1; }
+p99 "$idle idle connections held"
 grep -h "Non-2xx\|Socket errors" "$work/wrk.log" || true

@@ -40,11 +40,37 @@ ProgressBar { margin-bottom: 8px; }
 .dark .word { color: #eee; }
 )css";
 
+// The same look with its colours as custom properties, the dark theme a palette on the root.
+constexpr const char* ScreenVariablesCss = R"css(
+.root { --paper: #faf7f0; --ink: #222; --word: #333; --muted: #999; --chip: #e8e2d4; --key: #e6e6e6;
+        --card: white; --line: #ddd; --accent: #f2b705; --accent-ink: #d9a400; }
+.dark.root { --paper: #1c1c1e; --word: #eee; }
+.screen { flex-grow: 1; padding: 16px; background-color: var(--paper); }
+.header { flex-direction: row; justify-content: space-between; align-items: center; margin-bottom: 8px; }
+.title { font-size: 28px; font-weight: bold; color: var(--ink); }
+.icon { width: 36px; height: 36px; border-radius: 50%; background-color: var(--chip); padding: 0; }
+ProgressBar { margin-bottom: 8px; }
+.found { height: 220px; background-color: var(--card); border-radius: 12px; border-width: 1px;
+         border-color: var(--line); }
+.found-row { flex-direction: row; justify-content: space-between; padding: 4px 10px; }
+.word { font-size: 15px; color: var(--word); }
+.points { font-size: 13px; color: var(--muted); }
+.typed { flex-direction: row; justify-content: center; height: 44px; margin: 8px; }
+.letter { font-size: 30px; font-weight: bold; color: var(--ink); }
+.letter.center { color: var(--accent-ink); }
+.keys { flex-direction: row; flex-wrap: wrap; justify-content: center; width: 300px; align-self: center; }
+.key { width: 84px; height: 96px; margin: 2px; shape: hexagon-pointy; border-radius: 8px;
+       background-color: var(--key); font-size: 30px; font-weight: bold; }
+.key.center { background-color: var(--accent); color: var(--card); }
+.actions { flex-direction: row; justify-content: space-evenly; margin-top: 12px; }
+.pill { border-radius: 50%; border-width: 2px; border-color: var(--ink); background-color: var(--card); }
+)css";
+
 // About 500 elements: header, progress bar, a found-word list of 100 rows, typed letters, seven
 // hexagonal keys and action buttons, and padding rows.
-std::unique_ptr<UIDocument> MakeScreen(Size viewport = {390, 844}) {
+std::unique_ptr<UIDocument> MakeScreen(Size viewport = {390, 844}, const char* css = ScreenCss) {
     auto doc = std::make_unique<UIDocument>(viewport);
-    doc->AddStyleSheet(StyleSheet::Parse(ScreenCss, "bench.css"));
+    doc->AddStyleSheet(StyleSheet::Parse(css, "bench.css"));
     auto screen = std::make_unique<VisualElement>("Root");
     screen->AddClass("screen");
     auto& header = screen->Add(std::make_unique<VisualElement>());
@@ -144,6 +170,17 @@ void BM_FullRestyle(benchmark::State& state) {
     state.counters["resolved"] = doc->LastStats().StylesResolved;
 }
 BENCHMARK(BM_FullRestyle)->Unit(benchmark::kMicrosecond);
+
+// The same switch when the theme is a palette of custom properties on the root.
+void BM_FullRestyleThemedByVariables(benchmark::State& state) {
+    auto doc = MakeScreen({390, 844}, ScreenVariablesCss);
+    for (auto _ : state) {
+        doc->Root().ToggleClass("dark");
+        doc->Update(0);
+    }
+    state.counters["resolved"] = doc->LastStats().StylesResolved;
+}
+BENCHMARK(BM_FullRestyleThemedByVariables)->Unit(benchmark::kMicrosecond);
 
 // Goal: under 4 ms at 390 x 844 (pixel scale 1). Arg: pixel scale.
 void BM_FullSoftwarePaint(benchmark::State& state) {

@@ -4,8 +4,11 @@
 #include "Engine/Core/Configuration.h"
 #include "Engine/Net/HttpStatus.h"
 #include "Engine/Net/Uri.h"
+#include "Server/LocalBackend.h"
 #include "tests/data/DataTest.h"
+#include "tests/support/TestRuntime.h"
 
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -209,6 +212,25 @@ TEST_F(HttpClientTest, RoutesAndCaFileSetInCodeReachTheServer) {
     HttpClient::ResetSettings();
     EXPECT_EQ(HttpClient::EffectiveCaFile(), std::nullopt);
     EXPECT_TRUE(HttpClient::EffectiveRoutes().empty());
+}
+
+// The backend's CA is name-constrained; the game's client must still accept what it signed.
+TEST_F(HttpClientTest, VerifiesTheLocalBackendsDevelopmentCa) {
+    Server::LocalBackendOptions options;
+    options.DataFolder = Tests::MakeTempDir("tessary-client-backend");
+    options.Threads = 2;
+    options.Log = [](const std::string&) {};
+    Server::LocalBackend backend(options);
+    backend.Start();
+    std::string host = backend.HostName("identity");
+    HttpClient::SetCaFile(backend.CaCertificatePath().string());
+    HttpClient::SetRoutes({HttpRoute::Parse(host + ":443:127.0.0.1:" + std::to_string(backend.Port()))});
+    HttpClient client;
+    EXPECT_EQ(Get(client, "https://" + host + "/.well-known/jwks.json").StatusCode, 200);
+    HttpClient::ResetSettings();
+    backend.Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(options.DataFolder, ignored);
 }
 
 TEST_F(HttpClientTest, PostsTextContentAsPlainUtf8) {

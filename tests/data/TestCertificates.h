@@ -1,6 +1,6 @@
 #pragma once
-// A throw-away certificate authority and a server certificate it signed, made with OpenSSL when a test
-// starts and written as PEM files into a folder of their own.
+// A throw-away certificate authority and a server certificate it signed, made with the backend's
+// Server/CertificateAuthority when a test starts and written as PEM files into a folder of their own.
 #include <string>
 #include <vector>
 

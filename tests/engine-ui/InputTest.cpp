@@ -1,6 +1,6 @@
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/Label.h"
-#include "Engine/UI/Input/Manipulator.h"
+#include "Engine/UI/Elements/Manipulator.h"
 #include "Engine/UI/Elements/ScrollView.h"
 #include "TestSupport.h"
 

@@ -65,6 +65,37 @@ TEST(EventTest, ChangesDuringInvokeApplyFromTheNextInvoke) {
     EXPECT_EQ(added, 1);
 }
 
+// A listener that closes something removes that thing's listeners; they must not run afterwards.
+TEST(EventTest, ListenerRemovedDuringInvokeIsSkipped) {
+    Event<> ev;
+    std::vector<int> calls;
+    ListenerToken second = 0, third = 0;
+    ev.Add([&] {
+        calls.push_back(1);
+        ev.Remove(second);
+    });
+    second = ev.Add([&] { calls.push_back(2); });
+    third = ev.Add([&] {
+        calls.push_back(3);
+        ev.Clear();
+    });
+    ev.Add([&] { calls.push_back(4); });
+    ev.Invoke();
+    EXPECT_EQ(calls, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(ev.HasListeners());
+    EXPECT_FALSE(ev.Remove(third));
+}
+
+TEST(EventTest, ListenerMayDestroyTheEvent) {
+    auto ev = std::make_unique<Event<>>();
+    int after = 0;
+    ev->Add([&] { ev.reset(); });
+    ev->Add([&] { ++after; });
+    ev->Invoke();
+    EXPECT_EQ(ev, nullptr);
+    EXPECT_EQ(after, 1);
+}
+
 TEST(EventTest, ConcurrentAddAndRemoveLoseNoListener) {
     Event<int> ev;
     constexpr int Threads = 8, PerThread = 500;

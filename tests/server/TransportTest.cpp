@@ -1,12 +1,8 @@
 #include "BackendTest.h"
+#include "RawTlsClient.h"
 #include "Server/DataFile.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <openssl/ssl.h>
 #include <regex>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -108,7 +104,7 @@ TEST_F(TransportTest, LogHasOneLinePerRequestAndNoSecrets) {
     auto lines = LogLines();
     // anonymous, InitiateAuth, SignUp, InitiateAuth, RespondToAuthChallenge, today
     ASSERT_EQ(lines.size() - before, 6u);
-    std::regex form(R"((GET|POST) [a-z.]+ \S+ \d{3} \d+\.\d\dms)");
+    std::regex form(R"((GET|POST) [a-z.]+ \S+ \d{3} \d+ \d+\.\d\dms)");
     for (const std::string& line : lines) {
         EXPECT_TRUE(std::regex_match(line, form)) << line;
         for (const std::string& secret : std::vector<std::string>{
@@ -179,64 +175,6 @@ TEST_F(ConnectionTest, StopClosesIdleKeepAliveConnections) {
 } // namespace
 
 namespace {
-
-// A bare TLS client, for what httplib's client never does: several requests in one write.
-class RawTlsClient {
-public:
-    RawTlsClient(int port, const std::string& caFile, const std::string& host) {
-        _context = SSL_CTX_new(TLS_client_method());
-        SSL_CTX_load_verify_locations(_context, caFile.c_str(), nullptr);
-        SSL_CTX_set_verify(_context, SSL_VERIFY_PEER, nullptr);
-        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        timeval timeout{5, 0};
-        setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        _ssl = SSL_new(_context);
-        SSL_set_tlsext_host_name(_ssl, host.c_str());
-        SSL_set1_host(_ssl, host.c_str());
-        _connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                     SSL_set_fd(_ssl, _fd) == 1 && SSL_connect(_ssl) == 1;
-    }
-    ~RawTlsClient() {
-        SSL_free(_ssl);
-        ::close(_fd);
-        SSL_CTX_free(_context);
-    }
-
-    bool Connected() const { return _connected; }
-    bool Send(const std::string& text) {
-        return SSL_write(_ssl, text.data(), static_cast<int>(text.size())) > 0;
-    }
-    // Everything until the server closes the connection or `marker` has come `count` times.
-    std::string ReadUntil(const std::string& marker, int count) {
-        std::string text;
-        char buffer[4096];
-        while (Occurrences(text, marker) < count) {
-            int n = SSL_read(_ssl, buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        return text;
-    }
-    static int Occurrences(const std::string& text, const std::string& marker) {
-        int count = 0;
-        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-private:
-    SSL_CTX* _context = nullptr;
-    SSL* _ssl = nullptr;
-    int _fd = -1;
-    bool _connected = false;
-};
 
 TEST_F(ConnectionTest, PipelinedRequestsAreAllAnsweredInOrderAndCloseIsHonoured) {
     std::string host = _backend->HostName("identity");

@@ -230,4 +230,51 @@ TEST_F(UserPoolTest, SessionsIdentityTokensAndRefreshTokensRunOut) {
                 "expired refresh token");
 }
 
+TEST_F(UserPoolTest, UsernamesAreCountedInCharactersAndHoldNoControlCharacter) {
+    auto repeated = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            out += text;
+        }
+        return out;
+    };
+    struct Case {
+        const char* Name;
+        std::string Username;
+        bool Accepted;
+    };
+    const Case cases[] = {
+        {"128 two-byte characters", repeated("\xc3\xa9", 128), true},
+        {"129 two-byte characters", repeated("\xc3\xa9", 129), false},
+        {"C0 control", "a\x01b", false},
+        {"line feed", "a\nb", false},
+        {"DEL", "a\x7f", false},
+        {"C1 control", "a\xc2\x85" "b", false},
+    };
+    for (const Case& c : cases) {
+        Reply reply = UserPool("SignUp", {{"Username", c.Username}, {"Password", "x7!Qa?b{"}});
+        if (c.Accepted) {
+            EXPECT_EQ(reply.Status, 200) << c.Name << ": " << reply.Body;
+        } else {
+            ExpectError(reply, "InvalidParameterException", c.Name);
+        }
+    }
+}
+
+TEST_F(UserPoolTest, AFailedAnswerUsesUpTheChallengeSession) {
+    nlohmann::json player = NewPlayer();
+    std::string name = player.at("playerId");
+    ASSERT_EQ(UserPool("SignUp", {{"Username", name}, {"Password", "x7!Qa?b{"}}).Status, 200);
+    const std::pair<const char*, nlohmann::json> failures[] = {
+        {"wrong challenge name", {{"ChallengeName", "PASSWORD_VERIFIER"}}},
+        {"missing answer", {{"ChallengeResponses", {{"USERNAME", name}}}}},
+    };
+    for (const auto& [what, change] : failures) {
+        std::string session = UserPool("InitiateAuth", CustomAuth(name)).Json().at("Session");
+        nlohmann::json answer = Answer(session, name, player.at("accessToken"));
+        ExpectError(UserPool("RespondToAuthChallenge", With(answer, change)), "InvalidParameterException", what);
+        ExpectError(UserPool("RespondToAuthChallenge", answer), "NotAuthorizedException", what);
+    }
+}
+
 } // namespace

@@ -1,7 +1,5 @@
 #include "Engine/UI/Animation/ValueAnimation.h"
 
-#include "Engine/UI/Elements/VisualElement.h"
-
 #include <algorithm>
 
 namespace Engine::UI {
@@ -24,23 +22,17 @@ float ApplyEasing(Easing easing, float t) {
     return t;
 }
 
-ValueAnimation::ValueAnimation(VisualElement& element, float from, float to, int durationMs,
-                               StepCallback onStep)
-    : _element(&element), _from(from), _to(to), _durationMs(std::max(0, durationMs)),
+ValueAnimation::ValueAnimation(VisualElement& element, AnimationOwner& owner, float from, float to,
+                               int durationMs, StepCallback onStep)
+    : _element(&element), _owner(&owner), _from(from), _to(to), _durationMs(std::max(0, durationMs)),
       _onStep(std::move(onStep)) {}
 
 void ValueAnimation::Stop() {
     if (!_running)
         return;
     _running = false;
-    if (_element) {
-        auto& list = _element->_animations;
-        auto it = std::find_if(list.begin(), list.end(), [&](auto& a) { return a.get() == this; });
-        if (it != list.end()) {
-            auto keepAlive = *it; // the caller may hold no other reference
-            list.erase(it);
-        }
-    }
+    if (_owner)
+        _owner->ReleaseAnimation(*this);
 }
 
 void ValueAnimation::Advance(float deltaMs) {
@@ -56,12 +48,8 @@ void ValueAnimation::Advance(float deltaMs) {
         _onStep(*_element, value);
     if (!done)
         return;
-    if (_element) {
-        auto& list = _element->_animations;
-        auto it = std::find_if(list.begin(), list.end(), [&](auto& a) { return a.get() == this; });
-        if (it != list.end())
-            list.erase(it);
-    }
+    if (_owner)
+        _owner->ReleaseAnimation(*this);
     if (_onCompleted)
         _onCompleted();
 }

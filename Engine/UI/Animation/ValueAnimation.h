@@ -19,11 +19,24 @@ float ApplyEasing(Easing easing, float t);
 // animation dies with its element, and does not advance while the element is outside a document.
 // An animation advances by the delta of every Update after it starts, including the Update of the
 // frame in which it was started.
+class ValueAnimation;
+
+// Who holds an animation: its element, which lets go of it when the animation ends or is stopped.
+class AnimationOwner {
+public:
+    virtual void ReleaseAnimation(const ValueAnimation& animation) = 0;
+
+protected:
+    ~AnimationOwner() = default;
+};
+
 class ValueAnimation {
 public:
     using StepCallback = std::function<void(VisualElement&, float)>;
 
-    ValueAnimation(VisualElement& element, float from, float to, int durationMs, StepCallback onStep);
+    // owner is element itself, seen as the holder of its animations.
+    ValueAnimation(VisualElement& element, AnimationOwner& owner, float from, float to, int durationMs,
+                   StepCallback onStep);
 
     float From() const { return _from; }
     float To() const { return _to; }
@@ -44,6 +57,7 @@ private:
     void Advance(float deltaMs);
 
     VisualElement* _element;
+    AnimationOwner* _owner;
     float _from;
     float _to;
     int _durationMs;

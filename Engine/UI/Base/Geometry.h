@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Engine::UI {
 
@@ -97,5 +98,17 @@ struct Transform2D {
         return {minX, minY, maxX - minX, maxY - minY};
     }
 };
+
+// Convex polygons (screen coordinates, y down).
+
+// The part of a convex polygon left of the directed line a -> b (in y-down coordinates: the side
+// where the cross product is positive).
+std::vector<Point> ClipToHalfPlane(const std::vector<Point>& polygon, Point a, Point b);
+// The part of a convex polygon inside a convex region (clockwise).
+std::vector<Point> ClipConvex(std::vector<Point> polygon, const std::vector<Point>& region);
+// The polygon moved inwards by width along every edge; the polygon runs clockwise on screen.
+std::vector<Point> InsetConvex(const std::vector<Point>& polygon, float width);
+// Orders a convex polygon clockwise on screen (interior on the positive side of each edge).
+void MakeClockwise(std::vector<Point>& polygon);
 
 } // namespace Engine::UI

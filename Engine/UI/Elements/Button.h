@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Engine/UI/Input/Manipulator.h"
+#include "Engine/UI/Elements/Manipulator.h"
 #include "Engine/UI/Elements/TextElement.h"
 
 namespace Engine::UI {
@@ -13,7 +13,7 @@ public:
 
     std::string_view TypeName() const override { return "Button"; }
 
-    CallbackList<> Clicked;
+    Event<> Clicked;
 
     // The manipulator that raises Clicked.
     Clickable& GetClickable() { return _clickable; }

@@ -1,7 +1,7 @@
 #include "Engine/UI/Elements/ScrollView.h"
 
 #include "Engine/UI/Paint/Painter.h"
-#include "Engine/UI/UIDocument.h"
+#include "Engine/UI/Elements/ElementHost.h"
 
 #include <algorithm>
 
@@ -57,7 +57,7 @@ void ScrollView::ScrollTo(VisualElement& element) {
     if (!_content->IsAncestorOf(element))
         return;
     _pendingTarget = element.Ref();
-    if (UIDocument* doc = Document()) {
+    if (ElementHost* doc = Document()) {
         doc->ResolvePending();
         if (VisualElement* target = _pendingTarget.Get()) {
             _pendingTarget.Reset();

@@ -1,7 +1,7 @@
 #include "Engine/UI/Elements/VisualElement.h"
 
-#include "Engine/UI/Input/Manipulator.h"
-#include "Engine/UI/UIDocument.h"
+#include "Engine/UI/Elements/Manipulator.h"
+#include "Engine/UI/Style/StyleSheet.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -21,6 +21,7 @@ VisualElement::~VisualElement() {
     }
     for (auto& a : _animations) {
         a->_element = nullptr;
+        a->_owner = nullptr;
         a->_running = false;
     }
 }
@@ -77,7 +78,7 @@ void VisualElement::ClassOrNameChanged(std::string_view key, bool isClass) {
     // Outside a document nothing is resolved; attaching re-resolves the whole subtree anyway.
     if (!_document || key.empty())
         return;
-    const SelectorFeatures& f = _document->_features;
+    const SelectorFeatures& f = _document->SelectorsTested();
     std::string k(key);
     if (isClass ? f.AncestorClasses.contains(k) : f.AncestorIds.contains(k))
         MarkNeedsMatch(true);
@@ -93,7 +94,7 @@ void VisualElement::SetPseudoState(std::uint8_t state, bool on) {
     _pseudoStates = next;
     if (!_document)
         return;
-    const SelectorFeatures& f = _document->_features;
+    const SelectorFeatures& f = _document->SelectorsTested();
     if (changed & f.AncestorStates)
         MarkNeedsMatch(true);
     else if (changed & f.States)
@@ -188,13 +189,13 @@ std::unique_ptr<VisualElement> VisualElement::RemovePhysical(std::size_t index) 
     return child;
 }
 
-void VisualElement::SetDocumentRecursive(UIDocument* document) {
+void VisualElement::SetDocumentRecursive(ElementHost* document) {
     if (!document) {
         // Hover and press belong to a document; a removed element keeps neither.
         _pseudoStates = PseudoNone;
     } else {
         for (auto& sheet : _styleSheets)
-            document->_features.Merge(sheet->Features());
+            document->SelectorsTested().Merge(sheet->Features());
         for (auto& a : _animations)
             document->RegisterAnimation(a);
     }
@@ -209,7 +210,7 @@ void VisualElement::AddStyleSheet(std::shared_ptr<const StyleSheet> sheet) {
     if (!sheet || std::find(_styleSheets.begin(), _styleSheets.end(), sheet) != _styleSheets.end())
         return;
     if (_document)
-        _document->_features.Merge(sheet->Features());
+        _document->SelectorsTested().Merge(sheet->Features());
     _styleSheets.push_back(std::move(sheet));
     MarkNeedsMatch(true);
 }
@@ -272,7 +273,7 @@ void VisualElement::MarkLayoutDirty() {
 
 void VisualElement::MarkRepaint() {
     if (_document)
-        _document->_repaintNeeded = true;
+        _document->RequestRepaint();
 }
 
 Rect VisualElement::WorldBound() const {
@@ -315,7 +316,7 @@ void VisualElement::SetScrollOffset(Point offset) {
 
 CallbackToken VisualElement::RegisterCallback(EventType type, std::function<void(PointerEvent&)> callback,
                                               Phase phase) {
-    CallbackToken token = NextCallbackToken();
+    CallbackToken token = Engine::Detail::NextListenerToken();
     _callbacks.push_back(
         {token, type, phase, std::make_shared<std::function<void(PointerEvent&)>>(std::move(callback))});
     return token;
@@ -371,11 +372,20 @@ void VisualElement::RemoveManipulator(Manipulator& manipulator) {
 
 AnimationHandle VisualElement::Animate(float from, float to, int durationMs,
                                        ValueAnimation::StepCallback onStep) {
-    auto animation = std::make_shared<ValueAnimation>(*this, from, to, durationMs, std::move(onStep));
+    auto animation = std::make_shared<ValueAnimation>(*this, static_cast<AnimationOwner&>(*this), from, to, durationMs,
+                                                      std::move(onStep));
     _animations.push_back(animation);
     if (_document)
         _document->RegisterAnimation(animation);
     return AnimationHandle(animation);
+}
+
+void VisualElement::ReleaseAnimation(const ValueAnimation& animation) {
+    auto it = std::find_if(_animations.begin(), _animations.end(), [&](auto& a) { return a.get() == &animation; });
+    if (it == _animations.end())
+        return;
+    auto keepAlive = *it; // the caller may hold no other reference
+    _animations.erase(it);
 }
 
 AnimationHandle VisualElement::AnimateOpacity(float from, float to, int durationMs) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Engine/UI/Input/CallbackList.h"
+#include "Engine/UI/Elements/ElementHost.h"
 #include "Engine/UI/Style/ComputedStyle.h"
 #include "Engine/UI/Elements/ElementRef.h"
 #include "Engine/UI/Base/Geometry.h"
-#include "Engine/UI/Style/InlineStyle.h"
-#include "Engine/UI/Layout/LayoutTypes.h"
+#include "Engine/UI/Elements/InlineStyle.h"
+#include "Engine/UI/Base/LayoutTypes.h"
 #include "Engine/UI/Style/StyleSheet.h"
 #include "Engine/UI/Input/UIEvent.h"
 #include "Engine/UI/Animation/ValueAnimation.h"
@@ -19,7 +19,6 @@
 
 namespace Engine::UI {
 
-class UIDocument;
 class Manipulator;
 struct PaintContext;
 
@@ -29,7 +28,7 @@ struct PaintContext;
 //
 // Everything here runs on the main thread. Changes take effect at the next UIDocument::Update; the
 // resolved style and the layout rectangles are those of the last update.
-class VisualElement {
+class VisualElement : private AnimationOwner {
 public:
     VisualElement();
     explicit VisualElement(std::string name);
@@ -134,7 +133,7 @@ public:
     void StopAnimations();
 
     // --- Document and references -------------------------------------------------------------------------
-    UIDocument* Document() const { return _document; }
+    ElementHost* Document() const { return _document; }
     ElementRef<VisualElement> Ref();
 
 protected:
@@ -183,7 +182,8 @@ private:
 
     VisualElement& InsertPhysical(std::size_t index, std::unique_ptr<VisualElement> child);
     std::unique_ptr<VisualElement> RemovePhysical(std::size_t index);
-    void SetDocumentRecursive(UIDocument* document);
+    void SetDocumentRecursive(ElementHost* document);
+    void ReleaseAnimation(const ValueAnimation& animation) override;
     void ClassOrNameChanged(std::string_view key, bool isClass);
     void SetPseudoState(std::uint8_t state, bool on);
     void MarkNeedsMatch(bool subtree);
@@ -198,7 +198,7 @@ private:
     std::vector<std::string> _classes;
     VisualElement* _parent = nullptr;
     std::vector<std::unique_ptr<VisualElement>> _children;
-    UIDocument* _document = nullptr;
+    ElementHost* _document = nullptr;
     std::shared_ptr<Detail::ElementAnchor> _anchor;
 
     // Style

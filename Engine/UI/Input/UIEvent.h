@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/Core/Event.h"
 #include "Engine/UI/Base/Geometry.h"
 
 #include <cstdint>
@@ -7,6 +8,10 @@
 namespace Engine::UI {
 
 class VisualElement;
+
+// Identifies one registered callback (pointer callbacks of elements, Event listeners); unique within
+// the process, never 0.
+using CallbackToken = ListenerToken;
 
 enum class EventType : std::uint8_t { PointerDown, PointerMove, PointerUp, Click };
 

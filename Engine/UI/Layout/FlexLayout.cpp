@@ -77,9 +77,9 @@ float FitAxis(float content, float given, SizeMode mode, float lo, float hi) {
     return v;
 }
 
-// Inner constraint for content: what is left of the given size after padding, capped by the maximum.
-void InnerConstraint(float given, SizeMode mode, float pad, float maxSize, float& inner,
-                     SizeMode& innerMode) {
+// One axis of the content's constraint: what is left of the given size after padding, capped by the
+// maximum.
+void InnerAxis(float given, SizeMode mode, float pad, float maxSize, float& inner, SizeMode& innerMode) {
     if (mode == SizeMode::Exactly) {
         inner = std::max(0.0f, given - pad);
         innerMode = SizeMode::Exactly;
@@ -93,6 +93,21 @@ void InnerConstraint(float given, SizeMode mode, float pad, float maxSize, float
         inner = NaN;
         innerMode = SizeMode::Undefined;
     }
+}
+
+// The constraint of an element's content; its owner sizes are what the children's percentages resolve
+// against (definite sizes only).
+Constraints Inner(const Constraints& c, const Box& b) {
+    Constraints in;
+    InnerAxis(c.Width, c.WidthMode, b.PadWidth(), b.MaxWidth, in.Width, in.WidthMode);
+    InnerAxis(c.Height, c.HeightMode, b.PadHeight(), b.MaxHeight, in.Height, in.HeightMode);
+    in.OwnerWidth = in.WidthMode == SizeMode::Exactly ? in.Width : NaN;
+    in.OwnerHeight = in.HeightMode == SizeMode::Exactly ? in.Height : NaN;
+    return in;
+}
+
+Constraints Exactly(Size size, float ownerWidth, float ownerHeight) {
+    return {size.Width, size.Height, SizeMode::Exactly, SizeMode::Exactly, ownerWidth, ownerHeight};
 }
 
 struct Item {
@@ -176,148 +191,303 @@ void ResolveFlexibleLengths(std::vector<Item>& items, const Line& line, float in
     }
 }
 
+// How free space along an axis is shared out: justify-content for the items of a line, align-content
+// for the lines of a container.
+enum class Spread : std::uint8_t { Start, Center, End, SpaceBetween, SpaceAround, SpaceEvenly, Stretch };
+
+Spread SpreadOf(Justify j) {
+    switch (j) {
+    case Justify::Center:
+        return Spread::Center;
+    case Justify::FlexEnd:
+        return Spread::End;
+    case Justify::SpaceBetween:
+        return Spread::SpaceBetween;
+    case Justify::SpaceAround:
+        return Spread::SpaceAround;
+    case Justify::SpaceEvenly:
+        return Spread::SpaceEvenly;
+    default:
+        return Spread::Start;
+    }
+}
+
+Spread SpreadOf(Align a) {
+    switch (a) {
+    case Align::Center:
+        return Spread::Center;
+    case Align::FlexEnd:
+        return Spread::End;
+    case Align::SpaceBetween:
+        return Spread::SpaceBetween;
+    case Align::Stretch:
+        return Spread::Stretch;
+    default:
+        return Spread::Start;
+    }
+}
+
+// Where the first of n boxes starts, the gap between boxes and what each grows by. Negative free space
+// moves centred and end-aligned boxes back; it never makes gaps or growth negative.
+struct Spacing {
+    float Offset = 0, Gap = 0, Extra = 0;
+};
+
+Spacing SpreadFreeSpace(Spread spread, float free, std::size_t n) {
+    Spacing s;
+    float count = static_cast<float>(n);
+    switch (spread) {
+    case Spread::Center:
+        s.Offset = free / 2;
+        break;
+    case Spread::End:
+        s.Offset = free;
+        break;
+    case Spread::SpaceBetween:
+        s.Gap = free > 0 && n > 1 ? free / (count - 1) : 0;
+        break;
+    case Spread::SpaceAround:
+        s.Gap = free > 0 ? free / count : 0;
+        s.Offset = s.Gap / 2;
+        break;
+    case Spread::SpaceEvenly:
+        s.Gap = free > 0 ? free / (count + 1) : 0;
+        s.Offset = s.Gap;
+        break;
+    case Spread::Stretch:
+        s.Extra = free > 0 ? free / count : 0;
+        break;
+    case Spread::Start:
+        break;
+    }
+    return s;
+}
+
+// Breaks the items into lines (one unless the container wraps and its main size is known).
+void BreakLines(const std::vector<Item>& items, bool wrap, float innerMain, std::vector<Line>& lines) {
+    Line line;
+    float sum = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        float outer = items[i].OuterHyp();
+        if (wrap && i > line.Begin && sum + outer > innerMain + 0.01f) {
+            line.End = i;
+            lines.push_back(line);
+            line = Line{i, i};
+            sum = 0;
+        }
+        sum += outer;
+    }
+    line.End = items.size();
+    lines.push_back(line);
+}
+
 } // namespace
+
+// One flex computation seen from the container: its style, the constraint of its content along the
+// main and cross axes, and the items and lines as the steps fill them in.
+struct FlexLayout::FlexContainer {
+    VisualElement& Element;
+    const ComputedStyle& Style;
+    Box Metrics;
+    Constraints Content; // inside padding and border; its owner sizes are the children's
+    bool Row = false, Reverse = false;
+    float InnerMain = 0, InnerCross = 0;
+    SizeMode MainMode = SizeMode::Undefined, CrossMode = SizeMode::Undefined;
+    float ChildOwnerMain = 0, ChildOwnerCross = 0;
+
+    std::vector<Item> Items;
+    std::vector<Line> Lines;
+    bool SingleLine = false;
+    float Main = 0, Cross = 0; // the container's content size along each axis
+    float CrossSum = 0;        // the lines' cross sizes together
+
+    FlexContainer(VisualElement& e, const ComputedStyle& s, const Constraints& c, float ownerWidth,
+                  float ownerHeight)
+        : Element(e), Style(s), Metrics(ResolveBox(s, ownerWidth, ownerHeight)), Content(Inner(c, Metrics)) {
+        Row = s.FlexDirection == Direction::Row || s.FlexDirection == Direction::RowReverse;
+        Reverse = s.FlexDirection == Direction::RowReverse || s.FlexDirection == Direction::ColumnReverse;
+        InnerMain = Row ? Content.Width : Content.Height;
+        InnerCross = Row ? Content.Height : Content.Width;
+        MainMode = Row ? Content.WidthMode : Content.HeightMode;
+        CrossMode = Row ? Content.HeightMode : Content.WidthMode;
+        ChildOwnerMain = Row ? Content.OwnerWidth : Content.OwnerHeight;
+        ChildOwnerCross = Row ? Content.OwnerHeight : Content.OwnerWidth;
+    }
+
+    // A child's constraint from main and cross sizes.
+    Constraints ForChild(float main, SizeMode mainMode, float cross, SizeMode crossMode) const {
+        return Row ? Constraints{main, cross, mainMode, crossMode, Content.OwnerWidth, Content.OwnerHeight}
+                   : Constraints{cross, main, crossMode, mainMode, Content.OwnerWidth, Content.OwnerHeight};
+    }
+    // A container size along one axis: its content clamped by its limits, within what it was given.
+    float FitContent(float content, bool mainAxis) const {
+        const Box& b = Metrics;
+        bool horizontal = mainAxis == Row;
+        float lo = (horizontal ? b.MinWidth : b.MinHeight) - (horizontal ? b.PadWidth() : b.PadHeight());
+        float hi = (horizontal ? b.MaxWidth : b.MaxHeight) - (horizontal ? b.PadWidth() : b.PadHeight());
+        SizeMode mode = mainAxis ? MainMode : CrossMode;
+        float given = mainAxis ? InnerMain : InnerCross;
+        if (mode == SizeMode::Exactly)
+            return given;
+        float v = Clamp(content, std::max(0.0f, lo), hi);
+        return mode == SizeMode::AtMost ? std::min(v, given) : v;
+    }
+};
 
 int FlexLayout::Run(VisualElement& root, Size size) {
     _laidOut = 0;
-    Compute(root, size.Width, SizeMode::Exactly, size.Height, SizeMode::Exactly, size.Width, size.Height,
-            true);
+    Compute(root, Exactly(size, size.Width, size.Height), true);
     root._layout = {0, 0, size.Width, size.Height};
     return _laidOut;
 }
 
-Size FlexLayout::Compute(VisualElement& e, float width, SizeMode widthMode, float height, SizeMode heightMode,
-                         float ownerWidth, float ownerHeight, bool perform) {
+Size FlexLayout::Compute(VisualElement& e, const Constraints& c, bool perform) {
     LayoutCache& cache = e._layoutCache;
-    LayoutCache::Entry key{width, height, widthMode, heightMode, ownerWidth, ownerHeight, {}};
-    if (cache.HasLayout && cache.Layout.SameInput(key))
+    if (cache.HasLayout && cache.Layout.Input.SameAs(c))
         return cache.Layout.Result;
     if (!perform)
         for (std::uint8_t i = 0; i < cache.MeasureCount; ++i)
-            if (cache.Measures[i].SameInput(key))
+            if (cache.Measures[i].Input.SameAs(c))
                 return cache.Measures[i].Result;
 
-    Size result = ComputeUncached(e, width, widthMode, height, heightMode, ownerWidth, ownerHeight, perform);
-    key.Result = result;
+    LayoutCache::Entry entry{c, ComputeUncached(e, c, perform)};
     if (perform) {
-        cache.Layout = key;
+        cache.Layout = entry;
         cache.HasLayout = true;
         e._layoutDirty = false;
         ++_laidOut;
         e.AfterLayout();
     } else {
-        cache.Measures[cache.NextMeasure] = key;
+        cache.Measures[cache.NextMeasure] = entry;
         cache.NextMeasure = static_cast<std::uint8_t>((cache.NextMeasure + 1) % cache.Measures.size());
         cache.MeasureCount =
             static_cast<std::uint8_t>(std::min<std::size_t>(cache.MeasureCount + 1u, cache.Measures.size()));
     }
-    return result;
+    return entry.Result;
 }
 
-Size FlexLayout::ComputeUncached(VisualElement& e, float width, SizeMode widthMode, float height,
-                                 SizeMode heightMode, float ownerWidth, float ownerHeight, bool perform) {
+Size FlexLayout::ComputeUncached(VisualElement& e, const Constraints& c, bool perform) {
     if (e._scrollAxes != 0)
-        return ComputeViewport(e, width, widthMode, height, heightMode, ownerWidth, ownerHeight, perform);
+        return ComputeViewport(e, c, perform);
     if (e.HasIntrinsicContent() &&
-        std::none_of(e._children.begin(), e._children.end(), [](auto& c) { return InFlow(*c); }))
-        return ComputeText(e, width, widthMode, height, heightMode, ownerWidth, ownerHeight, perform);
-    return ComputeFlex(e, width, widthMode, height, heightMode, ownerWidth, ownerHeight, perform);
+        std::none_of(e._children.begin(), e._children.end(), [](auto& child) { return InFlow(*child); }))
+        return ComputeText(e, c, perform);
+    return ComputeFlex(e, c, perform);
 }
 
-Size FlexLayout::ComputeText(VisualElement& e, float width, SizeMode widthMode, float height,
-                             SizeMode heightMode, float ownerWidth, float ownerHeight, bool perform) {
-    Box b = ResolveBox(e._computed, ownerWidth, ownerHeight);
-    float innerW, innerH;
-    SizeMode innerWMode, innerHMode;
-    InnerConstraint(width, widthMode, b.PadWidth(), b.MaxWidth, innerW, innerWMode);
-    InnerConstraint(height, heightMode, b.PadHeight(), b.MaxHeight, innerH, innerHMode);
-    float w = width;
-    if (widthMode != SizeMode::Exactly) {
-        Size content = e.MeasureContent(innerW, innerWMode, innerH, innerHMode);
-        w = FitAxis(content.Width + b.PadWidth(), width, widthMode, b.MinWidth, b.MaxWidth);
+Size FlexLayout::ComputeText(VisualElement& e, const Constraints& c, bool perform) {
+    Box b = ResolveBox(e._computed, c.OwnerWidth, c.OwnerHeight);
+    Constraints in = Inner(c, b);
+    float w = c.Width;
+    if (c.WidthMode != SizeMode::Exactly) {
+        Size content = e.MeasureContent(in.Width, in.WidthMode, in.Height, in.HeightMode);
+        w = FitAxis(content.Width + b.PadWidth(), c.Width, c.WidthMode, b.MinWidth, b.MaxWidth);
     }
     float contentW = std::max(0.0f, w - b.PadWidth());
-    Size content = e.MeasureContent(contentW, SizeMode::Exactly, innerH, innerHMode);
-    float h = FitAxis(content.Height + b.PadHeight(), height, heightMode, b.MinHeight, b.MaxHeight);
+    Size content = e.MeasureContent(contentW, SizeMode::Exactly, in.Height, in.HeightMode);
+    float h = FitAxis(content.Height + b.PadHeight(), c.Height, c.HeightMode, b.MinHeight, b.MaxHeight);
     if (perform)
-        LayoutAbsolute(e, {w, h}, ownerWidth, ownerHeight);
+        LayoutAbsolute(e, {w, h}, c.OwnerWidth, c.OwnerHeight);
     return {w, h};
 }
 
-Size FlexLayout::ComputeViewport(VisualElement& e, float width, SizeMode widthMode, float height,
-                                 SizeMode heightMode, float ownerWidth, float ownerHeight, bool perform) {
-    Box b = ResolveBox(e._computed, ownerWidth, ownerHeight);
+Size FlexLayout::ComputeViewport(VisualElement& e, const Constraints& c, bool perform) {
+    Box b = ResolveBox(e._computed, c.OwnerWidth, c.OwnerHeight);
     bool scrollY = (e._scrollAxes & 1) != 0, scrollX = (e._scrollAxes & 2) != 0;
-    float innerW, innerH;
-    SizeMode innerWMode, innerHMode;
-    InnerConstraint(width, widthMode, b.PadWidth(), b.MaxWidth, innerW, innerWMode);
-    InnerConstraint(height, heightMode, b.PadHeight(), b.MaxHeight, innerH, innerHMode);
+    Constraints in = Inner(c, b);
 
     VisualElement* content = nullptr;
-    for (auto& c : e._children)
-        if (InFlow(*c)) {
-            content = c.get();
+    for (auto& child : e._children)
+        if (InFlow(*child)) {
+            content = child.get();
             break;
         }
     Size natural;
-    float childOwnerW = innerWMode == SizeMode::Exactly ? innerW : NaN;
-    float childOwnerH = innerHMode == SizeMode::Exactly ? innerH : NaN;
     if (content) {
         // Along a scrolled axis the content takes its natural size.
-        natural = Compute(*content, scrollX ? NaN : innerW, scrollX ? SizeMode::Undefined : innerWMode,
-                          scrollY ? NaN : innerH, scrollY ? SizeMode::Undefined : innerHMode, childOwnerW,
-                          childOwnerH, false);
+        Constraints free = in;
+        if (scrollX) {
+            free.Width = NaN;
+            free.WidthMode = SizeMode::Undefined;
+        }
+        if (scrollY) {
+            free.Height = NaN;
+            free.HeightMode = SizeMode::Undefined;
+        }
+        natural = Compute(*content, free, false);
     }
-    float w = FitAxis(natural.Width + b.PadWidth(), width, widthMode, b.MinWidth, b.MaxWidth);
-    float h = FitAxis(natural.Height + b.PadHeight(), height, heightMode, b.MinHeight, b.MaxHeight);
+    float w = FitAxis(natural.Width + b.PadWidth(), c.Width, c.WidthMode, b.MinWidth, b.MaxWidth);
+    float h = FitAxis(natural.Height + b.PadHeight(), c.Height, c.HeightMode, b.MinHeight, b.MaxHeight);
     if (perform) {
         float viewW = std::max(0.0f, w - b.PadWidth()), viewH = std::max(0.0f, h - b.PadHeight());
         if (content) {
             float cw = scrollX ? std::max(natural.Width, viewW) : viewW;
             float ch = scrollY ? std::max(natural.Height, viewH) : viewH;
-            Compute(*content, cw, SizeMode::Exactly, ch, SizeMode::Exactly, viewW, viewH, true);
+            Compute(*content, Exactly({cw, ch}, viewW, viewH), true);
             content->_layout = {b.PadLeft, b.PadTop, cw, ch};
         }
-        for (auto& c : e._children)
-            if (c.get() != content && c->_computed.Display == DisplayMode::None)
-                c->_layout = {c->_layout.X, c->_layout.Y, 0, 0};
-        LayoutAbsolute(e, {w, h}, ownerWidth, ownerHeight);
+        for (auto& child : e._children)
+            if (child.get() != content && child->_computed.Display == DisplayMode::None)
+                child->_layout = {child->_layout.X, child->_layout.Y, 0, 0};
+        LayoutAbsolute(e, {w, h}, c.OwnerWidth, c.OwnerHeight);
     }
     return {w, h};
 }
 
-Size FlexLayout::ComputeFlex(VisualElement& e, float width, SizeMode widthMode, float height,
-                             SizeMode heightMode, float ownerWidth, float ownerHeight, bool perform) {
-    const ComputedStyle& s = e._computed;
-    Box b = ResolveBox(s, ownerWidth, ownerHeight);
-    bool row = s.FlexDirection == Direction::Row || s.FlexDirection == Direction::RowReverse;
-    bool reverse = s.FlexDirection == Direction::RowReverse || s.FlexDirection == Direction::ColumnReverse;
+Size FlexLayout::ComputeFlex(VisualElement& e, const Constraints& c, bool perform) {
+    FlexContainer f(e, e._computed, c, c.OwnerWidth, c.OwnerHeight);
+    MeasureItems(f);
+    BreakLines(f.Items, f.Style.FlexWrap == WrapMode::Wrap && Known(f.InnerMain), f.InnerMain, f.Lines);
+    f.SingleLine = f.Lines.size() == 1 && f.Style.FlexWrap == WrapMode::NoWrap;
 
-    float innerW, innerH;
-    SizeMode innerWMode, innerHMode;
-    InnerConstraint(width, widthMode, b.PadWidth(), b.MaxWidth, innerW, innerWMode);
-    InnerConstraint(height, heightMode, b.PadHeight(), b.MaxHeight, innerH, innerHMode);
-    float innerMain = row ? innerW : innerH, innerCross = row ? innerH : innerW;
-    SizeMode mainMode = row ? innerWMode : innerHMode, crossMode = row ? innerHMode : innerWMode;
-    // Percentages resolve against definite sizes only.
-    float childOwnerW = innerWMode == SizeMode::Exactly ? innerW : NaN;
-    float childOwnerH = innerHMode == SizeMode::Exactly ? innerH : NaN;
-    float childOwnerMain = row ? childOwnerW : childOwnerH, childOwnerCross = row ? childOwnerH : childOwnerW;
+    // Distribute: the container's main size, then each line's free space among its items.
+    float content = 0;
+    for (const Line& line : f.Lines) {
+        float sum = 0;
+        for (std::size_t i = line.Begin; i < line.End; ++i)
+            sum += f.Items[i].OuterHyp();
+        content = std::max(content, sum);
+    }
+    f.Main = f.FitContent(content, true);
+    for (const Line& line : f.Lines)
+        ResolveFlexibleLengths(f.Items, line, f.Main);
 
-    auto measure = [&](VisualElement& c, float main, SizeMode mm, float cross, SizeMode cm) {
-        return row ? Compute(c, main, mm, cross, cm, childOwnerW, childOwnerH, false)
-                   : Compute(c, cross, cm, main, mm, childOwnerW, childOwnerH, false);
-    };
+    MeasureCross(f);
+    const Box& b = f.Metrics;
+    Size size{(f.Row ? f.Main : f.Cross) + b.PadWidth(), (f.Row ? f.Cross : f.Main) + b.PadHeight()};
+    if (!perform)
+        return size;
 
-    std::vector<Item> items;
-    items.reserve(e._children.size());
-    for (auto& child : e._children) {
+    // Align the lines along the cross axis (align-content); a single line already fills it.
+    Spacing spacing = f.SingleLine ? Spacing{}
+                                   : SpreadFreeSpace(SpreadOf(f.Style.AlignContent), f.Cross - f.CrossSum,
+                                                     f.Lines.size());
+    float offset = spacing.Offset;
+    for (Line& line : f.Lines) {
+        line.Offset = offset;
+        line.Cross += spacing.Extra;
+        offset += line.Cross + spacing.Gap;
+    }
+
+    PositionItems(f);
+    for (auto& child : e._children)
+        if (child->_computed.Display == DisplayMode::None)
+            child->_layout = {child->_layout.X, child->_layout.Y, 0, 0};
+    LayoutAbsolute(e, size, c.OwnerWidth, c.OwnerHeight);
+    return size;
+}
+
+// Flex base and hypothetical main sizes of the in-flow children, measuring those without a definite one.
+void FlexLayout::MeasureItems(FlexContainer& f) {
+    f.Items.reserve(f.Element._children.size());
+    for (auto& child : f.Element._children) {
         VisualElement& c = *child;
         if (!InFlow(c))
             continue;
         const ComputedStyle& cs = c._computed;
-        Item it{&c, ResolveBox(cs, childOwnerW, childOwnerH)};
+        Item it{&c, ResolveBox(cs, f.Content.OwnerWidth, f.Content.OwnerHeight)};
         const Box& m = it.Metrics;
+        bool row = f.Row;
         it.MarginMainStart = row ? m.MarginLeft : m.MarginTop;
         it.MarginMainEnd = row ? m.MarginRight : m.MarginBottom;
         it.MarginCrossStart = row ? m.MarginTop : m.MarginLeft;
@@ -326,207 +496,101 @@ Size FlexLayout::ComputeFlex(VisualElement& e, float width, SizeMode widthMode, 
         it.MaxMain = row ? m.MaxWidth : m.MaxHeight;
         it.MinCross = row ? m.MinHeight : m.MinWidth;
         it.MaxCross = row ? m.MaxHeight : m.MaxWidth;
-        it.Alignment = cs.AlignSelf == Align::Auto ? s.AlignItems : cs.AlignSelf;
-        it.CrossStyle = Res(row ? cs.Height : cs.Width, childOwnerCross);
-        float crossMargins = it.MarginCrossStart + it.MarginCrossEnd;
+        it.Alignment = cs.AlignSelf == Align::Auto ? f.Style.AlignItems : cs.AlignSelf;
+        it.CrossStyle = Res(row ? cs.Height : cs.Width, f.ChildOwnerCross);
 
         float base = NaN;
         if (!cs.FlexBasis.IsAuto())
-            base = Res(cs.FlexBasis, childOwnerMain);
+            base = Res(cs.FlexBasis, f.ChildOwnerMain);
         if (!Known(base))
-            base = Res(row ? cs.Width : cs.Height, childOwnerMain);
+            base = Res(row ? cs.Width : cs.Height, f.ChildOwnerMain);
         if (!Known(base)) {
             float cross = NaN;
             SizeMode cm = SizeMode::Undefined;
             if (Known(it.CrossStyle)) {
                 cross = it.CrossStyle;
                 cm = SizeMode::Exactly;
-            } else if (Known(innerCross)) {
-                cross = std::max(0.0f, innerCross - crossMargins);
-                cm = (it.Alignment == Align::Stretch && crossMode == SizeMode::Exactly) ? SizeMode::Exactly
-                                                                                        : SizeMode::AtMost;
+            } else if (Known(f.InnerCross)) {
+                cross = std::max(0.0f, f.InnerCross - it.MarginCrossStart - it.MarginCrossEnd);
+                cm = (it.Alignment == Align::Stretch && f.CrossMode == SizeMode::Exactly) ? SizeMode::Exactly
+                                                                                          : SizeMode::AtMost;
             }
-            Size measured = measure(c, NaN, SizeMode::Undefined, cross, cm);
+            Size measured = Compute(c, f.ForChild(NaN, SizeMode::Undefined, cross, cm), false);
             base = row ? measured.Width : measured.Height;
         }
         it.Base = base;
         it.Hyp = Clamp(base, it.MinMain, it.MaxMain);
-        items.push_back(it);
+        f.Items.push_back(it);
     }
+}
 
-    // Lines.
-    bool wrap = s.FlexWrap == WrapMode::Wrap && Known(innerMain);
-    std::vector<Line> lines;
-    {
-        Line line;
-        float sum = 0;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            float outer = items[i].OuterHyp();
-            if (wrap && i > line.Begin && sum + outer > innerMain + 0.01f) {
-                line.End = i;
-                lines.push_back(line);
-                line = Line{i, i};
-                sum = 0;
-            }
-            sum += outer;
-        }
-        line.End = items.size();
-        lines.push_back(line);
-    }
-
-    // Main size of the container.
-    float minMain = (row ? b.MinWidth : b.MinHeight) - (row ? b.PadWidth() : b.PadHeight());
-    float maxMain = (row ? b.MaxWidth : b.MaxHeight) - (row ? b.PadWidth() : b.PadHeight());
-    float containerMain;
-    if (mainMode == SizeMode::Exactly) {
-        containerMain = innerMain;
-    } else {
-        float content = 0;
-        for (const Line& line : lines) {
-            float sum = 0;
-            for (std::size_t i = line.Begin; i < line.End; ++i)
-                sum += items[i].OuterHyp();
-            content = std::max(content, sum);
-        }
-        containerMain = Clamp(content, std::max(0.0f, minMain), maxMain);
-        if (mainMode == SizeMode::AtMost)
-            containerMain = std::min(containerMain, innerMain);
-    }
-    for (const Line& line : lines)
-        ResolveFlexibleLengths(items, line, containerMain);
-
-    // Cross sizes.
-    bool singleLine = lines.size() == 1 && s.FlexWrap == WrapMode::NoWrap;
-    for (Item& it : items) {
+// Cross sizes of the items (measured at their final main size unless given or stretched), of the lines
+// and of the container.
+void FlexLayout::MeasureCross(FlexContainer& f) {
+    for (Item& it : f.Items) {
         float crossMargins = it.MarginCrossStart + it.MarginCrossEnd;
         if (Known(it.CrossStyle)) {
             it.Cross = Clamp(it.CrossStyle, it.MinCross, it.MaxCross);
-        } else if (it.Alignment == Align::Stretch && singleLine && crossMode == SizeMode::Exactly) {
-            it.Cross = Clamp(innerCross - crossMargins, it.MinCross, it.MaxCross);
+        } else if (it.Alignment == Align::Stretch && f.SingleLine && f.CrossMode == SizeMode::Exactly) {
+            it.Cross = Clamp(f.InnerCross - crossMargins, it.MinCross, it.MaxCross);
         } else {
-            float cross = Known(innerCross) ? std::max(0.0f, innerCross - crossMargins) : NaN;
-            SizeMode cm = Known(innerCross) ? SizeMode::AtMost : SizeMode::Undefined;
-            Size measured = measure(*it.Element, it.Main, SizeMode::Exactly, cross, cm);
-            it.Cross = Clamp(row ? measured.Height : measured.Width, it.MinCross, it.MaxCross);
+            float cross = Known(f.InnerCross) ? std::max(0.0f, f.InnerCross - crossMargins) : NaN;
+            SizeMode cm = Known(f.InnerCross) ? SizeMode::AtMost : SizeMode::Undefined;
+            Size measured = Compute(*it.Element, f.ForChild(it.Main, SizeMode::Exactly, cross, cm), false);
+            it.Cross = Clamp(f.Row ? measured.Height : measured.Width, it.MinCross, it.MaxCross);
         }
     }
-    float crossSum = 0;
-    for (Line& line : lines) {
+    f.CrossSum = 0;
+    for (Line& line : f.Lines) {
         line.Cross = 0;
         for (std::size_t i = line.Begin; i < line.End; ++i)
-            line.Cross = std::max(line.Cross, items[i].OuterCross());
-        crossSum += line.Cross;
+            line.Cross = std::max(line.Cross, f.Items[i].OuterCross());
+        f.CrossSum += line.Cross;
     }
-    float minCross = (row ? b.MinHeight : b.MinWidth) - (row ? b.PadHeight() : b.PadWidth());
-    float maxCross = (row ? b.MaxHeight : b.MaxWidth) - (row ? b.PadHeight() : b.PadWidth());
-    float containerCross;
-    if (crossMode == SizeMode::Exactly) {
-        containerCross = innerCross;
-    } else {
-        containerCross = Clamp(crossSum, std::max(0.0f, minCross), maxCross);
-        if (crossMode == SizeMode::AtMost)
-            containerCross = std::min(containerCross, innerCross);
-    }
-    if (singleLine)
-        lines[0].Cross = containerCross;
+    f.Cross = f.FitContent(f.CrossSum, false);
+    if (f.SingleLine)
+        f.Lines[0].Cross = f.Cross;
+}
 
-    float w = (row ? containerMain : containerCross) + b.PadWidth();
-    float h = (row ? containerCross : containerMain) + b.PadHeight();
-    if (!perform)
-        return {w, h};
-
-    // Lines along the cross axis (align-content).
-    {
-        float free = containerCross - crossSum;
-        float offset = 0, gap = 0, extra = 0;
-        std::size_t n = lines.size();
-        if (!singleLine) {
-            switch (s.AlignContent) {
-            case Align::Center:
-                offset = free / 2;
-                break;
-            case Align::FlexEnd:
-                offset = free;
-                break;
-            case Align::SpaceBetween:
-                gap = n > 1 && free > 0 ? free / static_cast<float>(n - 1) : 0;
-                break;
-            case Align::Stretch:
-                extra = free > 0 ? free / static_cast<float>(n) : 0;
-                break;
-            default:
-                break;
-            }
-        }
-        for (Line& line : lines) {
-            line.Offset = offset;
-            line.Cross += extra;
-            offset += line.Cross + gap;
-        }
-    }
-
-    for (const Line& line : lines) {
+// Places each item in its line (justify-content along the main axis, align-self across it), moves it by
+// its relative offsets and lays it out at its final size.
+void FlexLayout::PositionItems(FlexContainer& f) {
+    const Box& b = f.Metrics;
+    for (const Line& line : f.Lines) {
         float used = 0;
-        std::size_t n = line.End - line.Begin;
         for (std::size_t i = line.Begin; i < line.End; ++i)
-            used += items[i].OuterMain();
-        float free = containerMain - used;
-        float pos = 0, gap = 0;
-        switch (s.JustifyContent) {
-        case Justify::Center:
-            pos = free / 2;
-            break;
-        case Justify::FlexEnd:
-            pos = free;
-            break;
-        case Justify::SpaceBetween:
-            gap = free > 0 && n > 1 ? free / static_cast<float>(n - 1) : 0;
-            break;
-        case Justify::SpaceAround:
-            gap = free > 0 ? free / static_cast<float>(n) : 0;
-            pos = gap / 2;
-            break;
-        case Justify::SpaceEvenly:
-            gap = free > 0 ? free / static_cast<float>(n + 1) : 0;
-            pos = gap;
-            break;
-        default:
-            break;
-        }
+            used += f.Items[i].OuterMain();
+        Spacing spacing = SpreadFreeSpace(SpreadOf(f.Style.JustifyContent), f.Main - used, line.End - line.Begin);
+        float pos = spacing.Offset;
         for (std::size_t i = line.Begin; i < line.End; ++i) {
-            Item& it = items[i];
+            Item& it = f.Items[i];
             if (it.Alignment == Align::Stretch && !Known(it.CrossStyle))
                 it.Cross =
                     Clamp(line.Cross - it.MarginCrossStart - it.MarginCrossEnd, it.MinCross, it.MaxCross);
             float mainPos = pos + it.MarginMainStart;
-            pos += it.OuterMain() + gap;
-            if (reverse)
-                mainPos = containerMain - mainPos - it.Main;
+            pos += it.OuterMain() + spacing.Gap;
+            if (f.Reverse)
+                mainPos = f.Main - mainPos - it.Main;
             float crossPos = line.Offset + it.MarginCrossStart;
             float room = line.Cross - it.OuterCross();
             if (it.Alignment == Align::Center)
                 crossPos += room / 2;
             else if (it.Alignment == Align::FlexEnd)
                 crossPos += room;
-            float x = (row ? mainPos : crossPos) + b.PadLeft;
-            float y = (row ? crossPos : mainPos) + b.PadTop;
-            float cw = row ? it.Main : it.Cross, ch = row ? it.Cross : it.Main;
+            float x = (f.Row ? mainPos : crossPos) + b.PadLeft;
+            float y = (f.Row ? crossPos : mainPos) + b.PadTop;
+            float cw = f.Row ? it.Main : it.Cross, ch = f.Row ? it.Cross : it.Main;
             // Relative offsets move the box without affecting its siblings.
             const ComputedStyle& cs = it.Element->_computed;
-            float left = Res(cs.Left, childOwnerW), right = Res(cs.Right, childOwnerW);
-            float top = Res(cs.Top, childOwnerH), bottom = Res(cs.Bottom, childOwnerH);
+            float ownerW = f.Content.OwnerWidth, ownerH = f.Content.OwnerHeight;
+            float left = Res(cs.Left, ownerW), right = Res(cs.Right, ownerW);
+            float top = Res(cs.Top, ownerH), bottom = Res(cs.Bottom, ownerH);
             x += Known(left) ? left : Known(right) ? -right : 0;
             y += Known(top) ? top : Known(bottom) ? -bottom : 0;
-            Compute(*it.Element, cw, SizeMode::Exactly, ch, SizeMode::Exactly, childOwnerW, childOwnerH,
-                    true);
+            Compute(*it.Element, Exactly({cw, ch}, ownerW, ownerH), true);
             it.Element->_layout = {x, y, cw, ch};
         }
     }
-    for (auto& child : e._children)
-        if (child->_computed.Display == DisplayMode::None)
-            child->_layout = {child->_layout.X, child->_layout.Y, 0, 0};
-    LayoutAbsolute(e, {w, h}, ownerWidth, ownerHeight);
-    return {w, h};
 }
 
 void FlexLayout::LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, float ownerHeight) {
@@ -568,9 +632,10 @@ void FlexLayout::LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, f
         if (Known(h))
             h = Clamp(h, m.MinHeight, m.MaxHeight);
         if (!Known(w) || !Known(h)) {
-            Size measured = Compute(c, Known(w) ? w : cbW, Known(w) ? SizeMode::Exactly : SizeMode::AtMost,
-                                    Known(h) ? h : NaN, Known(h) ? SizeMode::Exactly : SizeMode::Undefined,
-                                    cbW, cbH, false);
+            Constraints given{Known(w) ? w : cbW, Known(h) ? h : NaN,
+                              Known(w) ? SizeMode::Exactly : SizeMode::AtMost,
+                              Known(h) ? SizeMode::Exactly : SizeMode::Undefined, cbW, cbH};
+            Size measured = Compute(c, given, false);
             if (!Known(w))
                 w = measured.Width;
             if (!Known(h))
@@ -585,7 +650,7 @@ void FlexLayout::LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, f
         float y = Known(top)      ? cbY + top + m.MarginTop
                   : Known(bottom) ? cbY + cbH - bottom - m.MarginBottom - h
                                   : place(contentY, contentH, h, m.MarginTop, m.MarginBottom, alignY);
-        Compute(c, w, SizeMode::Exactly, h, SizeMode::Exactly, cbW, cbH, true);
+        Compute(c, Exactly({w, h}, cbW, cbH), true);
         c._layout = {x, y, w, h};
     }
 }

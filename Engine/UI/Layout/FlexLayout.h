@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Engine/UI/Layout/LayoutTypes.h"
+#include "Engine/UI/Base/LayoutTypes.h"
+
+#include <vector>
 
 namespace Engine::UI {
 
@@ -10,22 +12,28 @@ class VisualElement;
 // height). Results go to each element's Layout() relative to its parent. Elements remember their last
 // computations (LayoutCache): a subtree that is not dirty and gets the same constraints is not visited
 // again.
+//
+// Sizing an element either measures it (perform false: only its size, children untouched) or lays it
+// out (perform true: its children get their final boxes too).
 class FlexLayout {
 public:
     // Lays out root at exactly size; returns how many elements laid out their children.
     int Run(VisualElement& root, Size size);
 
 private:
-    Size Compute(VisualElement& e, float width, SizeMode widthMode, float height, SizeMode heightMode,
-                 float ownerWidth, float ownerHeight, bool perform);
-    Size ComputeUncached(VisualElement& e, float width, SizeMode widthMode, float height, SizeMode heightMode,
-                         float ownerWidth, float ownerHeight, bool perform);
-    Size ComputeText(VisualElement& e, float width, SizeMode widthMode, float height, SizeMode heightMode,
-                     float ownerWidth, float ownerHeight, bool perform);
-    Size ComputeViewport(VisualElement& e, float width, SizeMode widthMode, float height, SizeMode heightMode,
-                         float ownerWidth, float ownerHeight, bool perform);
-    Size ComputeFlex(VisualElement& e, float width, SizeMode widthMode, float height, SizeMode heightMode,
-                     float ownerWidth, float ownerHeight, bool perform);
+    struct FlexContainer;
+
+    Size Compute(VisualElement& e, const Constraints& c, bool perform);
+    Size ComputeUncached(VisualElement& e, const Constraints& c, bool perform);
+    Size ComputeText(VisualElement& e, const Constraints& c, bool perform);
+    Size ComputeViewport(VisualElement& e, const Constraints& c, bool perform);
+    Size ComputeFlex(VisualElement& e, const Constraints& c, bool perform);
+
+    // The steps of ComputeFlex, in order.
+    void MeasureItems(FlexContainer& f);
+    void MeasureCross(FlexContainer& f);
+    void PositionItems(FlexContainer& f);
+
     void LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, float ownerHeight);
 
     int _laidOut = 0;

@@ -78,23 +78,6 @@ void AppendQuarterArc(std::vector<Point>& out, Point centre, float rx, float ry,
     }
 }
 
-std::vector<Point> ClipToHalfPlane(const std::vector<Point>& polygon, Point a, Point b) {
-    auto side = [&](Point p) { return (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X); };
-    std::vector<Point> out;
-    std::size_t n = polygon.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Point p = polygon[i], q = polygon[(i + 1) % n];
-        float sp = side(p), sq = side(q);
-        if (sp >= 0)
-            out.push_back(p);
-        if ((sp >= 0) != (sq >= 0)) {
-            float t = sp / (sp - sq);
-            out.push_back({p.X + (q.X - p.X) * t, p.Y + (q.Y - p.Y) * t});
-        }
-    }
-    return out;
-}
-
 BoxPaths BuildBoxPaths(const Rect& r, const CornerRadii& radii, float wl, float wt, float wr, float wb,
                        int segments) {
     BoxPaths p;

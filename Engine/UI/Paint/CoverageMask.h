@@ -29,10 +29,6 @@ private:
     std::vector<float> _coverage;
 };
 
-// The part of a convex polygon left of the directed line a -> b (in y-down coordinates: the side
-// where the cross product is positive).
-std::vector<Point> ClipToHalfPlane(const std::vector<Point>& polygon, Point a, Point b);
-
 // Appends segments + 1 points of a quarter ellipse about centre, from fromDeg (0 is +x, 90 is +y) on;
 // with no segments, or no radius, the centre stands for the corner.
 void AppendQuarterArc(std::vector<Point>& out, Point centre, float rx, float ry, float fromDeg, int segments);

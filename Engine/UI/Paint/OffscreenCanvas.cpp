@@ -1,7 +1,5 @@
 #include "Engine/UI/Paint/OffscreenCanvas.h"
 
-#include "Engine/UI/UIDocument.h"
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <algorithm>
@@ -48,13 +46,6 @@ void OffscreenCanvas::SavePng(const std::filesystem::path& path) const {
     SDL_RenderFlush(_renderer);
     if (IMG_SavePNG(_surface, path.string().c_str()) != 0)
         throw std::runtime_error("cannot save " + path.string() + ": " + IMG_GetError());
-}
-
-void SaveScreenshot(UIDocument& document, const std::filesystem::path& path) {
-    document.Update(0);
-    OffscreenCanvas canvas(document.ViewportSize(), document.PixelScale(), document.Fonts());
-    document.Paint(canvas.GetPainter());
-    canvas.SavePng(path);
 }
 
 } // namespace Engine::UI

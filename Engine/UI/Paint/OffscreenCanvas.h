@@ -37,10 +37,4 @@ private:
     int _pixelHeight = 0;
 };
 
-class UIDocument;
-
-// Brings the document up to date, paints it offscreen at its viewport size and pixel scale and writes
-// a PNG (the automation driver's screenshots). Throws std::runtime_error on failure.
-void SaveScreenshot(UIDocument& document, const std::filesystem::path& path);
-
 } // namespace Engine::UI

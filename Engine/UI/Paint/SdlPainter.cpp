@@ -2,6 +2,8 @@
 
 #include "Engine/UI/Paint/CoverageMask.h"
 
+#include "Engine/Core/Debug.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 #include <algorithm>
@@ -36,64 +38,22 @@ CornerRadii Clamped(const CornerRadii& r, float w, float h) {
 // Binary cache keys: a kind tag and quantised numbers.
 class Key {
 public:
-    explicit Key(std::string& out, char kind) : _out(out) {
-        _out.clear();
-        _out += kind;
-    }
+    explicit Key(char kind) { _bytes += kind; }
     Key& Add(float v) {
         auto q = static_cast<std::int32_t>(std::lround(v * 16));
-        _out.append(reinterpret_cast<const char*>(&q), sizeof q);
+        _bytes.append(reinterpret_cast<const char*>(&q), sizeof q);
         return *this;
     }
+    std::string Take() { return std::move(_bytes); }
 
 private:
-    std::string& _out;
+    std::string _bytes;
 };
 
-std::vector<Point> ClipConvex(std::vector<Point> polygon, const std::vector<Point>& region) {
-    for (std::size_t i = 0; i < region.size() && polygon.size() >= 3; ++i)
-        polygon = ClipToHalfPlane(polygon, region[i], region[(i + 1) % region.size()]);
-    return polygon;
-}
-
-// Inward offset of a convex polygon (clockwise on screen) by width.
-std::vector<Point> InsetConvex(const std::vector<Point>& p, float width) {
-    std::size_t n = p.size();
-    std::vector<Point> inner(n);
-    auto inwardNormal = [&](std::size_t i) {
-        Point a = p[i], b = p[(i + 1) % n];
-        float dx = b.X - a.X, dy = b.Y - a.Y, len = std::hypot(dx, dy);
-        return len > 1e-6f ? Point{-dy / len, dx / len} : Point{};
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t prev = (i + n - 1) % n;
-        Point n1 = inwardNormal(prev), n2 = inwardNormal(i);
-        Point a1{p[prev].X + n1.X * width, p[prev].Y + n1.Y * width};
-        Point d1{p[i].X - p[prev].X, p[i].Y - p[prev].Y};
-        Point a2{p[i].X + n2.X * width, p[i].Y + n2.Y * width};
-        Point d2{p[(i + 1) % n].X - p[i].X, p[(i + 1) % n].Y - p[i].Y};
-        float denom = d1.X * d2.Y - d1.Y * d2.X;
-        if (std::fabs(denom) < 1e-6f) {
-            inner[i] = {p[i].X + n2.X * width, p[i].Y + n2.Y * width};
-        } else {
-            float t = ((a2.X - a1.X) * d2.Y - (a2.Y - a1.Y) * d2.X) / denom;
-            inner[i] = {a1.X + d1.X * t, a1.Y + d1.Y * t};
-        }
-    }
-    return inner;
-}
-
-// Orders a convex polygon clockwise on screen (interior on the positive side of each edge).
-void MakeClockwise(std::vector<Point>& p) {
-    float area = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const Point& a = p[i];
-        const Point& b = p[(i + 1) % p.size()];
-        area += a.X * b.Y - b.X * a.Y;
-    }
-    if (area < 0)
-        std::reverse(p.begin(), p.end());
-}
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // The four border sides of a w x h box as regions split from each corner towards the inside, the
 // way CSS divides corner colours.
@@ -127,10 +87,17 @@ std::uint64_t SdlPainter::_texturesCreated = 0;
 SdlPainter::SdlPainter(SDL_Renderer* renderer, FontLibrary& fonts, float pixelScale)
     : _renderer(renderer), _fonts(fonts), _pixelScale(pixelScale) {}
 
-SdlPainter::~SdlPainter() {
-    for (auto* cache : {&_texts, &_masks})
-        for (auto& [key, entry] : *cache)
-            SDL_DestroyTexture(entry.Texture);
+SdlPainter::~SdlPainter() = default;
+
+void SdlPainter::TextureDeleter::operator()(SDL_Texture* texture) const {
+    SDL_DestroyTexture(texture);
+}
+
+void SdlPainter::ReportFailure(Failure failure, std::string_view what) {
+    if (_reportedFailures & failure)
+        return;
+    _reportedFailures |= failure;
+    Debug::LogError("SdlPainter: cannot " + std::string(what) + ": " + SDL_GetError());
 }
 
 Transform2D SdlPainter::Device() const {
@@ -151,7 +118,6 @@ void SdlPainter::Evict(std::unordered_map<std::string, CachedTexture>& cache, st
         return;
     for (auto it = cache.begin(); it != cache.end();) {
         if (it->second.LastUsed + 2 < frame) {
-            SDL_DestroyTexture(it->second.Texture);
             it = cache.erase(it);
         } else {
             ++it;
@@ -227,22 +193,23 @@ void SdlPainter::FillDeviceRect(int x0, int y0, int x1, int y1, Color color) {
 }
 
 template <class Build>
-SdlPainter::CachedTexture* SdlPainter::Mask(int width, int height, int flips, Build&& build) {
+SdlPainter::CachedTexture* SdlPainter::Mask(std::string key, int width, int height, int flips, Build&& build) {
     if (width <= 0 || height <= 0)
         return nullptr;
     // The flips are part of the key: the caller's key names the unflipped shape.
-    _key += static_cast<char>(flips);
-    const std::string& fullKey = _key;
-    auto it = _masks.find(fullKey);
+    key += static_cast<char>(flips);
+    auto it = _masks.find(key);
     if (it != _masks.end()) {
         it->second.LastUsed = _frame;
         return &it->second;
     }
     CoverageMask mask(width, height);
     build(mask);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface)
+    Surface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!surface) {
+        ReportFailure(NoMaskSurface, "create a surface for a shape");
         return nullptr;
+    }
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                                      y * surface->pitch);
@@ -252,36 +219,37 @@ SdlPainter::CachedTexture* SdlPainter::Mask(int width, int height, int flips, Bu
             row[x] = (static_cast<std::uint32_t>(mask.Alpha(sx, sy)) << 24) | 0x00ffffffu;
         }
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    CachedTexture entry{TextureHandle(SDL_CreateTextureFromSurface(_renderer, surface.get())), width, height, _frame};
     ++_texturesCreated;
-    SDL_FreeSurface(surface);
-    if (!texture)
+    if (!entry.Texture) {
+        ReportFailure(NoMaskTexture, "create a texture for a shape");
         return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return &_masks.emplace(fullKey, CachedTexture{texture, width, height, _frame}).first->second;
+    }
+    SDL_SetTextureBlendMode(entry.Texture.get(), SDL_BLENDMODE_BLEND);
+    return &_masks.emplace(std::move(key), std::move(entry)).first->second;
 }
 
 void SdlPainter::Blit(CachedTexture* texture, int x, int y, Color color) {
     if (!texture || color.A == 0)
         return;
-    SDL_SetTextureColorMod(texture->Texture, color.R, color.G, color.B);
-    SDL_SetTextureAlphaMod(texture->Texture, color.A);
+    SDL_SetTextureColorMod(texture->Texture.get(), color.R, color.G, color.B);
+    SDL_SetTextureAlphaMod(texture->Texture.get(), color.A);
     SDL_Rect dst{x, y, texture->Width, texture->Height};
-    SDL_RenderCopy(_renderer, texture->Texture, nullptr, &dst);
+    SDL_RenderCopy(_renderer, texture->Texture.get(), nullptr, &dst);
 }
 
 void SdlPainter::DrawQuad(CachedTexture* texture, const Rect& r, const Transform2D& t, Color color) {
     if (!texture || color.A == 0)
         return;
-    SDL_SetTextureColorMod(texture->Texture, color.R, color.G, color.B);
-    SDL_SetTextureAlphaMod(texture->Texture, color.A);
+    SDL_SetTextureColorMod(texture->Texture.get(), color.R, color.G, color.B);
+    SDL_SetTextureAlphaMod(texture->Texture.get(), color.A);
     // Elements only rotate and scale: a rotated copy about the rectangle's top-left corner, filtered.
     Point origin = t.Apply({r.X, r.Y});
     float s = t.ScaleFactor();
     SDL_FRect dst{origin.X, origin.Y, r.Width * s, r.Height * s};
     SDL_FPoint pivot{0, 0};
-    SDL_SetTextureScaleMode(texture->Texture, SDL_ScaleModeLinear);
-    SDL_RenderCopyExF(_renderer, texture->Texture, nullptr, &dst, t.RotationDegrees(), &pivot, SDL_FLIP_NONE);
+    SDL_SetTextureScaleMode(texture->Texture.get(), SDL_ScaleModeLinear);
+    SDL_RenderCopyExF(_renderer, texture->Texture.get(), nullptr, &dst, t.RotationDegrees(), &pivot, SDL_FLIP_NONE);
 }
 
 // --- Boxes ---------------------------------------------------------------------------------------------
@@ -309,8 +277,7 @@ void SdlPainter::FillBoxAxisAligned(int x0, int y0, int x1, int y1, const Corner
             return;
         float radius = rad[k];
         int size = c[k];
-        Key(_key, 'c').Add(radius).Add(static_cast<float>(size));
-        Blit(Mask(size, size, CornerFlips[k],
+        Blit(Mask(Key('c').Add(radius).Add(static_cast<float>(size)).Take(), size, size, CornerFlips[k],
                   [&](CoverageMask& m) {
                       std::vector<Point> p{{0, static_cast<float>(size)}, {0, radius}};
                       AppendQuarterArc(p, {radius, radius}, radius, radius, 180, MaskSegments(radius));
@@ -361,14 +328,15 @@ void SdlPainter::StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const Corn
         bool same = cv == ch || wv == 0 || wh == 0;
         // part 0: the vertical side's half, 1: the horizontal side's, 2: both
         auto draw = [&](int part, Color color) {
-            Key(_key, 'r')
-                .Add(radius)
-                .Add(static_cast<float>(wv))
-                .Add(static_cast<float>(wh))
-                .Add(static_cast<float>(part));
+            std::string key = Key('r')
+                                  .Add(radius)
+                                  .Add(static_cast<float>(wv))
+                                  .Add(static_cast<float>(wh))
+                                  .Add(static_cast<float>(part))
+                                  .Take();
             Blit(
                 Mask(
-                    cx[k], cy[k], CornerFlips[k],
+                    std::move(key), cx[k], cy[k], CornerFlips[k],
                     [&](CoverageMask& m) {
                         float fx = static_cast<float>(cx[k] + 1), fy = static_cast<float>(cy[k] + 1);
                         std::vector<Point> outer{{0, fy}, {0, radius}};
@@ -427,14 +395,15 @@ void SdlPainter::FillRoundedRect(const Rect& rect, const CornerRadii& radii, Col
     CornerRadii r =
         Clamped({radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s},
                 static_cast<float>(w), static_cast<float>(h));
-    Key(_key, 'b')
-        .Add(static_cast<float>(w))
-        .Add(static_cast<float>(h))
-        .Add(r.TopLeft)
-        .Add(r.TopRight)
-        .Add(r.BottomRight)
-        .Add(r.BottomLeft);
-    CachedTexture* mask = Mask(w, h, 0, [&](CoverageMask& m) {
+    std::string key = Key('b')
+                          .Add(static_cast<float>(w))
+                          .Add(static_cast<float>(h))
+                          .Add(r.TopLeft)
+                          .Add(r.TopRight)
+                          .Add(r.BottomRight)
+                          .Add(r.BottomLeft)
+                          .Take();
+    CachedTexture* mask = Mask(std::move(key), w, h, 0, [&](CoverageMask& m) {
         float maxRadius = std::max({r.TopLeft, r.TopRight, r.BottomRight, r.BottomLeft});
         BoxPaths p = BuildBoxPaths({0, 0, static_cast<float>(w), static_cast<float>(h)}, r, 0, 0, 0, 0,
                                    MaskSegments(maxRadius));
@@ -474,12 +443,12 @@ void SdlPainter::StrokeRoundedRect(const Rect& rect, const CornerRadii& radii, c
     // One mask per colour, holding every side of that colour: coverage adds up across the splits, so
     // same-coloured sides meet without a seam.
     auto ring = [&](unsigned sides, Color color) {
-        Key key(_key, 'R');
+        Key key('R');
         key.Add(fw).Add(fh).Add(r.TopLeft).Add(r.TopRight).Add(r.BottomRight).Add(r.BottomLeft);
         for (float width : widths)
             key.Add(width);
         key.Add(static_cast<float>(sides));
-        DrawQuad(Mask(w, h, 0,
+        DrawQuad(Mask(key.Take(), w, h, 0,
                       [&](CoverageMask& m) {
                           BoxPaths p = BuildBoxPaths({0, 0, fw, fh}, r, widths[0], widths[1], widths[2],
                                                      widths[3], MaskSegments(maxRadius));
@@ -532,7 +501,7 @@ void SdlPainter::StrokePolygon(std::span<const Point> points, float width, Color
     }
     std::vector<Point> local;
     local.reserve(points.size());
-    Key key(_key, width < 0 ? 'p' : 's');
+    Key key(width < 0 ? 'p' : 's');
     key.Add(width * s);
     for (const Point& p : points) {
         local.push_back({(p.X - minX) * s, (p.Y - minY) * s});
@@ -540,7 +509,7 @@ void SdlPainter::StrokePolygon(std::span<const Point> points, float width, Color
     }
     MakeClockwise(local);
     int w = Ceil((maxX - minX) * s), h = Ceil((maxY - minY) * s);
-    CachedTexture* mask = Mask(w, h, 0, [&](CoverageMask& m) {
+    CachedTexture* mask = Mask(key.Take(), w, h, 0, [&](CoverageMask& m) {
         m.AddConvex(local);
         if (width > 0)
             m.AddConvex(InsetConvex(local, width * s), -1);
@@ -556,27 +525,29 @@ void SdlPainter::StrokePolygon(std::span<const Point> points, float width, Color
 // --- Text ----------------------------------------------------------------------------------------------
 
 SdlPainter::CachedTexture* SdlPainter::TextTexture(std::string_view text, int pixelSize, bool bold) {
-    std::uint32_t key = (static_cast<std::uint32_t>(pixelSize) << 1) | (bold ? 1u : 0u);
-    _key.assign(reinterpret_cast<const char*>(&key), sizeof key);
-    _key.append(text);
-    auto it = _texts.find(_key);
+    std::uint32_t size = (static_cast<std::uint32_t>(pixelSize) << 1) | (bold ? 1u : 0u);
+    std::string key(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(text);
+    auto it = _texts.find(key);
     if (it != _texts.end()) {
         it->second.LastUsed = _frame;
         return &it->second;
     }
     std::string line(text);
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended(_fonts.Font(pixelSize, bold), line.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!surface)
+    Surface surface(
+        TTF_RenderUTF8_Blended(_fonts.Font(pixelSize, bold), line.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (!surface) {
+        ReportFailure(NoTextSurface, "render text");
         return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    }
+    CachedTexture entry{TextureHandle(SDL_CreateTextureFromSurface(_renderer, surface.get())), surface->w, surface->h, _frame};
     ++_texturesCreated;
-    CachedTexture entry{texture, surface->w, surface->h, _frame};
-    SDL_FreeSurface(surface);
-    if (!texture)
+    if (!entry.Texture) {
+        ReportFailure(NoTextTexture, "create a texture for text");
         return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return &_texts.emplace(_key, entry).first->second;
+    }
+    SDL_SetTextureBlendMode(entry.Texture.get(), SDL_BLENDMODE_BLEND);
+    return &_texts.emplace(std::move(key), std::move(entry)).first->second;
 }
 
 void SdlPainter::DrawText(std::string_view text, const FontSpec& font, Point topLeft, Color color) {

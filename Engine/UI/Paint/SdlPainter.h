@@ -3,7 +3,9 @@
 #include "Engine/UI/Paint/Painter.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +19,8 @@ namespace Engine::UI {
 // into 780 x 1688 pixels); text is rendered at the scaled size, so it stays crisp. Straight axis-aligned
 // edges snap to whole pixels and are filled as rectangles; rounded corners, hexagons and rotated shapes
 // are anti-aliased coverage masks (CoverageMask) computed once per shape and size and kept as alpha
-// textures, drawn tinted (rotated ones as a textured quad).
+// textures, drawn tinted (rotated ones as a textured quad). A failing SDL call is logged the first time
+// it fails in a painter, and the shape or text is left out.
 class SdlPainter final : public Painter {
 public:
     // The renderer must outlive the painter; so must fonts.
@@ -52,20 +55,25 @@ private:
     struct ClipRect {
         int X = 0, Y = 0, W = 0, H = 0;
     };
+    struct TextureDeleter {
+        void operator()(SDL_Texture* texture) const;
+    };
+    using TextureHandle = std::unique_ptr<SDL_Texture, TextureDeleter>;
     struct CachedTexture {
-        SDL_Texture* Texture = nullptr;
+        TextureHandle Texture;
         int Width = 0;
         int Height = 0;
         std::uint64_t LastUsed = 0;
     };
+    enum Failure : std::uint8_t { NoMaskSurface = 1, NoMaskTexture = 2, NoTextSurface = 4, NoTextTexture = 8 };
 
     Transform2D Device() const;
     void ApplyClip();
     void FillDeviceRect(int x0, int y0, int x1, int y1, Color color);
-    // The mask texture for the shape keyed in _key, built by build(CoverageMask&) on first use; flips
+    // The mask texture for the shape named by key, built by build(CoverageMask&) on first use; flips
     // mirror it (1 x, 2 y).
     template <class Build>
-    CachedTexture* Mask(int width, int height, int flips, Build&& build);
+    CachedTexture* Mask(std::string key, int width, int height, int flips, Build&& build);
     void Blit(CachedTexture* texture, int x, int y, Color color);
     // Draws a texture over a logical rectangle through the current transform.
     void DrawQuad(CachedTexture* texture, const Rect& rect, const Transform2D& transform, Color color);
@@ -73,6 +81,8 @@ private:
     void StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const CornerRadii& radii, const int widths[4],
                               const Color colors[4]);
     CachedTexture* TextTexture(std::string_view text, int pixelSize, bool bold);
+    // Logs an SDL failure the first time it happens in this painter (each kind once).
+    void ReportFailure(Failure failure, std::string_view what);
     static void Evict(std::unordered_map<std::string, CachedTexture>& cache, std::uint64_t frame);
 
     SDL_Renderer* _renderer;
@@ -83,7 +93,7 @@ private:
     std::uint64_t _frame = 0;
     std::unordered_map<std::string, CachedTexture> _texts;
     std::unordered_map<std::string, CachedTexture> _masks;
-    std::string _key;
+    std::uint8_t _reportedFailures = 0;
     static std::uint64_t _texturesCreated;
 };
 

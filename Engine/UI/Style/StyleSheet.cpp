@@ -2,7 +2,6 @@
 
 #include "Engine/UI/Base/LoadError.h"
 #include "Engine/UI/Style/CssChars.h"
-#include "Engine/UI/Elements/VisualElement.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,32 +11,6 @@
 namespace Engine::UI {
 
 namespace {
-
-bool MatchesCompound(const CompoundSelector& c, const VisualElement& e) {
-    if (!c.Type.empty() && c.Type != e.TypeName())
-        return false;
-    if (!c.Id.empty() && c.Id != e.Name())
-        return false;
-    for (const std::string& cls : c.Classes)
-        if (!e.HasClass(cls))
-            return false;
-    return (c.States & e.PseudoStates()) == c.States;
-}
-
-bool MatchesFrom(const Selector& s, std::size_t part, const VisualElement& e) {
-    if (!MatchesCompound(s.Parts[part], e))
-        return false;
-    if (part == 0)
-        return true;
-    if (s.Combinators[part - 1] == Combinator::Child) {
-        const VisualElement* parent = e.Parent();
-        return parent && MatchesFrom(s, part - 1, *parent);
-    }
-    for (const VisualElement* p = e.Parent(); p; p = p->Parent())
-        if (MatchesFrom(s, part - 1, *p))
-            return true;
-    return false;
-}
 
 class CssParser {
 public:
@@ -297,10 +270,6 @@ void AddFeatures(const Selector& s, SelectorFeatures& f) {
 
 } // namespace
 
-bool Selector::Matches(const VisualElement& element) const {
-    return !Parts.empty() && MatchesFrom(*this, Parts.size() - 1, element);
-}
-
 void SelectorFeatures::Merge(const SelectorFeatures& o) {
     Classes.insert(o.Classes.begin(), o.Classes.end());
     AncestorClasses.insert(o.AncestorClasses.begin(), o.AncestorClasses.end());
@@ -351,36 +320,6 @@ void StyleSheet::BuildIndex() {
                 _universal.push_back(ref);
         }
     }
-}
-
-void StyleSheet::CollectMatches(const VisualElement& element, std::vector<Match>& out) const {
-    std::size_t first = out.size();
-    auto consider = [&](const std::vector<std::uint32_t>& refs) {
-        for (std::uint32_t ref : refs) {
-            std::uint32_t r = ref >> 8;
-            const Selector& sel = _rules[r].Selectors[ref & 0xff];
-            if (!sel.Matches(element))
-                continue;
-            auto same = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                                     [&](const Match& m) { return m.Rule == &_rules[r]; });
-            if (same == out.end())
-                out.push_back({&_rules[r], sel.Specificity, r});
-            else
-                same->Specificity = std::max(same->Specificity, sel.Specificity);
-        }
-    };
-    auto lookup = [&](const Index& index, std::string_view key) {
-        if (key.empty())
-            return;
-        auto it = index.find(key);
-        if (it != index.end())
-            consider(it->second);
-    };
-    lookup(_byId, element.Name());
-    for (const std::string& cls : element.Classes())
-        lookup(_byClass, cls);
-    lookup(_byType, element.TypeName());
-    consider(_universal);
 }
 
 } // namespace Engine::UI

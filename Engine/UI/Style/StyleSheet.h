@@ -13,8 +13,6 @@
 
 namespace Engine::UI {
 
-class VisualElement;
-
 // Pseudo-classes an element can be in (bit flags).
 enum PseudoState : std::uint8_t { PseudoNone = 0, PseudoHover = 1, PseudoActive = 2 };
 
@@ -34,8 +32,6 @@ struct Selector {
     std::vector<Combinator> Combinators;
     // (ids << 16) | (classes and pseudo-classes << 8) | types
     std::uint32_t Specificity = 0;
-
-    bool Matches(const VisualElement& element) const;
 };
 
 // A declaration whose value uses var(): parsed once the element's custom properties are known. It
@@ -79,14 +75,28 @@ public:
     const std::vector<StyleRule>& Rules() const { return _rules; }
     const SelectorFeatures& Features() const { return _features; }
 
-    // A rule whose selector matches, with the specificity of its best matching selector.
-    struct Match {
-        const StyleRule* Rule;
-        std::uint32_t Specificity;
-        std::uint32_t RuleIndex;
-    };
-    // Appends the rules of this sheet that match element.
-    void CollectMatches(const VisualElement& element, std::vector<Match>& out) const;
+    // Calls visit(ruleIndex, selector) for each selector whose rightmost compound could match an
+    // element with this name, these classes and this type: testing the whole selector is the caller's.
+    template <class Visit>
+    void ForEachCandidate(std::string_view name, const std::vector<std::string>& classes, std::string_view type,
+                          Visit&& visit) const {
+        auto consider = [&](const std::vector<std::uint32_t>& refs) {
+            for (std::uint32_t ref : refs)
+                visit(ref >> 8, _rules[ref >> 8].Selectors[ref & 0xff]);
+        };
+        auto lookup = [&](const Index& index, std::string_view key) {
+            if (key.empty())
+                return;
+            auto it = index.find(key);
+            if (it != index.end())
+                consider(it->second);
+        };
+        lookup(_byId, name);
+        for (const std::string& cls : classes)
+            lookup(_byClass, cls);
+        lookup(_byType, type);
+        consider(_universal);
+    }
 
 private:
     struct Hash {

@@ -1,4 +1,4 @@
-#include "Engine/UI/Paint/TreePainter.h"
+#include "Engine/UI/Elements/TreePainter.h"
 
 #include "Engine/UI/Elements/VisualElement.h"
 

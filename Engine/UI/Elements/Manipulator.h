@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Engine/UI/Input/CallbackList.h"
 #include "Engine/UI/Input/UIEvent.h"
 
 #include <functional>
@@ -43,7 +42,7 @@ public:
     explicit Clickable(std::function<void()> onClick);
     ~Clickable() override = default;
 
-    CallbackList<> Clicked;
+    Event<> Clicked;
 
 protected:
     void OnAttached(VisualElement& target) override;

@@ -1,4 +1,4 @@
-#include "Engine/UI/Style/InlineStyle.h"
+#include "Engine/UI/Elements/InlineStyle.h"
 
 #include "Engine/UI/Base/LoadError.h"
 #include "Engine/UI/Elements/VisualElement.h"

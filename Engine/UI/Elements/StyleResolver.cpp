@@ -1,6 +1,5 @@
-#include "Engine/UI/Style/StyleResolver.h"
+#include "Engine/UI/Elements/StyleResolver.h"
 
-#include "Engine/UI/UIDocument.h"
 #include "Engine/UI/Elements/VisualElement.h"
 
 #include <algorithm>
@@ -33,6 +32,36 @@ Button {
 .progress-bar__title { text-align: center; white-space: nowrap; font-size: 13px; }
 )css";
 
+bool MatchesCompound(const CompoundSelector& c, const VisualElement& e) {
+    if (!c.Type.empty() && c.Type != e.TypeName())
+        return false;
+    if (!c.Id.empty() && c.Id != e.Name())
+        return false;
+    for (const std::string& cls : c.Classes)
+        if (!e.HasClass(cls))
+            return false;
+    return (c.States & e.PseudoStates()) == c.States;
+}
+
+bool MatchesFrom(const Selector& s, std::size_t part, const VisualElement& e) {
+    if (!MatchesCompound(s.Parts[part], e))
+        return false;
+    if (part == 0)
+        return true;
+    if (s.Combinators[part - 1] == Combinator::Child) {
+        const VisualElement* parent = e.Parent();
+        return parent && MatchesFrom(s, part - 1, *parent);
+    }
+    for (const VisualElement* p = e.Parent(); p; p = p->Parent())
+        if (MatchesFrom(s, part - 1, *p))
+            return true;
+    return false;
+}
+
+bool Matches(const Selector& s, const VisualElement& e) {
+    return !s.Parts.empty() && MatchesFrom(s, s.Parts.size() - 1, e);
+}
+
 } // namespace
 
 std::shared_ptr<const StyleSheet> DefaultStyleSheet() {
@@ -40,8 +69,10 @@ std::shared_ptr<const StyleSheet> DefaultStyleSheet() {
     return sheet;
 }
 
-int StyleResolver::Resolve(VisualElement& root) {
+int StyleResolver::Resolve(VisualElement& root,
+                           std::span<const std::shared_ptr<const StyleSheet>> documentSheets) {
     _count = 0;
+    _documentSheets = documentSheets;
     _scoped.clear();
     Visit(root, false, false);
     return _count;
@@ -89,13 +120,13 @@ void StyleResolver::Match(VisualElement& e) {
     _ranked.clear();
     auto collect = [&](const StyleSheet& sheet, std::uint8_t origin, std::uint32_t order) {
         _matches.clear();
-        sheet.CollectMatches(e, _matches);
-        for (const StyleSheet::Match& m : _matches)
+        CollectMatches(sheet, e);
+        for (const RuleMatch& m : _matches)
             _ranked.push_back({origin, m.Specificity, order, m.RuleIndex, m.Rule});
     };
     collect(*DefaultStyleSheet(), 0, 0);
     std::uint32_t order = 1;
-    for (auto& sheet : _document._styleSheets)
+    for (auto& sheet : _documentSheets)
         collect(*sheet, 1, order++);
     for (const StyleSheet* sheet : _scoped)
         collect(*sheet, 1, order++);
@@ -111,6 +142,19 @@ void StyleResolver::Match(VisualElement& e) {
     e._matchedRules.clear();
     for (const Ranked& r : _ranked)
         e._matchedRules.push_back(r.Source);
+}
+
+void StyleResolver::CollectMatches(const StyleSheet& sheet, const VisualElement& e) {
+    const std::vector<StyleRule>& rules = sheet.Rules();
+    sheet.ForEachCandidate(e.Name(), e.Classes(), e.TypeName(), [&](std::uint32_t r, const Selector& sel) {
+        if (!Matches(sel, e))
+            return;
+        auto same = std::find_if(_matches.begin(), _matches.end(), [&](const RuleMatch& m) { return m.Rule == &rules[r]; });
+        if (same == _matches.end())
+            _matches.push_back({&rules[r], sel.Specificity, r});
+        else
+            same->Specificity = std::max(same->Specificity, sel.Specificity);
+    });
 }
 
 ComputedStyle StyleResolver::Cascade(const VisualElement& e) const {

@@ -2,11 +2,12 @@
 
 #include "Engine/UI/Style/StyleSheet.h"
 
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace Engine::UI {
 
-class UIDocument;
 class VisualElement;
 
 // Brings the resolved styles of a document up to date, visiting only the paths that lead to pending
@@ -21,10 +22,9 @@ class VisualElement;
 // inherited; a declaration that uses var() is parsed here, with the element's custom properties.
 class StyleResolver {
 public:
-    explicit StyleResolver(UIDocument& document) : _document(document) {}
-
-    // Returns how many elements had their style computed again.
-    int Resolve(VisualElement& root);
+    // Returns how many elements had their style computed again. documentSheets apply to the whole tree,
+    // in order, after the built-in defaults.
+    int Resolve(VisualElement& root, std::span<const std::shared_ptr<const StyleSheet>> documentSheets);
 
 private:
     void Visit(VisualElement& e, bool forceMatch, bool parentInheritedChanged);
@@ -32,6 +32,14 @@ private:
     ComputedStyle Cascade(const VisualElement& e) const;
     void ApplyDeferred(ComputedStyle& style, const DeferredDeclaration& declaration,
                        const ComputedStyle* parent) const;
+
+    // A rule whose selector matches, with the specificity of its best matching selector.
+    struct RuleMatch {
+        const StyleRule* Rule;
+        std::uint32_t Specificity;
+        std::uint32_t RuleIndex;
+    };
+    void CollectMatches(const StyleSheet& sheet, const VisualElement& e);
 
     struct Ranked {
         std::uint8_t Origin;
@@ -41,9 +49,9 @@ private:
         const StyleRule* Source;
     };
 
-    UIDocument& _document;
+    std::span<const std::shared_ptr<const StyleSheet>> _documentSheets;
     std::vector<const StyleSheet*> _scoped;
-    std::vector<StyleSheet::Match> _matches;
+    std::vector<RuleMatch> _matches;
     std::vector<Ranked> _ranked;
     // Scratch space of Cascade, kept to spare allocations.
     mutable std::vector<const CustomDeclaration*> _custom;

@@ -1,4 +1,4 @@
-#include "Engine/UI/Input/Manipulator.h"
+#include "Engine/UI/Elements/Manipulator.h"
 
 #include "Engine/UI/Elements/VisualElement.h"
 
