@@ -56,6 +56,7 @@ void UIManager::Awake() {
         if (!host)
             throw Engine::Error("the UI manager needs a UI host on its scene object.");
         _root = &host->Root();
+        _document = &host->Document();
         _modalContainer = _root->Q(ModalContainer);
         _popupContainer = _root->Q(PopupContainer);
         _loadingContainer = _root->Q(LoadingContainer);
@@ -215,11 +216,10 @@ void UIManager::SetDarkMode(bool darkMode) {
 
 void UIManager::MatchClearColorToTheme() {
     // What a window shows beside the game (its letterbox bars) is the theme's own background.
-    auto* document = _root ? _root->Document() : nullptr;
-    if (!document)
+    if (!_document || !_root)
         return;
-    document->ResolvePending();
-    document->SetClearColor(_root->ResolvedStyle().BackgroundColor);
+    _document->ResolvePending();
+    _document->SetClearColor(_root->ResolvedStyle().BackgroundColor);
 }
 
 void UIManager::HandleCriticalError(std::string message) {

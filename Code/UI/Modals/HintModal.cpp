@@ -18,7 +18,8 @@ void HintModal::OnAdded() {
                   std::to_string(puzzle.GetValidWords().size()));
     _closeButton = Engine::UI::MakeRef(Require<Engine::UI::Button>(*Instance(), CloseButton, "hint screen"));
     _bindings.Bind(*_closeButton, [this] { OnCloseClicked(); });
-    _escape.PressOnEscape(*_closeButton);
+    if (auto* document = GetUIManager()->Document())
+        _escape.PressOnEscape(*document, *_closeButton);
     _remainingContainer = Require(*Instance(), RemainingContainer, "hint screen").Ref();
     SetRemainingWords();
 }

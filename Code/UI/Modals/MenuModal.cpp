@@ -107,7 +107,8 @@ void MenuModal::OnAdded() {
     _bindings.Bind(*_hintButton, [this] { OnHintClicked(); });
 
     _puzzleChangedToken = Puzzle().PuzzleChanged.Add([this] { OnPuzzleChanged(); });
-    _keys.Listen(*Instance(), [this](const Engine::UI::KeyEvent& key) { return OnKeyDown(key); });
+    if (auto* document = GetUIManager()->Document())
+        _keys.Listen(*document, [this](const Engine::UI::KeyEvent& key) { return OnKeyDown(key); });
     SetPuzzle();
     RaiseGuarded(MenuAdded, "menu added");
 }
@@ -153,7 +154,7 @@ bool MenuModal::OnKeyDown(const Engine::UI::KeyEvent& key) {
         button = _shuffleButton.Get();
     else if (key.Key.size() == 1 && key.Key[0] >= 'a' && key.Key[0] <= 'z')
         button = KeyShowing(StringUtils::ToUpper(key.Key)); // none for a letter not in the puzzle
-    auto* document = Instance() ? Instance()->Document() : nullptr;
+    auto* document = GetUIManager()->Document();
     if (!button || !document)
         return false;
     document->Press(*button);

@@ -3,10 +3,11 @@
 // fault: Require names it. ClickBindings remembers every handler attached, so OnRemoved detaches them
 // all in one call, also from elements that died meanwhile.
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Event.h"
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/ElementRef.h"
 #include "Engine/UI/Elements/VisualElement.h"
-#include "Engine/UI/Input/Manipulator.h"
+#include "Engine/UI/Elements/Manipulator.h"
 
 #include <functional>
 #include <string>
@@ -59,7 +60,7 @@ public:
 private:
     struct BoundButton {
         Engine::UI::ElementRef<Engine::UI::Button> Button;
-        Engine::UI::CallbackToken Token;
+        Engine::ListenerToken Token;
     };
     struct AttachedManipulator {
         Engine::UI::ElementRef<> Element;

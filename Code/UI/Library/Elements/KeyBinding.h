@@ -17,22 +17,19 @@ public:
     KeyBinding& operator=(const KeyBinding&) = delete;
     ~KeyBinding() { Stop(); }
 
-    // Listens in the document that holds element; nothing when it is in none.
-    void Listen(Engine::UI::VisualElement& element, std::function<bool(const Engine::UI::KeyEvent&)> onKey) {
+    void Listen(Engine::UI::UIDocument& document, std::function<bool(const Engine::UI::KeyEvent&)> onKey) {
         Stop();
-        _document = element.Document();
-        if (!_document)
-            return;
-        _documentRoot = _document->Root().Ref(); // turns null when the document dies
-        _token = _document->AddKeyListener(std::move(onKey));
+        _document = &document;
+        _documentRoot = document.Root().Ref(); // turns null when the document dies
+        _token = document.AddKeyListener(std::move(onKey));
     }
     // Escape presses button, as a tap would: how a desktop player closes what is on top.
-    void PressOnEscape(Engine::UI::Button& button) {
-        Listen(button, [target = Engine::UI::MakeRef(button)](const Engine::UI::KeyEvent& key) {
+    void PressOnEscape(Engine::UI::UIDocument& document, Engine::UI::Button& button) {
+        Listen(document, [&document, target = Engine::UI::MakeRef(button)](const Engine::UI::KeyEvent& key) {
             auto* b = target.Get();
-            if (key.Key != "Escape" || key.Repeat || !b || !b->Document())
+            if (key.Key != "Escape" || key.Repeat || !b)
                 return false;
-            b->Document()->Press(*b);
+            document.Press(*b);
             return true;
         });
     }

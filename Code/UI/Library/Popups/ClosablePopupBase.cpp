@@ -1,5 +1,6 @@
 #include "Code/UI/Library/Popups/ClosablePopupBase.h"
 
+#include "Code/UI/UIManager.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 
@@ -20,7 +21,8 @@ void ClosablePopupBase::OnAdded() {
         throw Engine::Error("closable popup template has no button named Close.");
     _closeButton = Elements::ElementRefOf(close);
     _closeClickedToken = close->Clicked.Add([this] { OnCloseClicked(); });
-    _escape.PressOnEscape(*close);
+    if (auto* document = GetUIManager() ? GetUIManager()->Document() : nullptr)
+        _escape.PressOnEscape(*document, *close);
 }
 
 void ClosablePopupBase::OnRemoved() {
