@@ -128,8 +128,10 @@ void MenuModal::OnRemoved() {
 // --- refresh and keys -------------------------------------------------------------------------------
 
 void MenuModal::SetPuzzle() {
-    if (auto* found = _foundContainer.Get())
+    if (auto* found = _foundContainer.Get()) {
         found->Clear();
+        found->RemoveClass(FilledClass);
+    }
     for (const auto& word : Puzzle().GetFoundWords())
         Engine::RunDetached(*this, AddFoundWord(StringUtils::ToUpper(word)));
     _completionistShown = false;
@@ -319,6 +321,7 @@ Engine::Task<void> MenuModal::AddFoundWord(std::string foundWord) {
     auto line = std::make_unique<Label>(foundWord + " (" + std::to_string(Puzzle().GetScoreForWord(foundWord)) + ")");
     line->AddClass(FoundWordClass);
     auto added = Engine::UI::MakeRef(list->Add(std::move(line)));
+    list->AddClass(FilledClass);
     co_await Engine::NextFrame();
     if (list && added)
         list->ScrollTo(*added);

@@ -60,6 +60,7 @@ public:
     static constexpr const char* CelebrateClass = "celebrate"; // message line: praise
     static constexpr const char* BlueClass = "blue";           // help: not opened yet
     static constexpr const char* FoundWordClass = "found-word";
+    static constexpr const char* FilledClass = "filled"; // the found list holds a word (covers its hint)
 
     static constexpr int OuterKeyCount = 6;
     static constexpr int MessageMilliseconds = 3000;
