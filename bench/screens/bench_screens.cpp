@@ -39,7 +39,7 @@ std::vector<std::string> ManyWords() {
 
 class Game {
 public:
-    Game() : _dir((std::filesystem::temp_directory_path() / "tessary-bench-screens").string()) {
+    explicit Game(bool paint) : _paint(paint), _dir((std::filesystem::temp_directory_path() / "tessary-bench-screens").string()) {
         Engine::Files::DeleteDirectory(_dir);
         Engine::Configuration::LoadFromText(
             "bench", R"({"environment":"bench","backend":{"domain":"tessary.invalid"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})");
@@ -54,7 +54,7 @@ public:
         _canvas = std::make_unique<Engine::UI::OffscreenCanvas>(_document->ViewportSize(), 2.0f, _document->Fonts());
         _runtime->AddFrameHook([this](float dt) {
             _document->Update(dt);
-            if (_document->NeedsRepaint())
+            if (_paint && _document->NeedsRepaint())
                 _document->Paint(_canvas->GetPainter());
         });
         bool booted = false;
@@ -90,6 +90,7 @@ private:
         Engine::Files::WriteAllText(_dir + "/puzzle-cache/bench.json", JsonHelper::ToJson(puzzle));
     }
 
+    bool _paint;
     std::string _dir;
     std::unique_ptr<Engine::HeadlessRuntime> _runtime;
     std::unique_ptr<Engine::UI::UIDocument> _document;
@@ -100,18 +101,19 @@ private:
     bool _booted = false;
 };
 
+// Arg 1: with the software paint of what changed; arg 0: the frame's logic and UI update alone.
 void BM_MainScreenIdleFrame(benchmark::State& state) {
-    Game game;
+    Game game(state.range(0) != 0);
     if (!game.Booted())
         state.SkipWithError("boot did not complete");
     for (auto _ : state)
         game.Frame();
 }
-BENCHMARK(BM_MainScreenIdleFrame);
+BENCHMARK(BM_MainScreenIdleFrame)->ArgName("paint")->Arg(0)->Arg(1);
 
 // 30 frames per find: the message, the new chip, the scroll and the bar's glide all land in them.
 void BM_MainScreenFrameWhileTheBarGlides(benchmark::State& state) {
-    Game game;
+    Game game(state.range(0) != 0);
     if (!game.Booted())
         state.SkipWithError("boot did not complete");
     int frame = 0;
@@ -121,7 +123,7 @@ void BM_MainScreenFrameWhileTheBarGlides(benchmark::State& state) {
         game.Frame();
     }
 }
-BENCHMARK(BM_MainScreenFrameWhileTheBarGlides);
+BENCHMARK(BM_MainScreenFrameWhileTheBarGlides)->ArgName("paint")->Arg(0)->Arg(1);
 
 } // namespace
 
