@@ -25,6 +25,10 @@ day=$(date -u -d '-5 hours' +%F)
 mkdir -p "$data/selection-cache" "$data/puzzle-cache" "$data/found-words"
 echo "{\"Date\":\"$day\",\"PuzzleId\":\"bench\"}" > "$data/selection-cache/$day.json"
 echo '{"Id":"bench","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["plan","clap","pant","tape","lane","plant","planet","placent"]}' > "$data/puzzle-cache/bench.json"
+# The first start's questions (terms, consent), answered once through the driver.
+printf '%s\n' 'wait ConfirmButton 30' 'tap ConfirmButton' 'wait ConsentAcceptAllButton 10' \
+  'tap ConsentAcceptAllButton' 'wait KeyboardCenter 30' 'quit' |
+  "$game" --headless --script - --data-dir "$data" >/dev/null 2>&1 || true
 echo "${FOUND:-[\"plan\",\"clap\",\"plant\"]}" > "$data/found-words/bench.json"
 
 hz=$(getconf CLK_TCK)
