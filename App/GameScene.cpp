@@ -12,6 +12,7 @@
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
 #include "Engine/Runtime/UIHost.h"
+#include "Sdk/Consent/ConsentDialogHost.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,6 +88,8 @@ void BuildGameScene(Engine::Scene& scene, GameUI ui, const std::filesystem::path
     uiObject.AddComponent<Engine::UIHost>(ui.Document, ui.Assets,
                                           Field(config.at("ui"), "root", where + " ui"));
     uiObject.AddComponent<UI::UIManager>(std::move(setup));
+    // The consent dialogs go on the same document, above the game's tree.
+    uiObject.AddComponent<Sdk::Consent::ConsentDialogHost>(ui.Document);
 
     scene.CreateGameObject("GameManager").AddComponent<Code::Game::GameManager>();
 }

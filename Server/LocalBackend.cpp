@@ -152,15 +152,7 @@ void LocalBackend::MakeListener(Running& r) {
     listening.WriteTimeout = _options.RequestTimeout;
     listening.KeepAlive = _options.IdleTimeout;
     listening.BodyLimit = MaxRequestBody;
-    auto handle = [this, &r](const HttpRequest& req, HttpResponse& res) {
-        try {
-            Route(r, req, res);
-        } catch (const std::exception& e) {
-            Log(r, std::string("request failed: ") + e.what());
-            res = HttpResponse();
-            HttpJson::Error(res, 500, "internal error");
-        }
-    };
+    auto handle = [this](const HttpRequest& req, HttpResponse& res) { Handle(req, res); };
     auto log = [this, &r](const HttpsListener::Exchange& exchange) { LogExchange(r, exchange); };
     r.Listener = std::make_unique<HttpsListener>(r.Certificates.ServerCertificate, r.Certificates.ServerKey,
                                                  listening, handle, log);
@@ -174,6 +166,19 @@ std::string LocalBackend::ServedLabel(const std::string& host) const {
     std::string label = host.substr(0, host.size() - suffix.size());
     static const std::set<std::string> Labels = {"selection", "puzzle", "userpool", "identity", "attribution"};
     return Labels.count(label) || (label == "admin" && _options.Admin) ? label : std::string();
+}
+
+void LocalBackend::Handle(const HttpRequest& req, HttpResponse& res) {
+    if (!_running) {
+        throw std::logic_error("the local backend is not running");
+    }
+    try {
+        Route(*_running, req, res);
+    } catch (const std::exception& e) {
+        Log(*_running, std::string("request failed: ") + e.what());
+        res = HttpResponse();
+        HttpJson::Error(res, 500, "internal error");
+    }
 }
 
 void LocalBackend::Route(Running& r, const HttpRequest& req, HttpResponse& res) {

@@ -97,6 +97,10 @@ public:
     std::string UserPoolIssuer() const;
     const LocalBackendOptions& Options() const;
 
+    // Answers one request as the transport hands it over (parsed, path decoded), without the network;
+    // the transport calls it from its threads, fuzz targets directly. Only while running.
+    void Handle(const HttpRequest& req, HttpResponse& res);
+
     std::chrono::system_clock::time_point Now() const;
     // The clock reads `moment` from now on and runs on from there.
     void SetClock(std::chrono::system_clock::time_point moment);

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <pthread.h>
 #include <string>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -77,6 +78,36 @@ bool ReadPuzzleOption(std::string_view option, const std::function<std::string()
     return true;
 }
 
+using OptionValue = std::function<std::string()>;
+// One subcommand's options: `take` reads one (asking `value` for its argument) and answers false for an
+// option it does not know. Returns the exit code when the program is to stop here: after --help, or
+// with the usage after a bad option.
+std::optional<int> ReadOptions(int argc, char** argv,
+                               const std::function<bool(std::string_view option, const OptionValue& value)>& take) {
+    try {
+        for (int i = 2; i < argc; ++i) {
+            std::string_view option = argv[i];
+            OptionValue value = [&]() -> std::string {
+                if (i + 1 >= argc) {
+                    throw std::invalid_argument(std::string(option) + " expects a value");
+                }
+                return argv[++i];
+            };
+            if (option == "--help" || option == "-h") {
+                std::cout << Usage;
+                return 0;
+            }
+            if (!take(option, value)) {
+                throw std::invalid_argument("unknown option " + std::string(option));
+            }
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "tessary-server: " << error.what() << "\n" << Usage;
+        return 2;
+    }
+    return std::nullopt;
+}
+
 void PrintError(const std::exception& error) {
     std::cerr << "tessary-server: " << error.what() << "\n";
     try {
@@ -92,38 +123,26 @@ int Plan(int argc, char** argv) {
     Server::LocalBackendOptions options;
     long long days = 365;
     std::int64_t first = Server::GameCalendar::GameDayNumber(std::chrono::system_clock::now());
-    try {
-        for (int i = 2; i < argc; ++i) {
-            std::string_view option = argv[i];
-            auto value = [&]() -> std::string {
-                if (i + 1 >= argc) {
-                    throw std::invalid_argument(std::string(option) + " expects a value");
-                }
-                return argv[++i];
-            };
-            if (option == "--days") {
-                days = Number(option, value());
-                if (days < 1 || days > MaxPlanDays) {
-                    throw std::invalid_argument("--days expects 1 to " + std::to_string(MaxPlanDays));
-                }
-            } else if (option == "--from") {
-                std::string text = value();
-                auto day = Server::GameCalendar::ParseDate(text);
-                if (!day) {
-                    throw std::invalid_argument("--from expects a date such as 2024-03-10, not " + text);
-                }
-                first = *day;
-            } else if (ReadPuzzleOption(option, value, options)) {
-            } else if (option == "--help" || option == "-h") {
-                std::cout << Usage;
-                return 0;
-            } else {
-                throw std::invalid_argument("unknown option " + std::string(option));
+    auto stop = ReadOptions(argc, argv, [&](std::string_view option, const OptionValue& value) {
+        if (option == "--days") {
+            days = Number(option, value());
+            if (days < 1 || days > MaxPlanDays) {
+                throw std::invalid_argument("--days expects 1 to " + std::to_string(MaxPlanDays));
             }
+        } else if (option == "--from") {
+            std::string text = value();
+            auto day = Server::GameCalendar::ParseDate(text);
+            if (!day) {
+                throw std::invalid_argument("--from expects a date such as 2024-03-10, not " + text);
+            }
+            first = *day;
+        } else {
+            return ReadPuzzleOption(option, value, options);
         }
-    } catch (const std::exception& error) {
-        std::cerr << "tessary-server: " << error.what() << "\n" << Usage;
-        return 2;
+        return true;
+    });
+    if (stop) {
+        return *stop;
     }
     try {
         auto words = Server::PuzzlePlan::LoadWords(options);
@@ -149,55 +168,43 @@ int main(int argc, char** argv) {
     Server::LocalBackendOptions options;
     options.DataFolder = DefaultDataFolder();
     bool customKeys = false;
-    try {
-        for (int i = 2; i < argc; ++i) {
-            std::string_view option = argv[i];
-            auto value = [&]() -> std::string {
-                if (i + 1 >= argc) {
-                    throw std::invalid_argument(std::string(option) + " expects a value");
-                }
-                return argv[++i];
-            };
-            if (option == "--port") {
-                options.Port = static_cast<int>(Number(option, value()));
-            } else if (option == "--data") {
-                options.DataFolder = value();
-            } else if (option == "--domain") {
-                options.Domain = value();
-            } else if (ReadPuzzleOption(option, value, options)) {
-            } else if (option == "--client-id") {
-                options.ClientId = value();
-            } else if (option == "--clock") {
-                std::string text = value();
-                options.ClockStart = Server::GameCalendar::ParseDateTime(text);
-                if (!options.ClockStart) {
-                    throw std::invalid_argument(
-                        "--clock expects an ISO-8601 date-time such as 2024-03-10T04:59:59Z");
-                }
-            } else if (option == "--admin") {
-                options.Admin = true;
-            } else if (option == "--dev-key") {
-                if (!customKeys) {
-                    options.DeveloperKeys.clear();
-                    customKeys = true;
-                }
-                options.DeveloperKeys.insert(value());
-            } else if (option == "--token-lifetime") {
-                options.TokenLifetime = std::chrono::seconds(Number(option, value()));
-            } else if (option == "--identity-token-lifetime") {
-                options.IdentityTokenLifetime = std::chrono::seconds(Number(option, value()));
-            } else if (option == "--threads") {
-                options.Threads = static_cast<int>(Number(option, value()));
-            } else if (option == "--help" || option == "-h") {
-                std::cout << Usage;
-                return 0;
-            } else {
-                throw std::invalid_argument("unknown option " + std::string(option));
+    auto stop = ReadOptions(argc, argv, [&](std::string_view option, const OptionValue& value) {
+        if (option == "--port") {
+            options.Port = static_cast<int>(Number(option, value()));
+        } else if (option == "--data") {
+            options.DataFolder = value();
+        } else if (option == "--domain") {
+            options.Domain = value();
+        } else if (option == "--client-id") {
+            options.ClientId = value();
+        } else if (option == "--clock") {
+            std::string text = value();
+            options.ClockStart = Server::GameCalendar::ParseDateTime(text);
+            if (!options.ClockStart) {
+                throw std::invalid_argument(
+                    "--clock expects an ISO-8601 date-time such as 2024-03-10T04:59:59Z");
             }
+        } else if (option == "--admin") {
+            options.Admin = true;
+        } else if (option == "--dev-key") {
+            if (!customKeys) {
+                options.DeveloperKeys.clear();
+                customKeys = true;
+            }
+            options.DeveloperKeys.insert(value());
+        } else if (option == "--token-lifetime") {
+            options.TokenLifetime = std::chrono::seconds(Number(option, value()));
+        } else if (option == "--identity-token-lifetime") {
+            options.IdentityTokenLifetime = std::chrono::seconds(Number(option, value()));
+        } else if (option == "--threads") {
+            options.Threads = static_cast<int>(Number(option, value()));
+        } else {
+            return ReadPuzzleOption(option, value, options);
         }
-    } catch (const std::exception& error) {
-        std::cerr << "tessary-server: " << error.what() << "\n" << Usage;
-        return 2;
+        return true;
+    });
+    if (stop) {
+        return *stop;
     }
 
     // Request threads inherit this mask, so SIGINT and SIGTERM reach only the sigwait below.

@@ -18,6 +18,7 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Runtime/UIHost.h"
 #include "Plugins/TavikHaptic/Haptic.h"
+#include "Sdk/Consent/ConsentManager.h"
 
 namespace Code::UI {
 
@@ -205,6 +206,8 @@ Engine::Task<void> UIManager::ShowMainMenu() { return ShowModal("MainModal"); }
 Engine::Task<void> UIManager::ShowHints() { return ShowModal("HintModal"); }
 
 void UIManager::SetDarkMode(bool darkMode) {
+    // The consent dialogs lie outside the game's root; they take the same look.
+    Sdk::Consent::ConsentManager::SetAppearance(darkMode ? Sdk::Consent::Appearance::Dark : Sdk::Consent::Appearance::Light);
     if (!_root)
         return;
     if (darkMode)

@@ -96,6 +96,14 @@ std::vector<std::string> Configuration::GetStringList(const std::string& key) {
     return out;
 }
 
+std::optional<std::string> Configuration::FindJson(const std::string& key) {
+    EnsureLoaded();
+    auto* node = Find(key);
+    if (!node)
+        return std::nullopt;
+    return node->dump();
+}
+
 std::string Configuration::ConfigDirectory() {
     if (const char* dir = std::getenv("TESSARY_CONFIG_DIR"); dir && *dir)
         return dir;

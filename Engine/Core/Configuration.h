@@ -21,6 +21,8 @@ public:
     static std::string GetString(const std::string& key);
     static std::optional<std::string> FindString(const std::string& key);
     static std::vector<std::string> GetStringList(const std::string& key);
+    // Any value at a dotted key as JSON text (lists and objects of settings that their reader parses).
+    static std::optional<std::string> FindJson(const std::string& key);
 
     static std::string ConfigDirectory(); // $TESSARY_CONFIG_DIR, else the build's folder
     static std::string AssetsDirectory(); // $TESSARY_ASSETS_DIR, else the source tree's Assets/

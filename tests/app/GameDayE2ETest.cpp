@@ -133,6 +133,11 @@ protected:
     // The first start: terms, consent, then the main screen.
     void FirstStart(Game& game, const std::string& clock) {
         game.Do("clock " + clock);
+        game.Wait("ConfirmButton", 30);
+        EXPECT_FALSE(game.Shows("KeyboardCenter")) << "the game before the terms";
+        game.Tap("ConfirmButton");
+        game.Wait("ConsentAcceptAllButton", 30);
+        game.Tap("ConsentAcceptAllButton");
         game.Wait("KeyboardCenter", 60);
         game.Do("advance 0.5");
     }

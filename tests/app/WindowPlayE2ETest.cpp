@@ -4,6 +4,7 @@
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "tests/support/DriverSession.h"
 #include "tests/support/Process.h"
+#include "tests/support/SeedData.h"
 #include "tests/support/TestRuntime.h"
 
 #include <chrono>
@@ -32,6 +33,7 @@ protected:
                     {"OuterLetters", {"t", "p", "n", "l", "e", "c"}},
                     {"ValidWords", {"plan", "plant", "planet", "placent"}}}
                    .dump();
+        Tests::SeedPrivacyAnswers(Data());
     }
     ~WindowPlayE2ETest() override { std::filesystem::remove_all(dir); }
     std::string Data() const { return dir + "/data"; }

@@ -8,6 +8,7 @@
 #include "Code/Util/JsonHelper.h"
 #include "Engine/Core/Files.h"
 #include "tests/data/DataTest.h"
+#include "tests/support/SeedData.h"
 
 #include <atomic>
 #include <csignal>
@@ -281,6 +282,7 @@ TEST_F(PuzzleServiceTest, CacheFilesAreReplacedWholeOrNotAtAll) {
 }
 
 TEST_F(PuzzleServiceTest, WholeGameBootsAgainstTheBackendWithoutErrors) {
+    Tests::SeedPrivacyAnswers(rt.DataPath());
     bool completed = false;
     auto c = Code::Game::GameManager::InitCompleted.Add([&] { completed = true; });
     rt.Scene().CreateGameObject("GameManager").AddComponent<Code::Game::GameManager>();

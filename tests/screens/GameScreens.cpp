@@ -9,6 +9,7 @@
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Files.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
+#include "tests/support/SeedData.h"
 
 #include <filesystem>
 
@@ -66,6 +67,7 @@ void GameScreens::Boot(const Puzzle& today, const Words& found, bool keepGreetin
 }
 
 void GameScreens::Boot(bool keepGreeting) {
+    SeedPrivacyAnswers(rt.DataPath()); // the first start's terms and consent are behind the player
     bool completed = false;
     auto token = Code::Game::GameManager::InitCompleted.Add([&] { completed = true; });
     App::BuildGameScene(rt.Scene(), {document, assets});

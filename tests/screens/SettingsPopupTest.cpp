@@ -57,6 +57,12 @@ TEST_F(SettingsPopupTest, PrivacySettingsCoverTheAppForThreeSecondsOncePerTap) {
     Advance(0.2);
     EXPECT_EQ(Manager().RequestedLoadingCount(), 0);
     Settle();
+    size_t dialogs = 0; // the detailed consent settings, above the game: once for two taps
+    for (auto* b : document.Root().QueryAll<Engine::UI::VisualElement>("ConsentCloseButton"))
+        dialogs += b->IsDisplayed() ? 1 : 0;
+    EXPECT_EQ(dialogs, 1u);
+    Tap("ConsentCloseButton");
+    Settle();
     Tap("PrivacyButton"); // after the overlay has gone the button works again
     EXPECT_EQ(Manager().RequestedLoadingCount(), 1);
 }

@@ -4,13 +4,59 @@
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/Services/PuzzleStorage/Library/Puzzle.h"
 #include "Code/Util/JsonHelper.h"
+#include "Code/Services/ToSPP/TermsService.h"
+#include "Engine/Core/Configuration.h"
 #include "Engine/Core/Files.h"
+#include "Engine/Core/PlayerPrefs.h"
+#include "Sdk/Consent/ConsentStore.h"
 
 #include <chrono>
+#include <nlohmann/json.hpp>
+#include <set>
 
 namespace Tests {
 
-std::string SeedTodaysPuzzle(const std::string& dataPath, Engine::UtcTime utc) {
+namespace {
+void AddTemplateIds(const std::string& consentSection, std::set<std::string>& ids) {
+    auto consent = nlohmann::json::parse(consentSection);
+    if (consent.is_object() && consent.contains("services") && consent["services"].is_array())
+        for (auto& service : consent["services"])
+            if (service.is_object() && service.contains("templateId") && service["templateId"].is_string())
+                ids.insert(service["templateId"].get<std::string>());
+}
+} // namespace
+
+void SeedPrivacyAnswers(const std::string& dataPath) {
+    std::set<std::string> ids;
+    if (Engine::Configuration::IsLoaded())
+        if (auto section = Engine::Configuration::FindJson("consent"))
+            AddTemplateIds(*section, ids);
+    for (const char* profile : {"production", "local"}) {
+        auto path = Engine::Configuration::ConfigDirectory() + "/" + profile + ".json";
+        if (Engine::Files::Exists(path))
+            if (auto j = nlohmann::json::parse(Engine::Files::ReadAllText(path)); j.contains("consent"))
+                AddTemplateIds(j["consent"].dump(), ids);
+    }
+    Sdk::Consent::StoredAnswers answers;
+    for (auto& id : ids)
+        answers.Services[id] = true;
+    answers.OptedOut = false;
+    Sdk::Consent::ConsentStore(dataPath + "/consent").Save(answers);
+
+    const std::string prefsPath = dataPath + "/prefs.json";
+    auto prefs = Engine::Files::Exists(prefsPath) ? nlohmann::json::parse(Engine::Files::ReadAllText(prefsPath))
+                                                  : nlohmann::json::object();
+    prefs[Code::Services::ToSPP::TermsService::VersionKey] = Code::Services::ToSPP::TermsService::Version;
+    Engine::Files::CreateDirectory(dataPath);
+    Engine::Files::WriteAllText(prefsPath, prefs.dump());
+    // The running process may have read its preferences (of this folder) already; every change is
+    // written through, so reading again loses nothing.
+    Engine::PlayerPrefs::Reload();
+}
+
+std::string SeedTodaysPuzzle(const std::string& dataPath, Engine::UtcTime utc, FirstStart firstStart) {
+    if (firstStart == FirstStart::Done)
+        SeedPrivacyAnswers(dataPath);
     using Code::Services::PuzzleSelection::PuzzleSelectionService;
     std::string first;
     for (auto when : {utc, utc + std::chrono::minutes(2)}) {

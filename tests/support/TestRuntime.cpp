@@ -4,9 +4,11 @@
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Files.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
+#include "Sdk/Consent/ConsentManager.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace Tests {
@@ -18,13 +20,27 @@ std::string MakeTempDir(const std::string& prefix) {
     return pattern;
 }
 
+namespace {
+std::string WithPrivacySettings(const std::string& profileJson) {
+    auto profile = nlohmann::json::parse(profileJson, nullptr, false);
+    if (!profile.is_object())
+        return profileJson; // a test of a broken profile
+    const auto privacy = nlohmann::json::parse(TestRuntime::PrivacyJson);
+    for (auto& [key, value] : privacy.items())
+        if (!profile.contains(key))
+            profile[key] = value;
+    return profile.dump();
+}
+} // namespace
+
 TestRuntime::TestRuntime(const std::string& profileJson, Engine::UtcTime start)
     : _dataPath(MakeTempDir("tessary-test")), _log(std::make_shared<Engine::CaptureLogSink>()) {
-    Engine::Configuration::LoadFromText("test", profileJson);
+    Engine::Configuration::LoadFromText("test", WithPrivacySettings(profileJson));
     Engine::Debug::AddSink(_log);
     Plugins::Desktop::DesktopPlugins::Register();
     Plugins::Desktop::DesktopPlugins::ClearRecords();
     Code::Services::Boot::Reset();
+    Sdk::Consent::ConsentManager::Reset();
     Engine::HeadlessRuntime::Options options;
     options.DataPath = _dataPath;
     options.StartUtc = start;
@@ -33,6 +49,7 @@ TestRuntime::TestRuntime(const std::string& profileJson, Engine::UtcTime start)
 
 TestRuntime::~TestRuntime() {
     Code::Services::Boot::Reset();
+    Sdk::Consent::ConsentManager::Reset();
     _runtime.reset();
     Engine::Debug::RemoveSink(_log);
     Engine::Files::DeleteDirectory(_dataPath);

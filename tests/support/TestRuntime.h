@@ -13,6 +13,12 @@ class TestRuntime {
 public:
     static constexpr const char* DefaultProfileJson =
         R"({"environment":"test","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"},"share":{"link":"https://tessary.test/get"}})";
+    // Added to every profile that has none of its own: the legal pages and the consent services.
+    static constexpr const char* PrivacyJson =
+        R"({"privacy":{"termsUrl":"https://tessary.test/terms/","privacyUrl":"https://tessary.test/privacy/"},)"
+        R"("consent":{"services":[)"
+        R"({"templateId":"hK3mP9-xA","name":"Player sign-in","purpose":"Signs you in without an account."},)"
+        R"({"templateId":"Rt_7wQ2nB","name":"Install attribution","purpose":"Tells which ads brought you."}]}})";
 
     explicit TestRuntime(const std::string& profileJson = DefaultProfileJson,
                          Engine::UtcTime start = std::chrono::system_clock::now());

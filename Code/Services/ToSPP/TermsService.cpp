@@ -1,16 +1,46 @@
 #include "Code/Services/ToSPP/TermsService.h"
 
 #include "Engine/Core/Configuration.h"
+#include "Engine/Core/Error.h"
+#include "Engine/Core/PlayerPrefs.h"
+#include "Engine/Core/Scheduler.h"
 
 namespace Code::Services::ToSPP {
+
+using Engine::PlayerPrefs;
 
 TermsService::TermsService() : _dependsOn(std::nullopt) {}
 
 std::string TermsService::TermsURL() { return Engine::Configuration::GetString("privacy.termsUrl"); }
 std::string TermsService::PrivacyURL() { return Engine::Configuration::GetString("privacy.privacyUrl"); }
 
+bool TermsService::NeedToShow() const { return PlayerPrefs::GetInt(VersionKey, 0) < Version; }
+
 Engine::Task<void> TermsService::InitializeService() {
-    return Engine::Task<void>::CompletedTask();
+    if (NeedToShow()) {
+        ReportProgress(0.5f, "surfacing legal terms.");
+        try {
+            NeedsTermsAcceptance.Invoke();
+        } catch (const std::exception& e) {
+            ReportError(std::make_exception_ptr(
+                Engine::Error("error invoking terms acceptance: " + Engine::DescribeError(e))));
+        }
+        while (NeedToShow())
+            co_await Engine::NextFrame();
+    }
+    ReportProgress(1, "legal terms completed.");
+}
+
+void TermsService::AcceptTerms() {
+    // Stored first: a failing listener below does not undo the acceptance.
+    PlayerPrefs::SetInt(VersionKey, Version);
+    ReportProgress(0.75f, "terms accepted.");
+    try {
+        TermsAccepted.Invoke();
+    } catch (const std::exception& e) {
+        ReportError(std::make_exception_ptr(
+            Engine::Error("error invoking terms accepted event: " + Engine::DescribeError(e))));
+    }
 }
 
 } // namespace Code::Services::ToSPP

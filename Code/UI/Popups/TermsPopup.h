@@ -1,0 +1,38 @@
+#pragma once
+// TermsPopup: asks the player to accept the terms of service and the privacy policy while the boot
+// waits for it. No close button, and a tap on its background does nothing: only the confirm button
+// closes it (once the acceptance is stored). The terms and privacy labels open their pages.
+#include "Code/UI/Library/Popups/PopupBase.h"
+#include "Engine/UI/Elements/Button.h"
+#include "Engine/UI/Elements/Label.h"
+#include "Engine/UI/Elements/Manipulator.h"
+
+namespace Code::UI::Popups {
+
+class TermsPopup : public Library::Popups::PopupBase {
+public:
+    static constexpr const char* ConfirmButton = "ConfirmButton";
+    static constexpr const char* TermsLabel = "TermsLabel";
+    static constexpr const char* PrivacyLabel = "PrivacyLabel";
+    static constexpr const char* LastUpdatedLabel = "LastUpdatedLabel";
+
+    TermsPopup();
+
+protected:
+    void OnAdded() override;
+    void OnRemoved() override;
+    // TermsAccepted is process-wide: a popup destroyed while drawn must not be called on it.
+    void OnDestroy() override;
+
+private:
+    void OnClicked();
+    void Close();
+
+    Engine::UI::ElementRef<Engine::UI::Button> _confirmButton;
+    Engine::UI::ElementRef<Engine::UI::Label> _termsLabel, _privacyLabel, _lastUpdatedLabel;
+    Engine::UI::Clickable _termsClickable, _privacyClickable;
+    Engine::ListenerToken _confirmToken = 0;
+    Engine::ListenerToken _acceptedToken = 0;
+};
+
+} // namespace Code::UI::Popups
