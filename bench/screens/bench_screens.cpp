@@ -39,10 +39,12 @@ std::vector<std::string> ManyWords() {
 
 class Game {
 public:
-    explicit Game(bool paint) : _paint(paint), _dir((std::filesystem::temp_directory_path() / "tessary-bench-screens").string()) {
+    explicit Game(bool paint)
+        : _paint(paint), _dir((std::filesystem::temp_directory_path() / "tessary-bench-screens").string()) {
         Engine::Files::DeleteDirectory(_dir);
         Engine::Configuration::LoadFromText(
-            "bench", R"({"environment":"bench","backend":{"domain":"tessary.invalid"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})");
+            "bench",
+            R"({"environment":"bench","backend":{"domain":"tessary.invalid"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})");
         Plugins::Desktop::DesktopPlugins::Register();
         Code::Services::Boot::Reset();
         Engine::HeadlessRuntime::Options options;
@@ -50,8 +52,10 @@ public:
         _runtime = std::make_unique<Engine::HeadlessRuntime>(options);
         Seed();
         _document = std::make_unique<Engine::UI::UIDocument>();
-        _assets = std::make_unique<Engine::UI::UIAssets>(std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI");
-        _canvas = std::make_unique<Engine::UI::OffscreenCanvas>(_document->ViewportSize(), 2.0f, _document->Fonts());
+        _assets = std::make_unique<Engine::UI::UIAssets>(
+            std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI");
+        _canvas = std::make_unique<Engine::UI::OffscreenCanvas>(_document->ViewportSize(), 2.0f,
+                                                                _document->Fonts());
         _runtime->AddFrameHook([this](float dt) {
             _document->Update(dt);
             if (_paint && _document->NeedsRepaint())
@@ -80,13 +84,16 @@ public:
 private:
     void Seed() {
         using Code::Util::JsonHelper;
-        const auto day = Code::Services::PuzzleSelection::PuzzleSelectionService::GameDay(Engine::Time::UtcNow());
+        const auto day =
+            Code::Services::PuzzleSelection::PuzzleSelectionService::GameDay(Engine::Time::UtcNow());
         _words = ManyWords();
-        Code::Services::PuzzleStorage::Library::Puzzle puzzle{"bench", "a", std::vector<std::string>{"b", "c", "d", "e", "f", "g"}, _words};
+        Code::Services::PuzzleStorage::Library::Puzzle puzzle{
+            "bench", "a", std::vector<std::string>{"b", "c", "d", "e", "f", "g"}, _words};
         Engine::Files::CreateDirectory(_dir + "/selection-cache");
         Engine::Files::CreateDirectory(_dir + "/puzzle-cache");
-        Engine::Files::WriteAllText(_dir + "/selection-cache/" + day + ".json",
-                                    JsonHelper::ToJson(Code::Services::PuzzleSelection::Library::Selection{day, "bench"}));
+        Engine::Files::WriteAllText(
+            _dir + "/selection-cache/" + day + ".json",
+            JsonHelper::ToJson(Code::Services::PuzzleSelection::Library::Selection{day, "bench"}));
         Engine::Files::WriteAllText(_dir + "/puzzle-cache/bench.json", JsonHelper::ToJson(puzzle));
     }
 

@@ -1,7 +1,6 @@
 // The reference for the game's idle CPU: an SDL window of the game's size that does nothing but poll
 // its events at the game's frame rate, until it is told to stop (SIGTERM) or its seconds are up.
 #include <SDL.h>
-
 #include <csignal>
 #include <cstdlib>
 
@@ -14,7 +13,8 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
-    SDL_Window* window = SDL_CreateWindow("idle reference", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 390, 844, 0);
+    SDL_Window* window =
+        SDL_CreateWindow("idle reference", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 390, 844, 0);
     if (!window)
         return 1;
     const Uint32 end = SDL_GetTicks() + static_cast<Uint32>(seconds) * 1000;

@@ -19,7 +19,8 @@ using Words = std::vector<std::string>;
 namespace {
 
 std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 
@@ -73,7 +74,9 @@ public:
     bool Shows(const std::string& name) { return !Element(name).Name.empty(); }
     std::string Text(const std::string& name) { return Element(name).Text; }
     void Tap(const std::string& name) { Do("tap " + name); }
-    void Wait(const std::string& name, int seconds = 10) { Do("wait " + name + " " + std::to_string(seconds)); }
+    void Wait(const std::string& name, int seconds = 10) {
+        Do("wait " + name + " " + std::to_string(seconds));
+    }
     // Types word on the honeycomb, enters it and returns what the message line says ("" if nothing).
     std::string Submit(const std::string& word) {
         Do("type " + word);
@@ -113,17 +116,21 @@ protected:
         std::filesystem::create_directories(Data() + "/selection-cache");
         std::filesystem::create_directories(Data() + "/puzzle-cache");
         auto seed = [&](const std::string& date, const std::string& id, json puzzle) {
-            std::ofstream(Data() + "/selection-cache/" + date + ".json") << json{{"Date", date}, {"PuzzleId", id}}.dump();
+            std::ofstream(Data() + "/selection-cache/" + date + ".json")
+                << json{{"Date", date}, {"PuzzleId", id}}.dump();
             puzzle["Id"] = id;
             std::ofstream(Data() + "/puzzle-cache/" + id + ".json") << puzzle.dump();
         };
         seed("2024-03-01", "day1",
              {{"CenterLetter", "a"},
               {"OuterLetters", {"t", "p", "n", "l", "e", "c"}},
-              {"ValidWords", {"plan", "clap", "pant", "tape", "lane", "plant", "planet", "capelet", "tentacle",
-                              "appellant", "placent", "placenta"}}});
+              {"ValidWords",
+               {"plan", "clap", "pant", "tape", "lane", "plant", "planet", "capelet", "tentacle", "appellant",
+                "placent", "placenta"}}});
         seed("2024-03-02", "day2",
-             {{"CenterLetter", "o"}, {"OuterLetters", {"r", "m", "s", "d", "u", "w"}}, {"ValidWords", {"word", "sword"}}});
+             {{"CenterLetter", "o"},
+              {"OuterLetters", {"r", "m", "s", "d", "u", "w"}},
+              {"ValidWords", {"word", "sword"}}});
     }
     ~GameDayE2ETest() override { std::filesystem::remove_all(dir); }
 
@@ -159,7 +166,8 @@ TEST_F(GameDayE2ETest, PlaysAWholeDayRestartsAndMeetsTheNextDay) {
         const auto some = day.Valid.front();
         EXPECT_EQ(game.Submit(some.substr(0, 3)), "Word should be longer than 3 letters.");
         const std::string noCentre(4, day.Outer[0][0]);
-        EXPECT_EQ(game.Submit(noCentre), "Word should contain the letter in the center: " + Upper(day.Center));
+        EXPECT_EQ(game.Submit(noCentre),
+                  "Word should contain the letter in the center: " + Upper(day.Center));
         std::string unlisted = day.Center + day.Outer[0] + day.Outer[1] + day.Outer[2] + day.Outer[3];
         while (std::find(day.Valid.begin(), day.Valid.end(), unlisted) != day.Valid.end())
             unlisted += day.Outer[4];
@@ -174,7 +182,9 @@ TEST_F(GameDayE2ETest, PlaysAWholeDayRestartsAndMeetsTheNextDay) {
             game.Do("advance 1.2"); // the bar's fill and a rank change's two beats
         };
         const auto notPangram = [&](size_t min, size_t max) {
-            return day.First([&](const std::string& w) { return w.size() >= min && w.size() <= max && !day.IsPangram(w); });
+            return day.First([&](const std::string& w) {
+                return w.size() >= min && w.size() <= max && !day.IsPangram(w);
+            });
         };
         find(notPangram(4, 4), "");
         const auto firstTitle = game.RankTitle();
@@ -203,7 +213,8 @@ TEST_F(GameDayE2ETest, PlaysAWholeDayRestartsAndMeetsTheNextDay) {
         const auto shareLines = game.LogLines();
         for (const auto& l : shareLines)
             shared |= l.rfind("share: I have achieved the title " + game.RankTitle() + " (", 0) == 0 &&
-                      l.find("%) on Tessary on 2024-03-01 puzzle. Can you beat me? Download now! ") != std::string::npos;
+                      l.find("%) on Tessary on 2024-03-01 puzzle. Can you beat me? Download now! ") !=
+                          std::string::npos;
         EXPECT_TRUE(shared) << ::testing::PrintToString(shareLines);
         EXPECT_EQ(game.Text("MessageLabel"), "Copied to the clipboard!");
 
@@ -257,8 +268,8 @@ TEST_F(GameDayE2ETest, PlaysAWholeDayRestartsAndMeetsTheNextDay) {
         std::string outer;
         for (const auto& l : day.Outer)
             outer += (outer.empty() ? "" : ", ") + Upper(l);
-        EXPECT_EQ(game.Text("PuzzleDescriptionLabel"),
-                  "Yesterday's puzzle had " + Upper(day.Center) + " in the center and " + outer + " available.");
+        EXPECT_EQ(game.Text("PuzzleDescriptionLabel"), "Yesterday's puzzle had " + Upper(day.Center) +
+                                                           " in the center and " + outer + " available.");
         EXPECT_EQ(game.Text("FoundWordCountLabel"),
                   "You found " + total + " words out of " + total + " possible.");
         auto list = game.Element("ValidWordsContainer");

@@ -22,17 +22,18 @@ class WindowPlayE2ETest : public ::testing::Test {
 protected:
     WindowPlayE2ETest() : dir(Tests::MakeTempDir("tessary-window-play")) {
         // Today's puzzle on the device, for whatever day the clock says.
-        const auto day =
-            Code::Services::PuzzleSelection::PuzzleSelectionService::GameDay(std::chrono::system_clock::now());
+        const auto day = Code::Services::PuzzleSelection::PuzzleSelectionService::GameDay(
+            std::chrono::system_clock::now());
         std::filesystem::create_directories(Data() + "/selection-cache");
         std::filesystem::create_directories(Data() + "/puzzle-cache");
-        std::ofstream(Data() + "/selection-cache/" + day + ".json") << json{{"Date", day}, {"PuzzleId", "win"}}.dump();
-        std::ofstream(Data() + "/puzzle-cache/win.json")
-            << json{{"Id", "win"},
-                    {"CenterLetter", "a"},
-                    {"OuterLetters", {"t", "p", "n", "l", "e", "c"}},
-                    {"ValidWords", {"plan", "plant", "planet", "placent"}}}
-                   .dump();
+        std::ofstream(Data() + "/selection-cache/" + day + ".json")
+            << json{{"Date", day}, {"PuzzleId", "win"}}.dump();
+        std::ofstream(Data() + "/puzzle-cache/win.json") << json{
+            {"Id", "win"},
+            {"CenterLetter", "a"},
+            {"OuterLetters", {"t", "p", "n", "l", "e", "c"}},
+            {"ValidWords",
+             {"plan", "plant", "planet", "placent"}}}.dump();
         Tests::SeedPrivacyAnswers(Data());
     }
     ~WindowPlayE2ETest() override { std::filesystem::remove_all(dir); }
@@ -57,12 +58,14 @@ TEST_F(WindowPlayE2ETest, AWordTypedAndAWordClickedAreBothAccepted) {
         ASSERT_TRUE(driver.Send("wait KeyboardCenter 30").value("ok", false));
         driver.Send("advance 0.5");
         auto tree = driver.Send("dump")["tree"];
-        for (const char* name : {"KeyboardCenter", "KeyboardOuter1Label", "KeyboardOuter2Label", "KeyboardOuter3Label",
-                                 "KeyboardOuter4Label", "KeyboardOuter5Label", "KeyboardOuter6Label", "EnterButton"}) {
+        for (const char* name :
+             {"KeyboardCenter", "KeyboardOuter1Label", "KeyboardOuter2Label", "KeyboardOuter3Label",
+              "KeyboardOuter4Label", "KeyboardOuter5Label", "KeyboardOuter6Label", "EnterButton"}) {
             auto found = Tests::FindInDump(tree, name);
             ASSERT_FALSE(found.empty()) << name;
             const auto& e = found.back();
-            spots[std::string(name) == "EnterButton" ? name : e.Text] = {e.X + e.Width / 2, e.Y + e.Height / 2};
+            spots[std::string(name) == "EnterButton" ? name : e.Text] = {e.X + e.Width / 2,
+                                                                         e.Y + e.Height / 2};
         }
         EXPECT_EQ(driver.Quit(), 0);
     }
@@ -101,8 +104,8 @@ sleep 0.5
 kill "$game"
 wait "$game"
 )SH";
-    auto run = Tests::RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 600x900x24' bash " + script +
-                                 " 2>&1");
+    auto run = Tests::RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 600x900x24' bash " +
+                                 script + " 2>&1");
     std::ifstream savedFile(Data() + "/found-words/win.json");
     ASSERT_TRUE(savedFile) << "nothing was found: " << run.Output;
     auto saved = json::parse(savedFile).get<std::vector<std::string>>();

@@ -19,13 +19,14 @@ using Engine::UI::VisualElement;
 
 Puzzle FortyPointPuzzle(const std::string& id) {
     return Puzzle{id, "a", Words{"t", "p", "n", "l", "e", "c"},
-                  Words{"plan", "clap", "pant", "tape", "lane", "neat", "pale", "tale", "lean", "peal", "plant",
-                        "plane", "planet", "placent"}};
+                  Words{"plan", "clap", "pant", "tape", "lane", "neat", "pale", "tale", "lean", "peal",
+                        "plant", "plane", "planet", "placent"}};
 }
 
 Puzzle PraisePuzzle(const std::string& id) {
-    return Puzzle{id, "a", Words{"t", "p", "n", "l", "e", "c"},
-                  Words{"plan", "plant", "planet", "capelet", "tentacle", "appellant", "placent", "placenta"}};
+    return Puzzle{
+        id, "a", Words{"t", "p", "n", "l", "e", "c"},
+        Words{"plan", "plant", "planet", "capelet", "tentacle", "appellant", "placent", "placenta"}};
 }
 
 std::string GameScreens::Profile(const std::string& environment) {
@@ -48,9 +49,11 @@ void GameScreens::SeedDay(const std::string& day, const Puzzle& puzzle, const Wo
     using Code::Util::JsonHelper;
     Engine::Files::CreateDirectory(rt.DataPath() + "/selection-cache");
     Engine::Files::CreateDirectory(rt.DataPath() + "/puzzle-cache");
-    Engine::Files::WriteAllText(rt.DataPath() + "/selection-cache/" + day + ".json",
-                                JsonHelper::ToJson(Code::Services::PuzzleSelection::Library::Selection{day, puzzle.Id}));
-    Engine::Files::WriteAllText(rt.DataPath() + "/puzzle-cache/" + *puzzle.Id + ".json", JsonHelper::ToJson(puzzle));
+    Engine::Files::WriteAllText(
+        rt.DataPath() + "/selection-cache/" + day + ".json",
+        JsonHelper::ToJson(Code::Services::PuzzleSelection::Library::Selection{day, puzzle.Id}));
+    Engine::Files::WriteAllText(rt.DataPath() + "/puzzle-cache/" + *puzzle.Id + ".json",
+                                JsonHelper::ToJson(puzzle));
     if (!found.empty())
         SeedFound(*puzzle.Id, found);
 }
@@ -187,6 +190,8 @@ std::vector<std::string> GameScreens::Shares() {
     return out;
 }
 
-size_t GameScreens::HapticCount() const { return Plugins::Desktop::DesktopPlugins::HapticFeedbacks().size(); }
+size_t GameScreens::HapticCount() const {
+    return Plugins::Desktop::DesktopPlugins::HapticFeedbacks().size();
+}
 
 } // namespace Tests::Screens

@@ -39,12 +39,13 @@ TEST_P(KeySequenceTest, TypesWhatTheKeysShow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, KeySequenceTest,
-    ::testing::Values(Keys{"LettersOfThePuzzle", {{"p"}, {"l"}, {"a"}, {"n"}}, "PLAN"},
-                      Keys{"OtherLettersDoNothing", {{"p"}, {"z"}, {"q"}, {"a"}}, "PA"},
-                      Keys{"BackspaceErases", {{"p"}, {"l"}, {"Backspace"}}, "P"},
-                      Keys{"HeldBackspaceGoesOn", {{"p"}, {"l"}, {"a"}, {"Backspace"}, {"Backspace", true}}, "P"},
-                      Keys{"HeldLetterTypesOnce", {{"p"}, {"p", true}, {"p", true}}, "P"},
-                      Keys{"OtherKeysDoNothing", {{"p"}, {"Tab"}, {"F1"}, {"Escape"}}, "P"}),
+    ::testing::Values(
+        Keys{"LettersOfThePuzzle", {{"p"}, {"l"}, {"a"}, {"n"}}, "PLAN"},
+        Keys{"OtherLettersDoNothing", {{"p"}, {"z"}, {"q"}, {"a"}}, "PA"},
+        Keys{"BackspaceErases", {{"p"}, {"l"}, {"Backspace"}}, "P"},
+        Keys{"HeldBackspaceGoesOn", {{"p"}, {"l"}, {"a"}, {"Backspace"}, {"Backspace", true}}, "P"},
+        Keys{"HeldLetterTypesOnce", {{"p"}, {"p", true}, {"p", true}}, "P"},
+        Keys{"OtherKeysDoNothing", {{"p"}, {"Tab"}, {"F1"}, {"Escape"}}, "P"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(KeyboardTest, EnterSubmitsAndTheKeyLooksPressedForAMoment) {
@@ -93,9 +94,9 @@ TEST_F(KeyboardTest, EscapeClosesTheTopClosablePopupAndTheHints) {
 TEST_F(KeyboardTest, ShareOnTheDesktopLandsOnTheClipboard) {
     Boot(FortyPointPuzzle(), {"plan"});
     Tap("ShareButton");
-    EXPECT_EQ(Engine::Application::ClipboardText(),
-              "I have achieved the title Dynamic (2%) on Tessary on 2024-03-01 puzzle. Can you beat me? Download now! "
-              "https://tessary.test/get");
+    EXPECT_EQ(Engine::Application::ClipboardText(), "I have achieved the title Dynamic (2%) on Tessary on "
+                                                    "2024-03-01 puzzle. Can you beat me? Download now! "
+                                                    "https://tessary.test/get");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The main screen played through its keys: typing, the enter button's look, submissions and their
 // messages, the shuffle, the found list, the rank bar and sharing.
-#include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/UI/Modals/MenuModal.h"
+
+#include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/UI/Modals/TitleLadder.h"
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/PlayerPrefs.h"
@@ -124,13 +125,13 @@ TEST_P(RejectionTest, KeepsTheLettersAndShowsTheMessageForThreeSeconds) {
     EXPECT_TRUE(HasClass("MessageLabel", "error")); // the look stays until the next message
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, RejectionTest,
-                         ::testing::Values(Rejection{"TooShort", "pla", "Word should be longer than 3 letters."},
-                                           Rejection{"NoCentre", "pelt",
-                                                     "Word should contain the letter in the center: A"},
-                                           Rejection{"NotListed", "lanc", "Word does not exist in dictionary: lanc"},
-                                           Rejection{"FoundTwice", "plan", "Already found."}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Words, RejectionTest,
+    ::testing::Values(Rejection{"TooShort", "pla", "Word should be longer than 3 letters."},
+                      Rejection{"NoCentre", "pelt", "Word should contain the letter in the center: A"},
+                      Rejection{"NotListed", "lanc", "Word does not exist in dictionary: lanc"},
+                      Rejection{"FoundTwice", "plan", "Already found."}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MenuModalTest, SecondRejectionWithinThreeSecondsHidesThreeSecondsAfterIt) {
     Boot(FortyPointPuzzle());
@@ -271,8 +272,9 @@ TEST_F(MenuModalTest, RefreshListsTheFoundWordsInOrderWithTheirPoints) {
 TEST_F(MenuModalTest, ShareSendsTitlePercentageAndDateWithTheLinkAndSaysItWasCopied) {
     Boot(FortyPointPuzzle(), {"plan", "clap", "pant", "tape", "lane"}); // 0.125
     Tap("ShareButton");
-    EXPECT_EQ(Shares(), Words{"I have achieved the title Zestful (12%) on Tessary on 2024-03-01 puzzle. Can you beat "
-                              "me? Download now! |https://tessary.test/get"});
+    EXPECT_EQ(Shares(),
+              Words{"I have achieved the title Zestful (12%) on Tessary on 2024-03-01 puzzle. Can you beat "
+                    "me? Download now! |https://tessary.test/get"});
     EXPECT_EQ(TextOf("MessageLabel"), MenuModal::ClipboardMessage);
     EXPECT_TRUE(HasClass("MessageLabel", "visible"));
 }
@@ -319,13 +321,16 @@ TEST_P(TitleLadderTest, TitleLevelAndPlaceInTheBand) {
     EXPECT_NEAR(TitleLadder::GetNormalizedProgress(r.Progress) * 100, r.BarValue, 0.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rungs, TitleLadderTest,
-    ::testing::Values(Rung{"Nothing", 0.0f, "Newbie", 0, 0}, Rung{"NewbieTop", 0.02f, "Newbie", 0, 100},
-                      Rung{"JustAboveNewbie", 0.020001f, "Dynamic", 1, 0}, Rung{"RadiantTop", 0.1f, "Radiant", 2, 100},
-                      Rung{"HalfZestful", 0.125f, "Zestful", 3, 50}, Rung{"AlmostAll", 0.995f, "Heroic", 11, 97.3f},
-                      Rung{"HeroicTop", 0.999f, "Heroic", 11, 100}, Rung{"All", 1.0f, "Completionist", 12, 100}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rungs, TitleLadderTest,
+                         ::testing::Values(Rung{"Nothing", 0.0f, "Newbie", 0, 0},
+                                           Rung{"NewbieTop", 0.02f, "Newbie", 0, 100},
+                                           Rung{"JustAboveNewbie", 0.020001f, "Dynamic", 1, 0},
+                                           Rung{"RadiantTop", 0.1f, "Radiant", 2, 100},
+                                           Rung{"HalfZestful", 0.125f, "Zestful", 3, 50},
+                                           Rung{"AlmostAll", 0.995f, "Heroic", 11, 97.3f},
+                                           Rung{"HeroicTop", 0.999f, "Heroic", 11, 100},
+                                           Rung{"All", 1.0f, "Completionist", 12, 100}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct Rounding {
     const char* Name;

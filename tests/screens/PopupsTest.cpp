@@ -107,7 +107,7 @@ TEST_F(PopupsTest, NewDayAnnouncesTheNewPuzzleOnceAndTheGameShowsItsLetters) {
     EXPECT_EQ(TopPopup(), "NewPuzzlePopup");
     EXPECT_TRUE(NewPuzzlePopup::IsOnScreen());
     EXPECT_NE(Find("YesterdayButton"), nullptr); // today's selection of before is yesterday's now
-    Resume(); // the same day again: nothing stacks on the announcement
+    Resume();                                    // the same day again: nothing stacks on the announcement
     EXPECT_EQ(Manager().PopupStack().size(), 1u);
     Tap("ContinueButton");
     Settle();
@@ -163,7 +163,8 @@ TEST_F(PopupsTest, YesterdaysKeyListsEveryWordAndMarksTheFoundOnes) {
     auto* list = Find("ValidWordsContainer");
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->ChildCount(), 7u);
-    EXPECT_EQ(static_cast<Engine::UI::TextElement&>(list->ChildAt(0)).Text(), "Valid words in yesterday's puzzle were:");
+    EXPECT_EQ(static_cast<Engine::UI::TextElement&>(list->ChildAt(0)).Text(),
+              "Valid words in yesterday's puzzle were:");
     Words rows, found;
     for (size_t i = 1; i < list->ChildCount(); ++i) {
         auto& row = list->ChildAt(i);
@@ -201,7 +202,8 @@ class ProgressPopupTest : public PopupsTest, public ::testing::WithParamInterfac
 
 TEST_P(ProgressPopupTest, MarksEveryRankUpToTheLevelAndScrollsToIt) {
     Boot(FortyPointPuzzle());
-    auto showing = Manager().ShowPopup("ProgressPopup", std::make_shared<ProgressPopupParameters>(GetParam().Level));
+    auto showing =
+        Manager().ShowPopup("ProgressPopup", std::make_shared<ProgressPopupParameters>(GetParam().Level));
     Settle();
     for (int n = 0; n <= 12; ++n)
         EXPECT_EQ(HasClass("level_" + std::to_string(n), "achieved"), n <= GetParam().Level) << n;
@@ -216,7 +218,8 @@ TEST_P(ProgressPopupTest, MarksEveryRankUpToTheLevelAndScrollsToIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ProgressPopupTest,
-                         ::testing::Values(Ladder{"Newbie", 0}, Ladder{"Astute", 7}, Ladder{"Completionist", 12}),
+                         ::testing::Values(Ladder{"Newbie", 0}, Ladder{"Astute", 7},
+                                           Ladder{"Completionist", 12}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PopupsTest, TappingTheBarOpensTheRanksAtTheLevelReached) {
@@ -233,8 +236,9 @@ TEST_F(PopupsTest, CompletionistSharesTheFixedTextWithTodaysDate) {
     Boot(puzzle, *puzzle.ValidWords);
     ASSERT_EQ(TopPopup(), "CompletionistPopup");
     Tap("ShareButton");
-    EXPECT_EQ(Shares(), Words{"I have achieved the title The Completionist (100%) on Tessary on 2024-03-01 puzzle. "
-                              "Can you beat me? Download now! |https://tessary.test/get"});
+    EXPECT_EQ(Shares(),
+              Words{"I have achieved the title The Completionist (100%) on Tessary on 2024-03-01 puzzle. "
+                    "Can you beat me? Download now! |https://tessary.test/get"});
     EXPECT_EQ(TextOf("ShareNote"), "Copied to the clipboard!");
     EXPECT_EQ(TopPopup(), "CompletionistPopup"); // sharing does not close it
 }
@@ -257,7 +261,8 @@ protected:
         for (auto* t : targets) {
             ASSERT_NE(t, nullptr);
             auto r = t->WorldBound();
-            EXPECT_GE(r.Width, 44.0f) << screen << ": " << t->Name() << " " << static_cast<std::string>(t->TypeName());
+            EXPECT_GE(r.Width, 44.0f)
+                << screen << ": " << t->Name() << " " << static_cast<std::string>(t->TypeName());
             EXPECT_GE(r.Height, 44.0f) << screen << ": " << t->Name();
         }
     }
@@ -273,7 +278,8 @@ TEST_F(TouchTargetTest, EveryScreenAndPopup) {
     for (const char* opener : {"SettingsButton", "YesterdaysKeyButton", "FoundProgress"}) {
         Tap(opener);
         Settle();
-        ExpectBigEnough(opener, std::string(opener) == "SettingsButton" ? Words{"TermsLabel", "PrivacyLabel"} : Words{});
+        ExpectBigEnough(opener, std::string(opener) == "SettingsButton" ? Words{"TermsLabel", "PrivacyLabel"}
+                                                                        : Words{});
         Tap("Close");
         Settle();
     }

@@ -17,8 +17,9 @@ struct Theme {
 };
 
 Puzzle YesterdaysPuzzle() {
-    return Puzzle{"yday", "o", Words{"w", "r", "d", "s", "m", "u"},
-                  Words{"word", "sword", "words", "mood", "doom", "room", "worm", "dorm", "rumor", "drum", "odor"}};
+    return Puzzle{
+        "yday", "o", Words{"w", "r", "d", "s", "m", "u"},
+        Words{"word", "sword", "words", "mood", "doom", "room", "worm", "dorm", "rumor", "drum", "odor"}};
 }
 
 class ScreenshotTest : public GameScreens, public ::testing::WithParamInterface<Theme> {
@@ -159,7 +160,8 @@ TEST_P(ScreenshotTest, YesterdaysKeyWithoutPlay) {
     Shot("yesterdays-key-none");
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, ScreenshotTest, ::testing::Values(Theme{"light", false}, Theme{"dark", true}),
+INSTANTIATE_TEST_SUITE_P(Themes, ScreenshotTest,
+                         ::testing::Values(Theme{"light", false}, Theme{"dark", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

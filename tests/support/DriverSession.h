@@ -3,7 +3,6 @@
 // out, so a test can look at the screen (dump) before it decides what to type next. The game's log
 // (its standard error) goes to logPath; the process is ended when the session is.
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -38,7 +37,7 @@ struct DumpedElement {
     std::string Type, Name, Text;
     std::vector<std::string> Classes;
     bool Visible = false;
-    float Value = 0; // progress bars
+    float Value = 0;                     // progress bars
     std::vector<std::string> ChildTexts; // the non-empty texts of its descendant labels and buttons
     float X = 0, Y = 0, Width = 0, Height = 0;
     bool HasClass(const std::string& c) const;

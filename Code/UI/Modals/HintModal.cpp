@@ -35,7 +35,9 @@ void HintModal::SetRemainingWords() {
     container->Style().SetDisplay(Engine::UI::DisplayMode::Flex);
 }
 
-void HintModal::OnCloseClicked() { Engine::RunDetached(*GetUIManager(), GetUIManager()->ShowMainMenu()); }
+void HintModal::OnCloseClicked() {
+    Engine::RunDetached(*GetUIManager(), GetUIManager()->ShowMainMenu());
+}
 
 void HintModal::OnRemoved() {
     Library::ScreenPresence::Set(ScreenName, false);

@@ -1,6 +1,6 @@
 #pragma once
-// HintModal: the full screen of hints, one per word still to be found (the word without its last letter), with
-// how many words are found. Built when shown; the close button (on a desktop also Escape) goes back to
+// HintModal: the full screen of hints, one per word still to be found (the word without its last letter),
+// with how many words are found. Built when shown; the close button (on a desktop also Escape) goes back to
 // the main screen.
 #include "Code/UI/Library/Elements/ElementLookup.h"
 #include "Code/UI/Library/Elements/KeyBinding.h"

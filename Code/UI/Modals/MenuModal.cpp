@@ -17,7 +17,6 @@
 #include "Plugins/TavikHaptic/Haptic.h"
 #include "Plugins/TavikShare/Share.h"
 
-
 namespace Code::UI::Modals {
 
 using Engine::UI::Button;
@@ -37,7 +36,9 @@ constexpr std::array<const char*, MenuModal::OuterKeyCount> OuterKeyNames{
     MenuModal::KeyboardOuter1, MenuModal::KeyboardOuter2, MenuModal::KeyboardOuter3,
     MenuModal::KeyboardOuter4, MenuModal::KeyboardOuter5, MenuModal::KeyboardOuter6};
 
-PuzzleService& Puzzle() { return *PuzzleService::Instance(); }
+PuzzleService& Puzzle() {
+    return *PuzzleService::Instance();
+}
 
 void RaiseGuarded(Engine::Event<>& event, const char* what) {
     try {
@@ -52,8 +53,8 @@ MenuModal::MenuModal() : _progressClickable([this] { OnProgressBarClicked(); }) 
 MenuModal::~MenuModal() = default;
 
 std::string MenuModal::ShareText(const std::string& title, int percentage, const std::string& date) {
-    return "I have achieved the title " + title + " (" + std::to_string(percentage) + "%) on Tessary on " + date +
-           " puzzle. Can you beat me? Download now! ";
+    return "I have achieved the title " + title + " (" + std::to_string(percentage) + "%) on Tessary on " +
+           date + " puzzle. Can you beat me? Download now! ";
 }
 
 template <class T> Engine::UI::ElementRef<T> MenuModal::Find(const char* name) {
@@ -86,7 +87,8 @@ void MenuModal::OnAdded() {
 
     _wordFoundToken = Puzzle().ValidWordSubmitted.Add([this](std::string w) { OnWordFound(std::move(w)); });
     _messageLabel = Find<Label>(MessageLabel);
-    _invalidWordToken = Puzzle().InvalidWordSubmitted.Add([this](std::string m) { OnInvalidWord(std::move(m)); });
+    _invalidWordToken =
+        Puzzle().InvalidWordSubmitted.Add([this](std::string m) { OnInvalidWord(std::move(m)); });
     _wordContainer = Find<VisualElement>(WordContainer);
 
     _enterButton = Find<Button>(EnterButton);
@@ -142,7 +144,9 @@ void MenuModal::SetPuzzle() {
     UpdateProgress();
 }
 
-void MenuModal::OnPuzzleChanged() { SetPuzzle(); }
+void MenuModal::OnPuzzleChanged() {
+    SetPuzzle();
+}
 
 bool MenuModal::OnKeyDown(const Engine::UI::KeyEvent& key) {
     Button* button = nullptr;
@@ -318,7 +322,8 @@ Engine::Task<void> MenuModal::AddFoundWord(std::string foundWord) {
     auto list = _foundContainer;
     if (!list)
         co_return;
-    auto line = std::make_unique<Label>(foundWord + " (" + std::to_string(Puzzle().GetScoreForWord(foundWord)) + ")");
+    auto line =
+        std::make_unique<Label>(foundWord + " (" + std::to_string(Puzzle().GetScoreForWord(foundWord)) + ")");
     line->AddClass(FoundWordClass);
     auto added = Engine::UI::MakeRef(list->Add(std::move(line)));
     list->AddClass(FilledClass);
@@ -349,9 +354,9 @@ void MenuModal::UpdateProgress() {
 void MenuModal::GlideBar(ProgressBar& bar, float value, int milliseconds) {
     // The newest value wins: an earlier glide stops where it is and this one starts from there.
     _barGlide.Stop();
-    _barGlide = bar.Animate(bar.Value(), value, milliseconds, [](VisualElement& e, float v) {
-                       static_cast<ProgressBar&>(e).SetValue(v);
-                   }).WithEasing(Engine::UI::Easing::OutCubic);
+    _barGlide = bar.Animate(bar.Value(), value, milliseconds,
+                            [](VisualElement& e, float v) { static_cast<ProgressBar&>(e).SetValue(v); })
+                    .WithEasing(Engine::UI::Easing::OutCubic);
 }
 
 Engine::Task<void> MenuModal::AnimateProgress(float progress) {
@@ -382,14 +387,16 @@ void MenuModal::OnProgressBarClicked() {
     const float p = Puzzle().GetProgress();
     if (p <= 0)
         return;
-    RequestPopup("ProgressPopup", std::make_shared<Popups::ProgressPopupParameters>(TitleLadder::GetAchievedLevel(p)));
+    RequestPopup("ProgressPopup",
+                 std::make_shared<Popups::ProgressPopupParameters>(TitleLadder::GetAchievedLevel(p)));
 }
 
 void MenuModal::OnShareButtonClicked() {
     const float p = Puzzle().GetProgress();
     const auto text = ShareText(TitleLadder::GetTitle(p), TitleLadder::RoundUpToPercentage(p),
                                 PuzzleSelectionService::Instance()->GetDate());
-    Plugins::TavikShare::Share::ShareMessage(text, Services::Environment::EnvironmentService::Instance()->GetShareLink());
+    Plugins::TavikShare::Share::ShareMessage(
+        text, Services::Environment::EnvironmentService::Instance()->GetShareLink());
     if (Plugins::TavikShare::Share::CopiesToClipboard())
         ShowCelebrateMessage(ClipboardMessage);
 }
@@ -405,8 +412,12 @@ void MenuModal::OnSettingsClicked() {
     RequestPopup("SettingsPopup", std::make_shared<Popups::SettingsPopupParameters>());
 }
 
-void MenuModal::OnYesterdaysKeyClicked() { RequestPopup("YesterdaysKeyPopup", std::make_shared<PopupParameters>()); }
+void MenuModal::OnYesterdaysKeyClicked() {
+    RequestPopup("YesterdaysKeyPopup", std::make_shared<PopupParameters>());
+}
 
-void MenuModal::OnHintClicked() { Engine::RunDetached(*GetUIManager(), GetUIManager()->ShowHints()); }
+void MenuModal::OnHintClicked() {
+    Engine::RunDetached(*GetUIManager(), GetUIManager()->ShowHints());
+}
 
 } // namespace Code::UI::Modals

@@ -49,7 +49,9 @@ const std::string& TitleLadder::TitleOfLevel(int level) {
     return Titles()[static_cast<size_t>(std::clamp(level, 0, CompletionistLevel))];
 }
 
-const std::string& TitleLadder::GetTitle(float progress) { return TitleOfLevel(GetAchievedLevel(progress)); }
+const std::string& TitleLadder::GetTitle(float progress) {
+    return TitleOfLevel(GetAchievedLevel(progress));
+}
 
 float TitleLadder::GetNormalizedProgress(float progress) {
     const int level = GetAchievedLevel(progress);

@@ -16,7 +16,8 @@ std::string CompletionistPopup::ShareText(const std::string& date) {
 }
 
 void CompletionistPopup::OnAdded() {
-    _shareButton = Engine::UI::MakeRef(Require<Engine::UI::Button>(*Instance(), ShareButton, "completionist popup"));
+    _shareButton =
+        Engine::UI::MakeRef(Require<Engine::UI::Button>(*Instance(), ShareButton, "completionist popup"));
     _bindings.Bind(*_shareButton, [this] { OnShareButtonClicked(); });
     if (auto* note = Instance()->Q<Engine::UI::Label>(ShareNoteLabel))
         _shareNote = Engine::UI::MakeRef(*note);

@@ -15,7 +15,8 @@ void DayChangePopup::OnAdded() {
     _continueButton = Engine::UI::MakeRef(Require<Button>(*Instance(), ContinueButton, "day-change popup"));
     _yesterdayButton = Engine::UI::MakeRef(Require<Button>(*Instance(), YesterdayButton, "day-change popup"));
     _bindings.Bind(*_continueButton, [this] { OnContinueButtonClicked(); });
-    const bool hasYesterday = Services::PuzzleSelection::PuzzleSelectionService::Instance()->HasYesterdaysSelection();
+    const bool hasYesterday =
+        Services::PuzzleSelection::PuzzleSelectionService::Instance()->HasYesterdaysSelection();
     _yesterdayButton->Style().SetDisplay(hasYesterday ? DisplayMode::Flex : DisplayMode::None);
     _bindings.Bind(*_yesterdayButton, [this] { Engine::RunDetached(*this, OnYesterdayButtonClicked()); });
 }
@@ -25,7 +26,9 @@ void DayChangePopup::OnRemoved() {
     _bindings.UnbindAll();
 }
 
-void DayChangePopup::OnContinueButtonClicked() { Engine::RunDetached(*this, Destroy()); }
+void DayChangePopup::OnContinueButtonClicked() {
+    Engine::RunDetached(*this, Destroy());
+}
 
 Engine::Task<void> DayChangePopup::OnYesterdayButtonClicked() {
     auto* manager = GetUIManager();

@@ -11,8 +11,8 @@ using Library::Elements::Require;
 
 void ProgressPopup::OnAdded() {
     ClosablePopupBase::OnAdded();
-    _progressContainer =
-        Engine::UI::MakeRef(Require<Engine::UI::ScrollView>(*Instance(), ProgressContainer, "progress popup"));
+    _progressContainer = Engine::UI::MakeRef(
+        Require<Engine::UI::ScrollView>(*Instance(), ProgressContainer, "progress popup"));
     for (int n = 0; n < Modals::TitleLadder::LevelCount; ++n)
         _levels[n] = Require(*Instance(), LevelName(n), "progress popup").Ref();
 

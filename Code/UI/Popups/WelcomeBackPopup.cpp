@@ -7,10 +7,12 @@ namespace Code::UI::Popups {
 void WelcomeBackPopup::OnAdded() {
     Library::ScreenPresence::Set(ScreenName, true);
     DayChangePopup::OnAdded();
-    auto& count = Library::Elements::Require<Engine::UI::Label>(*Instance(), FoundWordCountLabel, "welcome-back popup");
+    auto& count =
+        Library::Elements::Require<Engine::UI::Label>(*Instance(), FoundWordCountLabel, "welcome-back popup");
     _foundWordCount = Engine::UI::MakeRef(count);
     auto& puzzle = *Services::Puzzle::PuzzleService::Instance();
-    count.SetText(std::to_string(puzzle.GetFoundWords().size()) + " / " + std::to_string(puzzle.GetValidWords().size()));
+    count.SetText(std::to_string(puzzle.GetFoundWords().size()) + " / " +
+                  std::to_string(puzzle.GetValidWords().size()));
 }
 
 void WelcomeBackPopup::OnRemoved() {

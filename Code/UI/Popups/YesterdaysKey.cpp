@@ -28,8 +28,10 @@ std::string Joined(const std::vector<std::string>& letters, const std::string& s
 
 void YesterdaysKey::OnAdded() {
     ClosablePopupBase::OnAdded();
-    _puzzleDescriptionLabel = Engine::UI::MakeRef(Require<Label>(*Instance(), PuzzleDescriptionLabel, "yesterday's key"));
-    _foundWordCountLabel = Engine::UI::MakeRef(Require<Label>(*Instance(), FoundWordCountLabel, "yesterday's key"));
+    _puzzleDescriptionLabel =
+        Engine::UI::MakeRef(Require<Label>(*Instance(), PuzzleDescriptionLabel, "yesterday's key"));
+    _foundWordCountLabel =
+        Engine::UI::MakeRef(Require<Label>(*Instance(), FoundWordCountLabel, "yesterday's key"));
     _validWordsContainer = Require(*Instance(), ValidWordsContainer, "yesterday's key").Ref();
     Engine::RunDetached(*this, SetPuzzle());
 }
@@ -52,12 +54,13 @@ Engine::Task<void> YesterdaysKey::SetPuzzle() {
         co_return; // closed while the puzzle was on its way
     const auto found = Services::Puzzle::PuzzleService::Instance()->GetFoundWordsForPuzzle(id);
     const auto& validWords = puzzle.ValidWords.value_or(std::vector<std::string>{});
-    description->SetText("Yesterday's puzzle had " + StringUtils::ToUpper(puzzle.CenterLetter.value_or("")) +
-                         " in the center and " +
-                         StringUtils::ToUpper(Joined(puzzle.OuterLetters.value_or(std::vector<std::string>{}), ", ")) +
-                         " available.");
-    count->SetText("You found " + std::to_string(found.size()) + " words out of " + std::to_string(validWords.size()) +
-                   " possible.");
+    description->SetText(
+        "Yesterday's puzzle had " + StringUtils::ToUpper(puzzle.CenterLetter.value_or("")) +
+        " in the center and " +
+        StringUtils::ToUpper(Joined(puzzle.OuterLetters.value_or(std::vector<std::string>{}), ", ")) +
+        " available.");
+    count->SetText("You found " + std::to_string(found.size()) + " words out of " +
+                   std::to_string(validWords.size()) + " possible.");
     list->Clear();
     list->Style().SetDisplay(DisplayMode::Flex);
     list->Add(std::make_unique<Label>("Valid words in yesterday's puzzle were:"));

@@ -6,8 +6,8 @@
 #include "Engine/Core/Event.h"
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/ElementRef.h"
-#include "Engine/UI/Elements/VisualElement.h"
 #include "Engine/UI/Elements/Manipulator.h"
+#include "Engine/UI/Elements/VisualElement.h"
 
 #include <functional>
 #include <string>
