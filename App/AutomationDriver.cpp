@@ -3,6 +3,7 @@
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Net/HttpClient.h"
 #include "Engine/UI/Elements/ElementSnapshot.h"
 #include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/Elements/TextElement.h"
@@ -46,6 +47,24 @@ AutomationDriver::AutomationDriver(Engine::HeadlessRuntime& runtime, Engine::UI:
 
 void AutomationDriver::Frame() {
     _runtime.Step();
+}
+
+// While requests are in flight a frame waits (in real time) for the network and takes almost no game
+// time, so "advance 5" means five seconds of the game's own time however slow the backend answers.
+bool AutomationDriver::RunFrames(double seconds, const std::function<bool()>& done) {
+    const double start = Engine::Time::MonotonicSeconds();
+    while (!(done && done())) {
+        if (Engine::Time::MonotonicSeconds() - start >= seconds - 1e-9 || Engine::Application::IsQuitRequested())
+            return done && done();
+        if (Engine::Net::HttpClient::ActiveRequestCount() > 0) {
+            Engine::Net::HttpClient::WaitForActivity(20);
+            _runtime.Step(NetworkFrameSeconds);
+        } else {
+            double left = seconds - (Engine::Time::MonotonicSeconds() - start);
+            _runtime.Step(static_cast<float>(std::min<double>(_runtime.DefaultFrameSeconds(), left)));
+        }
+    }
+    return true;
 }
 
 VisualElement* AutomationDriver::FindDisplayed(const std::string& name, int nth) {
@@ -149,7 +168,7 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
             double seconds = -1;
             if (!(in >> seconds) || seconds < 0)
                 return Fail("advance needs a number of seconds");
-            _runtime.Advance(seconds);
+            RunFrames(seconds, {});
             return Ok({{"advanced", seconds}});
         }
         if (command == "clock") {
@@ -192,7 +211,7 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
             in >> name;
             if (!(in >> seconds))
                 seconds = 10;
-            bool found = _runtime.RunUntil([&] { return FindDisplayed(name, 1) != nullptr; }, seconds);
+            bool found = RunFrames(seconds, [&] { return FindDisplayed(name, 1) != nullptr; });
             if (!found)
                 return Fail(name + " not displayed within " + std::to_string(seconds) + " s");
             return Ok({{"found", name}});

@@ -18,6 +18,7 @@
 #include "Engine/Runtime/HeadlessRuntime.h"
 #include "Engine/UI/UIDocument.h"
 
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -40,6 +41,9 @@ private:
     std::string Key(std::string name);
     Engine::UI::VisualElement* FindDisplayed(const std::string& name, int nth);
     void Frame();
+    // Frames for seconds of game time, or until done() holds (true then).
+    bool RunFrames(double seconds, const std::function<bool()>& done);
+    static constexpr float NetworkFrameSeconds = 0.0001f;
 
     Engine::HeadlessRuntime& _runtime;
     Engine::UI::UIDocument& _document;

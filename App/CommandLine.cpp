@@ -5,14 +5,31 @@
 
 namespace App {
 
+namespace {
+std::uint64_t ParseSeed(const std::string& text) {
+    size_t used = 0;
+    unsigned long long seed = 0;
+    try {
+        seed = std::stoull(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size() || text[0] == '-')
+        throw std::invalid_argument("--puzzle-seed needs a whole number, not " + text);
+    return seed;
+}
+} // namespace
+
 const char* CommandLine::Usage() {
     return "usage: tessary [--headless] [--exit-after-boot] [--script FILE|-] [--data-dir DIR] [--profile "
-           "NAME]\n"
+           "NAME] [--puzzle-seed N]\n"
            "  --headless         run without a window\n"
            "  --exit-after-boot  quit with status 0 once the boot has completed\n"
            "  --script FILE|-    run automation commands from FILE or standard input (with --headless)\n"
            "  --data-dir DIR     keep the game's files in DIR\n"
-           "  --profile NAME     configuration profile (production, local)\n"
+           "  --profile NAME     configuration profile: local (default; plays on the embedded local backend)\n"
+           "                     or production\n"
+           "  --puzzle-seed N    seed of the embedded backend's puzzles (default 1)\n"
            "  --scene FILE       scene wiring (default Scenes/Game.scene.json in the assets folder)\n";
 }
 
@@ -35,6 +52,8 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
             cl.Profile = value(i, a);
         else if (a == "--script")
             cl.Script = value(i, a);
+        else if (a == "--puzzle-seed")
+            cl.PuzzleSeed = ParseSeed(value(i, a));
         else if (a == "--scene")
             cl.Scene = value(i, a);
         else if (a == "--help" || a == "-h")

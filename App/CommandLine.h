@@ -1,5 +1,6 @@
 #pragma once
 // The flags of the tessary executable.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,8 +11,9 @@ struct CommandLine {
     bool ExitAfterBoot = false;
     bool Help = false;
     std::string DataDir;               // empty: the user's data folder for the game
-    std::string Profile;               // configuration profile; empty: production
+    std::string Profile = "local";     // configuration profile; "local" starts the embedded backend
     std::optional<std::string> Script; // automation script file, "-" for standard input
+    std::optional<std::uint64_t> PuzzleSeed; // the embedded backend's puzzle seed
     std::string Scene = "Scenes/Game.scene.json"; // scene wiring, relative to the assets folder
 
     // Throws std::invalid_argument with a message for the user on a bad flag.

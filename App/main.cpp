@@ -2,6 +2,7 @@
 // automation.
 #include "App/AutomationDriver.h"
 #include "App/CommandLine.h"
+#include "App/EmbeddedBackend.h"
 #include "App/GameScene.h"
 #include "Code/Game/GameManager.h"
 #include "Engine/Core/Application.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     try {
         Engine::Configuration::Load(cl.Profile.empty() ? Engine::Configuration::DefaultProfile : cl.Profile);
         Plugins::Desktop::DesktopPlugins::Register();
+        auto backend = App::EmbeddedBackend::StartForProfile(cl); // the local profile plays on it
         return cl.Headless ? RunHeadless(cl) : RunWindow(cl);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tessary: %s\n", Engine::DescribeError(e).c_str());

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -34,14 +35,20 @@ std::string Files::ReadAllText(const std::string& path) {
     return ss.str();
 }
 
-void Files::WriteAllText(const std::string& path, const std::string& text) {
+namespace {
+void WriteReplacing(const std::string& path, const std::string& text, bool ownerOnly) {
     fs::path target(path);
     std::string temp =
         (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid())))
             .string();
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw IoError(SysError("can't write file", path));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+    // A leftover temporary file would keep its old, wider mode through O_CREAT.
+    if (fd < 0 || (ownerOnly && ::fchmod(fd, 0600) != 0)) {
+        auto message = SysError("can't write file", path);
+        if (fd >= 0)
+            ::close(fd);
+        throw IoError(message);
+    }
     size_t written = 0;
     while (written < text.size()) {
         ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -79,6 +86,15 @@ void Files::WriteAllText(const std::string& path, const std::string& text) {
         ::fsync(dir);
         ::close(dir);
     }
+}
+} // namespace
+
+void Files::WriteAllText(const std::string& path, const std::string& text) {
+    WriteReplacing(path, text, false);
+}
+
+void Files::WriteAllTextOwnerOnly(const std::string& path, const std::string& text) {
+    WriteReplacing(path, text, true);
 }
 
 bool Files::Exists(const std::string& path) {

@@ -11,6 +11,8 @@ class Files {
 public:
     static std::string ReadAllText(const std::string& path);
     static void WriteAllText(const std::string& path, const std::string& text);
+    // The same, readable and writable by the owner only (0600): for secrets such as session tokens.
+    static void WriteAllTextOwnerOnly(const std::string& path, const std::string& text);
     static bool Exists(const std::string& path); // a regular file
     static bool DirectoryExists(const std::string& path);
     static void CreateDirectory(const std::string& path); // with missing parents; no-op if present

@@ -100,14 +100,14 @@ TEST_F(RequestTest, AuthorizationIsTokenTypeBlankIdTokenAskedInThatOrder) {
 }
 
 TEST_F(RequestTest, FailingTokenGetterFailsTheRequestBeforeAnythingIsSent) {
-    // The service itself, before sign-in exists.
+    // The service itself, never initialised: its login fails.
     auto& real = rt.Scene().CreateGameObject("auth").AddComponent<AuthenticationService>();
     auto task = Finish(Request::Get<Selection>(Url("/today/"), &real));
     ASSERT_TRUE(task.IsFaulted());
-    EXPECT_EQ(ErrorOf(task), "not signed in.");
+    EXPECT_EQ(ErrorOf(task), "error authenticating, authentication init failed.");
     EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"Error executing request to backend.",
-                                                      "Engine::Error: not signed in."}));
-    EXPECT_TRUE(InfoLines().empty()); // the [>] line comes after the authorisation step
+                                                      Engine::DescribeError(task.Exception())}));
+    EXPECT_EQ(InfoLines(), std::vector<std::string>{"[AUTH] refreshing..."}); // no [>] line: nothing was sent
     EXPECT_EQ(server.RequestCount(), 0u);
 }
 

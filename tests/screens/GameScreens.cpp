@@ -31,7 +31,8 @@ Puzzle PraisePuzzle(const std::string& id) {
 
 std::string GameScreens::Profile(const std::string& environment) {
     return R"({"environment":")" + environment +
-           R"(","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"},)"
+           R"(","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz","region":"eu-west-1"},)"
+           R"("platform":{"identityEndpoint":"https://identity.tessary.test","consentTemplateId":"hK3mP9-xA"},)"
            R"("share":{"link":"https://tessary.test/get"},)"
            R"("privacy":{"termsUrl":"https://tessary.test/terms","privacyUrl":"https://tessary.test/privacy"}})";
 }
@@ -77,6 +78,8 @@ void GameScreens::Boot(bool keepGreeting) {
     rt.Runtime().RunUntil([&] { return completed; }, 30);
     Code::Game::GameManager::InitCompleted.Remove(token);
     ASSERT_TRUE(completed) << "the boot did not complete";
+    for (const auto& line : rt.Log().Lines(Engine::LogLevel::Error))
+        ADD_FAILURE() << "boot error: " << line;
     Settle();
     if (!keepGreeting && TopPopup() == "WelcomeBackPopup") {
         Tap("ContinueButton");
@@ -111,7 +114,9 @@ void GameScreens::Tap(const std::string& name) {
     auto r = target->WorldBound();
     Engine::UI::Point centre{r.X + r.Width / 2, r.Y + r.Height / 2};
     auto* hit = document.ElementAt(centre);
-    ASSERT_TRUE(hit && (hit == target || target->IsAncestorOf(*hit))) << name << " is covered";
+    ASSERT_TRUE(hit && (hit == target || target->IsAncestorOf(*hit)))
+        << name << " is covered by " << (hit ? std::string(hit->TypeName()) + " " + hit->Name() : "nothing")
+        << (hit && !hit->Classes().empty() ? " ." + hit->Classes().front() : "");
     document.PointerDown(centre);
     document.PointerUp(centre);
     Frame();

@@ -1,24 +1,68 @@
 #pragma once
-// AuthenticationService: keeps the user-pool tokens that the backend requests carry (Request asks for the
-// token type, then the ID token, before every request). Until sign-in is built both getters fail with
-// "not signed in.", so every authorised request fails honestly instead of going out without a token.
+// AuthenticationService: logs the player in to the game's user pool and keeps a fresh ID token for the
+// backend requests (Request asks for the token type, then the ID token, before every request).
+//
+// - The username is the platform player id; the proof is the platform access token, given as the
+//   answer to the pool's custom challenge. A player the pool does not know is signed up first (with a
+//   random password nobody needs again).
+// - Tokens live in memory only. The first token request logs in; later ones are answered from memory
+//   until the token is 300 s from its end, then it is refreshed with the refresh token (while that is
+//   younger than 29 days) or logged in again through the platform.
+// - The token is also checked after every 60 s of frame time and on resume, once signed in.
+// - SignedIn is raised after every successful authentication (every refresh too), SignedUp after a
+//   registration. No token or password is ever logged.
 #include "Code/Services/ServiceSingleton.h"
+#include "Engine/Core/Event.h"
+#include "Engine/Core/Time.h"
+#include "Sdk/UserPool/UserPoolClient.h"
 
+#include <memory>
 #include <string>
 
 namespace Code::Services::Authentication {
 
 class AuthenticationService : public ServiceSingleton<AuthenticationService> {
 public:
+    static constexpr const char* ChallengeType = "CUSTOM_CHALLENGE";
+    static constexpr int RefreshThreshold = 300; // seconds
+    static constexpr int RefreshTokenExpiresInDays = 29;
+    static constexpr float CheckAuthInterval = 60.0f; // seconds of frame time
+
     AuthenticationService();
     const ServiceTypes& DependsOn() const override { return _dependsOn; }
     Engine::Task<void> InitializeService() override;
 
     // Virtual so that request tests can stand in a token source.
-    virtual Engine::Task<std::string> GetTokenType();
     virtual Engine::Task<std::string> GetIdToken();
+    virtual Engine::Task<std::string> GetTokenType();
+
+    static inline Engine::Event<> SignedIn;
+    static inline Engine::Event<> SignedUp;
+
+protected:
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
 
 private:
+    Engine::Task<void> CheckAndRefreshTokenIfExpired();
+    Engine::Task<void> CheckInBackground();
+    Engine::Task<void> AuthenticateWithPlatform();
+    Engine::Task<void> RegisterWithPlatform();
+    Engine::Task<void> RespondToCustomChallenge(std::string session, std::string playerId, std::string token);
+    Engine::Task<void> RefreshAuth();
+    void AuthSuccess(const Sdk::UserPool::AuthenticationResultType& result);
+    void OnSignIn();
+    void OnSignUp();
+    const std::string& ClientId() const;
+
+    float _accTime = 0;
+    std::unique_ptr<Sdk::UserPool::UserPoolClient> _cognitoService;
+    Engine::UtcTime _currentTokenExpiresAt = Engine::UtcTime::min();
+    std::string _idToken;
+    std::string _refreshToken;
+    Engine::UtcTime _refreshTokenExpiresAt = Engine::UtcTime::min();
+    bool _tokenExpiryIsSet = false;
+    std::string _tokenType;
     const ServiceTypes _dependsOn;
 };
 

@@ -2,15 +2,49 @@
 
 #include "Code/Services/CMP/CmpService.h"
 #include "Code/Services/Platform/PlatformServices.h"
+#include "Engine/Core/Configuration.h"
+#include "Sdk/Platform/PlayerAuthentication.h"
 
 namespace Code::Services::Platform {
 
+using Sdk::Platform::PlayerAuthentication;
+
 PlatformAuthentication::PlatformAuthentication()
-    : _dependsOn(std::vector<ServiceType>{ServiceType::Of<Platform::PlatformServices>(),
+    // A profile without it consents to nothing.
+    : TemplateId(Engine::Configuration::FindString("platform.consentTemplateId").value_or("")),
+      _dependsOn(std::vector<ServiceType>{ServiceType::Of<Platform::PlatformServices>(),
                                           ServiceType::Of<CMP::CmpService>()}) {}
 
 Engine::Task<void> PlatformAuthentication::InitializeService() {
-    return Engine::Task<void>::CompletedTask();
+    auto* cmp = ServiceSingleton<CMP::CmpService>::Instance();
+    if (!cmp || !cmp->HasConsent(TemplateId))
+        ReportError(
+            std::make_exception_ptr(Engine::Error("user has not consented to platform authentication.")));
+    ReportProgress(1, "platform authentication initialized.");
+    co_return;
+}
+
+Engine::Task<std::string> PlatformAuthentication::GetAccessToken() {
+    if (!PlayerAuthentication::Instance().IsSignedIn())
+        co_await SignInAnonymouslyAsync();
+    co_return PlayerAuthentication::Instance().AccessToken();
+}
+
+Engine::Task<std::string> PlatformAuthentication::GetPlatformPlayerId() {
+    if (!PlayerAuthentication::Instance().IsSignedIn())
+        co_await SignInAnonymouslyAsync();
+    co_return PlayerAuthentication::Instance().PlayerId();
+}
+
+Engine::Task<void> PlatformAuthentication::SignInAnonymouslyAsync() {
+    std::exception_ptr failure;
+    try {
+        co_await PlayerAuthentication::Instance().SignInAnonymouslyAsync();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        Engine::ThrowWrapped("platform authentication failed.", failure);
 }
 
 } // namespace Code::Services::Platform

@@ -1,11 +1,27 @@
 #include "Code/Services/Platform/PlatformServices.h"
 
+#include "Sdk/Platform/PlatformCore.h"
+
 namespace Code::Services::Platform {
 
 PlatformServices::PlatformServices() : _dependsOn(std::vector<ServiceType>{}) {}
 
 Engine::Task<void> PlatformServices::InitializeService() {
-    return Engine::Task<void>::CompletedTask();
+    ReportProgress(0.1f, "initializing platform services...");
+    std::exception_ptr failure;
+    try {
+        co_await Sdk::Platform::PlatformCore::InitializeAsync();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        try {
+            Engine::ThrowWrapped("error initializing platform services.", failure);
+        } catch (...) {
+            ReportError(std::current_exception());
+        }
+    }
+    ReportProgress(1, "platform services initialized.");
 }
 
 } // namespace Code::Services::Platform

@@ -1,6 +1,5 @@
 #pragma once
-// PlatformServices: a node of the boot tree. Its own behaviour arrives with its feature; until then its boot
-// step completes at once.
+// PlatformServices: starts the platform service core, which every other platform service needs.
 #include "Code/Services/ServiceSingleton.h"
 
 namespace Code::Services::Platform {
@@ -9,6 +8,7 @@ class PlatformServices : public ServiceSingleton<PlatformServices> {
 public:
     PlatformServices();
     const ServiceTypes& DependsOn() const override { return _dependsOn; }
+    // Fails (through ReportError) with "error initializing platform services." when the core fails.
     Engine::Task<void> InitializeService() override;
 
 private:

@@ -1,0 +1,18 @@
+#pragma once
+// What the platform core and its services share inside the module.
+#include "Sdk/Platform/PlatformCore.h"
+#include "Sdk/Platform/PlayerAuthentication.h"
+
+#include <memory>
+
+namespace Sdk::Platform::Internal {
+
+struct CoreState {
+    PlatformSettings Settings;
+    std::unique_ptr<PlayerAuthentication> Authentication;
+};
+
+CoreState& Core();
+std::unique_ptr<PlayerAuthentication> NewAuthentication(const PlatformSettings& settings);
+
+} // namespace Sdk::Platform::Internal

@@ -1,0 +1,111 @@
+// The platform identity and its boot steps against the embedded local backend.
+#include "Code/Services/Platform/PlatformAuthentication.h"
+#include "Code/Services/Platform/PlatformServices.h"
+#include "Engine/Core/Files.h"
+#include "Sdk/Platform/PlatformCore.h"
+#include "Sdk/Platform/PlayerAuthentication.h"
+#include "tests/signin/SignInTest.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+namespace Tests::SignIn {
+namespace {
+
+using Code::Services::ServiceBase;
+using Code::Services::ServiceSingleton;
+using Code::Services::Platform::PlatformAuthentication;
+using Code::Services::Platform::PlatformServices;
+using Sdk::Platform::PlayerAuthentication;
+
+class PlatformTest : public SignInTest {
+protected:
+    PlatformAuthentication& Platform() { return *ServiceSingleton<PlatformAuthentication>::Instance(); }
+    std::string SessionPath() const { return rt.DataPath() + "/" + PlayerAuthentication::SessionFile; }
+    // A new launch of the game on the same data folder: the core starts again from its files.
+    void Relaunch() { Await(ServiceSingleton<PlatformServices>::Instance()->InitializeService()); }
+};
+
+TEST_F(PlatformTest, PlayerIdThenAccessTokenSignsInOnce) {
+    StartBackend();
+    InitializeSignIn();
+    auto playerId = Await(Platform().GetPlatformPlayerId());
+    auto token = Await(Platform().GetAccessToken());
+    EXPECT_FALSE(playerId.empty());
+    EXPECT_FALSE(token.empty());
+    EXPECT_EQ(requests->Count("identity"), 1u);
+    EXPECT_EQ(Await(Platform().GetPlatformPlayerId()), playerId);
+    EXPECT_EQ(requests->Count("identity"), 1u);
+}
+
+TEST_F(PlatformTest, PlayerIdStaysTheSameAfterARestartAndTheSessionIsOwnerOnly) {
+    StartBackend();
+    InitializeSignIn();
+    auto playerId = Await(Platform().GetPlatformPlayerId());
+    struct stat info {};
+    ASSERT_EQ(::stat(SessionPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    Relaunch();
+    EXPECT_FALSE(PlayerAuthentication::Instance().IsSignedIn()) << "a new launch signs in again";
+    EXPECT_EQ(Await(Platform().GetPlatformPlayerId()), playerId);
+    EXPECT_EQ(requests->Count("identity"), 2u);
+    EXPECT_EQ(requests->All().back().rfind("POST identity.tessary.localhost /v1/session 200", 0), 0u);
+}
+
+TEST_F(PlatformTest, SessionTheServerNoLongerKnowsStartsANewIdentityAndSaysSo) {
+    StartBackend();
+    InitializeSignIn();
+    auto playerId = Await(Platform().GetPlatformPlayerId());
+    auto session = nlohmann::json::parse(Engine::Files::ReadAllText(SessionPath()));
+    session["sessionToken"] = "forgotten-by-the-server";
+    Engine::Files::WriteAllText(SessionPath(), session.dump());
+
+    Relaunch();
+    auto newId = Await(Platform().GetPlatformPlayerId());
+    EXPECT_NE(newId, playerId);
+    EXPECT_EQ(
+        rt.Log().Count("platform: the identity service no longer knows this installation's session; signing "
+                       "in as a new anonymous player."),
+        1u);
+    // The new identity is the one kept from now on.
+    Relaunch();
+    EXPECT_EQ(Await(Platform().GetPlatformPlayerId()), newId);
+}
+
+TEST_F(PlatformTest, UnreachableIdentityServiceFailsTheRequestAndKeepsTheIdentity) {
+    StartBackend();
+    InitializeSignIn();
+    auto playerId = Await(Platform().GetPlatformPlayerId());
+    const auto kept = Engine::Files::ReadAllText(SessionPath());
+    backend.reset();
+    Relaunch();
+    auto failed = Platform().GetPlatformPlayerId();
+    EXPECT_TRUE(Tests::Data::DriveUntilDone(rt.Runtime(), failed, 30));
+    EXPECT_EQ(Tests::Data::ErrorOf(failed), "platform authentication failed.");
+    EXPECT_EQ(Engine::Files::ReadAllText(SessionPath()), kept);
+    StartBackend();
+    EXPECT_EQ(Await(Platform().GetPlatformPlayerId()), playerId);
+}
+
+TEST_F(PlatformTest, MissingConsentStopsTheBootAtPlatformAuthenticationAfterPlatformServicesStarted) {
+    FakeConsent::Granted[PlatformTemplate] = false;
+    StartBackend();
+    CreateServices();
+    std::vector<std::string> errors;
+    auto token = ServiceBase::Error.Add([&](std::string m) { errors.push_back(m); });
+    Await(ServiceSingleton<PlatformServices>::Instance()->InitializeService());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(Sdk::Platform::PlatformCore::IsInitialized());
+
+    auto step = Platform().InitializeService();
+    ServiceBase::Error.Remove(token);
+    EXPECT_TRUE(step.IsFaulted());
+    EXPECT_EQ(Tests::Data::ErrorOf(step), "user has not consented to platform authentication.");
+    EXPECT_EQ(errors, std::vector<std::string>{"error in service."});
+    EXPECT_EQ(requests->All(), std::vector<std::string>{}) << "nothing signs in at boot";
+}
+
+} // namespace
+} // namespace Tests::SignIn
