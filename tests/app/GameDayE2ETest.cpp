@@ -1,4 +1,5 @@
-// A whole game day played through the automation driver on the real game: rejections with their
+// A whole game day played through the automation driver on the real game and its embedded backend,
+// with a fixed puzzle seed and the driver's clock: the first start's terms and consent, rejections with their
 // messages, finds of every length with their praise, a rank change, the ranks popup, sharing, every
 // remaining word up to the completionist popup, the hints, a restart that restores it all and greets
 // the player back, and the change of day at 05:00 UTC with the new puzzle and yesterday's key.
@@ -56,7 +57,11 @@ DayPuzzle ReadPuzzle(const std::string& dataDir, const std::string& day) {
 class Game {
 public:
     Game(const std::string& dataDir, const std::string& logPath)
-        : _session(TESSARY_BINARY, {"--data-dir", dataDir}, logPath) {}
+        : _session(TESSARY_BINARY, {"--data-dir", dataDir, "--puzzle-seed", PuzzleSeed}, logPath) {}
+
+    // The embedded backend's puzzles are fixed by this seed and the game's clock; on 2024-03-01 it
+    // gives a puzzle with words of every praise class, "unmanning" among them.
+    static constexpr const char* PuzzleSeed = "6";
 
     json Do(const std::string& command) {
         auto answer = _session.Send(command);
@@ -109,29 +114,7 @@ private:
 
 class GameDayE2ETest : public ::testing::Test {
 protected:
-    GameDayE2ETest() : dir(Tests::MakeTempDir("tessary-day")) { SeedDays(); }
-
-    // The two days' selections and puzzles on the device.
-    void SeedDays() {
-        std::filesystem::create_directories(Data() + "/selection-cache");
-        std::filesystem::create_directories(Data() + "/puzzle-cache");
-        auto seed = [&](const std::string& date, const std::string& id, json puzzle) {
-            std::ofstream(Data() + "/selection-cache/" + date + ".json")
-                << json{{"Date", date}, {"PuzzleId", id}}.dump();
-            puzzle["Id"] = id;
-            std::ofstream(Data() + "/puzzle-cache/" + id + ".json") << puzzle.dump();
-        };
-        seed("2024-03-01", "day1",
-             {{"CenterLetter", "a"},
-              {"OuterLetters", {"t", "p", "n", "l", "e", "c"}},
-              {"ValidWords",
-               {"plan", "clap", "pant", "tape", "lane", "plant", "planet", "capelet", "tentacle", "appellant",
-                "placent", "placenta"}}});
-        seed("2024-03-02", "day2",
-             {{"CenterLetter", "o"},
-              {"OuterLetters", {"r", "m", "s", "d", "u", "w"}},
-              {"ValidWords", {"word", "sword"}}});
-    }
+    GameDayE2ETest() : dir(Tests::MakeTempDir("tessary-day")) {}
     ~GameDayE2ETest() override { std::filesystem::remove_all(dir); }
 
     std::string Data() const { return dir + "/data"; }
@@ -191,8 +174,7 @@ TEST_F(GameDayE2ETest, PlaysAWholeDayRestartsAndMeetsTheNextDay) {
         EXPECT_FALSE(firstTitle.empty());
         find(notPangram(5, 6), "Well done!");
         find(notPangram(7, 8), "Awesome!");
-        if (auto nine = notPangram(9, 99); !nine.empty())
-            find(nine, "AMAZING!");
+        find(notPangram(9, 99), "AMAZING!");
         find(day.First([&](const std::string& w) { return day.IsPangram(w); }), "PANGRAM!");
         EXPECT_NE(game.RankTitle(), firstTitle) << "no rank change";
         EXPECT_EQ(game.Submit(found.front()), "Already found.");
