@@ -16,6 +16,8 @@
 #include "Engine/UI/Templates/VisualTreeAsset.h"
 #include "Engine/UI/UIDocument.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
+#include "tests/support/SeedData.h"
+#include "tests/support/TestRuntime.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -40,45 +42,40 @@ std::vector<std::string> ManyWords() {
 class Game {
 public:
     explicit Game(bool paint)
-        : _paint(paint), _dir((std::filesystem::temp_directory_path() / "tessary-bench-screens").string()) {
-        Engine::Files::DeleteDirectory(_dir);
-        Engine::Configuration::LoadFromText(
-            "bench",
-            R"({"environment":"bench","backend":{"domain":"tessary.invalid"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})");
-        Plugins::Desktop::DesktopPlugins::Register();
-        Code::Services::Boot::Reset();
-        Engine::HeadlessRuntime::Options options;
-        options.DataPath = _dir;
-        _runtime = std::make_unique<Engine::HeadlessRuntime>(options);
+        : _paint(paint),
+          _rt(std::make_unique<Tests::TestRuntime>(
+              R"({"environment":"bench","backend":{"domain":"tessary.invalid"},)"
+              R"("userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz","region":"eu-west-1"},)"
+              R"("platform":{"identityEndpoint":"https://identity.tessary.invalid","consentTemplateId":"hK3mP9-xA"}})")) {
+        _dir = _rt->DataPath();
         Seed();
+        Tests::SeedPrivacyAnswers(_dir); // a returning player: no terms, no consent banner
         _document = std::make_unique<Engine::UI::UIDocument>();
         _assets = std::make_unique<Engine::UI::UIAssets>(
             std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI");
         _canvas = std::make_unique<Engine::UI::OffscreenCanvas>(_document->ViewportSize(), 2.0f,
                                                                 _document->Fonts());
-        _runtime->AddFrameHook([this](float dt) {
+        _rt->Runtime().AddFrameHook([this](float dt) {
             _document->Update(dt);
             if (_paint && _document->NeedsRepaint())
                 _document->Paint(_canvas->GetPainter());
         });
         bool booted = false;
         auto token = Code::Game::GameManager::InitCompleted.Add([&] { booted = true; });
-        App::BuildGameScene(_runtime->GetScene(), {*_document, *_assets});
-        _runtime->RunUntil([&] { return booted; }, 60);
+        App::BuildGameScene(_rt->Scene(), {*_document, *_assets});
+        _rt->Runtime().RunUntil([&] { return booted; }, 60);
         Code::Game::GameManager::InitCompleted.Remove(token);
         _booted = booted;
-        _runtime->Advance(1); // the fade-in is over
+        _rt->Runtime().Advance(1); // the fade-in is over
     }
     ~Game() {
         _canvas.reset();
-        _runtime.reset();
+        _rt.reset(); // the scene (and the UI host) before the document it holds
         _document.reset();
-        Code::Services::Boot::Reset();
-        Engine::Files::DeleteDirectory(_dir);
     }
 
     bool Booted() const { return _booted; }
-    void Frame() { _runtime->Step(); }
+    void Frame() { _rt->Runtime().Step(); }
     void FindNextWord() { PuzzleService::Instance()->SubmitWord(_words.at(_next++ % _words.size())); }
 
 private:
@@ -98,8 +95,8 @@ private:
     }
 
     bool _paint;
+    std::unique_ptr<Tests::TestRuntime> _rt;
     std::string _dir;
-    std::unique_ptr<Engine::HeadlessRuntime> _runtime;
     std::unique_ptr<Engine::UI::UIDocument> _document;
     std::unique_ptr<Engine::UI::UIAssets> _assets;
     std::unique_ptr<Engine::UI::OffscreenCanvas> _canvas;
@@ -130,7 +127,8 @@ void BM_MainScreenFrameWhileTheBarGlides(benchmark::State& state) {
         game.Frame();
     }
 }
-BENCHMARK(BM_MainScreenFrameWhileTheBarGlides)->ArgName("paint")->Arg(0)->Arg(1);
+// 200 finds: fewer than the puzzle's words, so every find is a new one.
+BENCHMARK(BM_MainScreenFrameWhileTheBarGlides)->ArgName("paint")->Arg(0)->Arg(1)->Iterations(6000);
 
 } // namespace
 
