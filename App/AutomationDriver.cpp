@@ -1,5 +1,6 @@
 #include "App/AutomationDriver.h"
 
+#include "Code/Services/Puzzle/PuzzleService.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Time.h"
@@ -8,8 +9,11 @@
 #include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/Elements/TextElement.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 namespace App {
@@ -43,7 +47,20 @@ std::string Describe(const VisualElement& e) {
 
 AutomationDriver::AutomationDriver(Engine::HeadlessRuntime& runtime, Engine::UI::UIDocument& document,
                                    std::shared_ptr<Engine::CaptureLogSink> log)
-    : _runtime(runtime), _document(document), _log(std::move(log)) {}
+    : _runtime(runtime), _document(document), _log(std::move(log)) {
+    // Frames of one command follow each other at once, so the time between two is one frame's work.
+    _frameHook = _runtime.AddFrameHook([this](float) {
+        auto now = std::chrono::steady_clock::now();
+        if (_lastFrame)
+            _longestFrame = std::max(_longestFrame, now - *_lastFrame);
+        _lastFrame = now;
+        ++_frames;
+    });
+}
+
+AutomationDriver::~AutomationDriver() {
+    _runtime.RemoveFrameHook(_frameHook);
+}
 
 void AutomationDriver::Frame() {
     _runtime.Step();
@@ -97,6 +114,34 @@ std::string AutomationDriver::Tap(const std::string& name, int nth) {
     return Ok({{"tapped", name}});
 }
 
+// What the enter key does with a typed word, for scripts that play without the main screen.
+std::string AutomationDriver::Submit(const std::string& word) {
+    auto* puzzle = Code::Services::Puzzle::PuzzleService::Instance();
+    if (!puzzle || puzzle->GetCenterCharacter().empty())
+        return Fail("no puzzle is loaded");
+    std::optional<bool> accepted;
+    std::string message;
+    auto valid = puzzle->ValidWordSubmitted.Add([&](const std::string&) { accepted = true; });
+    auto invalid = puzzle->InvalidWordSubmitted.Add([&](const std::string& m) {
+        accepted = false;
+        message = m;
+    });
+    std::string answer;
+    try {
+        puzzle->SubmitWord(word);
+        json result{{"submitted", word}, {"accepted", accepted.value_or(false)}};
+        if (!message.empty())
+            result["message"] = message;
+        answer = Ok(result);
+    } catch (const std::exception& e) {
+        answer = Fail(Engine::DescribeError(e));
+    }
+    puzzle->ValidWordSubmitted.Remove(valid);
+    puzzle->InvalidWordSubmitted.Remove(invalid);
+    Frame();
+    return answer;
+}
+
 std::string AutomationDriver::Key(std::string name) {
     if (name.empty())
         return Fail("key needs a key name (a letter, Backspace, Enter, Space, Escape, ...)");
@@ -122,6 +167,7 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
     in >> command;
     if (command.empty() || command[0] == '#')
         return {};
+    _lastFrame.reset(); // the time between commands is the script's, not a frame's
     try {
         if (command == "tap") {
             std::string name;
@@ -158,6 +204,13 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
                     return answer;
             }
             return Ok({{"typed", letters}});
+        }
+        if (command == "submit") {
+            std::string word;
+            in >> word;
+            if (word.empty())
+                return Fail("submit needs a word");
+            return Submit(word);
         }
         if (command == "key") {
             std::string name;
@@ -215,6 +268,13 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
             if (!found)
                 return Fail(name + " not displayed within " + std::to_string(seconds) + " s");
             return Ok({{"found", name}});
+        }
+        if (command == "frames") {
+            json stats{{"frames", _frames},
+                       {"longestMs", std::chrono::duration<double, std::milli>(_longestFrame).count()}};
+            _frames = 0;
+            _longestFrame = {};
+            return Ok(stats);
         }
         if (command == "quit") {
             done = true;

@@ -4,6 +4,8 @@
 //   tap NAME [N]        tap the N-th (1-based) displayed element named NAME at its centre; an element that
 //                       is missing, or covered by another at that point, is an error and nothing is tapped
 //   type LETTERS        tap, for each letter, the displayed button whose text is that letter
+//   submit WORD         submit WORD as the enter key does; answers whether it was accepted, and the
+//                       rejection's message
 //   key NAME            press a key on the keyboard: a letter (either case), Backspace, Enter, Space,
 //                       Escape, or another key's name
 //   advance SECONDS     run frames for that much game time
@@ -13,13 +15,17 @@
 //   screenshot PATH     paint the screen offscreen and save a PNG
 //   log                 the log lines since the last "log"
 //   wait NAME [SECONDS] run frames until NAME is displayed (default 10 s)
+//   frames              how many frames ran since the last "frames", and the longest one in real time
 //   quit                end (exit code 0, or the game's own exit code)
 #include "Engine/Core/Debug.h"
 #include "Engine/Runtime/HeadlessRuntime.h"
 #include "Engine/UI/UIDocument.h"
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -30,6 +36,9 @@ class AutomationDriver {
 public:
     AutomationDriver(Engine::HeadlessRuntime& runtime, Engine::UI::UIDocument& document,
                      std::shared_ptr<Engine::CaptureLogSink> log);
+    ~AutomationDriver();
+    AutomationDriver(const AutomationDriver&) = delete;
+    AutomationDriver& operator=(const AutomationDriver&) = delete;
 
     // Runs commands until quit, the end of input or the game quitting; returns the exit code.
     int Run(std::istream& in, std::ostream& out);
@@ -38,6 +47,7 @@ public:
 
 private:
     std::string Tap(const std::string& name, int nth);
+    std::string Submit(const std::string& word);
     std::string Key(std::string name);
     Engine::UI::VisualElement* FindDisplayed(const std::string& name, int nth);
     void Frame();
@@ -48,6 +58,10 @@ private:
     Engine::HeadlessRuntime& _runtime;
     Engine::UI::UIDocument& _document;
     std::shared_ptr<Engine::CaptureLogSink> _log;
+    std::uint64_t _frameHook = 0;
+    std::optional<std::chrono::steady_clock::time_point> _lastFrame;
+    std::chrono::steady_clock::duration _longestFrame{};
+    std::uint64_t _frames = 0;
 };
 
 } // namespace App

@@ -66,6 +66,9 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::StartForProfile(const CommandL
         Engine::Configuration::GetString("environment") == "production")
         return nullptr;
     auto dataFolder = cl.DataDir.empty() ? Engine::Application::DefaultDataPath() : cl.DataDir;
+    // The game makes its data folder (owner-only) before the backend makes its own inside it.
+    Engine::Application::SetPersistentDataPath(dataFolder);
+    Engine::Application::PersistentDataPath();
     try {
         return std::make_unique<EmbeddedBackend>(OptionsFor(dataFolder, cl.PuzzleSeed));
     } catch (...) {

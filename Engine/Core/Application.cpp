@@ -1,9 +1,11 @@
 #include "Engine/Core/Application.h"
 
 #include "Engine/Core/BuildInfo.h"
+#include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace Engine {
 
@@ -36,7 +38,16 @@ void Application::SetClipboardText(const std::string& text) {
 const std::string& Application::PersistentDataPath() {
     if (_dataPath.empty())
         _dataPath = DefaultDataPath();
-    Files::CreateDirectory(_dataPath);
+    if (!Files::DirectoryExists(_dataPath)) {
+        // The folder holds the player's session and found words: nobody else may look inside, whatever the
+        // umask. A folder that exists already (one the player named) keeps its modes.
+        Files::CreateDirectory(_dataPath);
+        std::error_code ec;
+        std::filesystem::permissions(_dataPath, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+                                     std::filesystem::perm_options::remove, ec);
+        if (ec)
+            throw IoError("can't make the data folder private: " + _dataPath + ": " + ec.message());
+    }
     return _dataPath;
 }
 

@@ -36,7 +36,7 @@ public:
     static void SetClipboardText(const std::string& text);
     static std::string ClipboardText() { return _clipboardText; }
 
-    // The folder where the app keeps files that survive restarts; created on first use.
+    // The folder where the app keeps files that survive restarts; created on first use, owner-only.
     static const std::string& PersistentDataPath();
     static void SetPersistentDataPath(std::string path);
     // The desktop default: $XDG_DATA_HOME/tessary, else ~/.local/share/tessary.

@@ -25,7 +25,28 @@ std::string HttpResponse::StatusName() const {
     return HttpStatus::Name(StatusCode);
 }
 
-HttpClient::HttpClient() : _id(NextClientId()) {}
+namespace {
+// A profile may shorten the default time-out ("http.timeoutSeconds"), e.g. so a fault test need not wait
+// 100 s for every stalled reply.
+std::chrono::milliseconds ProfileTimeout() {
+    if (!Configuration::IsLoaded())
+        return HttpClient::DefaultTimeout;
+    auto text = Configuration::FindString("http.timeoutSeconds");
+    if (!text)
+        return HttpClient::DefaultTimeout;
+    try {
+        size_t used = 0;
+        double seconds = std::stod(*text, &used);
+        if (used == text->size() && seconds > 0 && seconds <= 3600)
+            return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    } catch (const std::exception&) {
+    }
+    throw Error("http.timeoutSeconds of profile " + Configuration::ProfileName() +
+                " must be a number of seconds from 0 to 3600, not " + *text);
+}
+} // namespace
+
+HttpClient::HttpClient() : _timeout(ProfileTimeout()), _id(NextClientId()) {}
 
 HttpClient::~HttpClient() {
     Detail::CurlMulti::Instance().AbandonOwner(_id);

@@ -10,7 +10,8 @@
 // - A reply of any status is a result (check StatusCode); only a request that got no reply fails, with
 //   HttpRequestError (no connection, TLS failure, time-out).
 // - Replies compressed with gzip or deflate are decoded. TLS peer and host verification are always on.
-// - Time-out: 100 s for the whole exchange unless SetTimeout says otherwise.
+// - Time-out: 100 s for the whole exchange, or the profile's "http.timeoutSeconds", unless SetTimeout
+//   says otherwise.
 // - Transport settings (trusted CA file, routes that send a host:port to another address) come from the
 //   configuration profile ("http.caFile", "http.routes": ["host:443:127.0.0.1:8443", …]) and from code
 //   (SetCaFile, SetRoutes); code wins for the CA file, and its routes are tried before the profile's.

@@ -2,6 +2,8 @@
 
 #include "Engine/Net/HttpClient.h"
 
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace Sdk::UserPool {
@@ -28,7 +30,9 @@ StringMap MapOf(const json& object, const char* key) {
     return out;
 }
 
-InitiateAuthResponse ReadAuthResponse(const json& answer) {
+} // namespace
+
+InitiateAuthResponse UserPoolClient::ReadAuthResponse(const json& answer) {
     InitiateAuthResponse out;
     if (auto it = answer.find("AuthenticationResult"); it != answer.end() && it->is_object()) {
         AuthenticationResultType result;
@@ -37,7 +41,11 @@ InitiateAuthResponse ReadAuthResponse(const json& answer) {
         result.RefreshToken = StringOf(*it, "RefreshToken");
         result.TokenType = StringOf(*it, "TokenType");
         auto expires = it->find("ExpiresIn");
-        if (result.IdToken.empty() || expires == it->end() || !expires->is_number_integer())
+        // A lifetime of its own: zero, negative or past an int would have the token refreshed at once
+        // and for ever.
+        if (result.IdToken.empty() || expires == it->end() || !expires->is_number_integer() ||
+            expires->get<std::int64_t>() <= 0 || expires->get<std::int64_t>() > std::numeric_limits<int>::max() ||
+            (expires->is_number_unsigned() && expires->get<std::uint64_t>() > std::numeric_limits<int>::max()))
             throw UserPoolTransportException("user pool answer has an incomplete AuthenticationResult.");
         result.ExpiresIn = expires->get<int>();
         out.AuthenticationResult = std::move(result);
@@ -48,7 +56,13 @@ InitiateAuthResponse ReadAuthResponse(const json& answer) {
     return out;
 }
 
-} // namespace
+SignUpResponse UserPoolClient::ReadSignUpResponse(const json& answer) {
+    SignUpResponse out;
+    if (auto it = answer.find("UserConfirmed"); it != answer.end() && it->is_boolean())
+        out.UserConfirmed = it->get<bool>();
+    out.UserSub = StringOf(answer, "UserSub");
+    return out;
+}
 
 UserPoolClient::UserPoolClient(UserPoolClientConfig config) : _config(std::move(config)) {
     if (_config.Endpoint.empty())
@@ -84,11 +98,7 @@ Engine::Task<SignUpResponse> UserPoolClient::SignUpAsync(SignUpRequest request) 
         {"ClientId", request.ClientId}, {"Password", request.Password}, {"Username", request.Username}};
     std::string operation = "SignUp", text = body.dump();
     auto answer = co_await Call(std::move(operation), std::move(text));
-    SignUpResponse out;
-    if (auto it = answer.find("UserConfirmed"); it != answer.end() && it->is_boolean())
-        out.UserConfirmed = it->get<bool>();
-    out.UserSub = StringOf(answer, "UserSub");
-    co_return out;
+    co_return ReadSignUpResponse(answer);
 }
 
 Engine::Task<json> UserPoolClient::Call(std::string operation, std::string body) {
@@ -111,6 +121,10 @@ Engine::Task<json> UserPoolClient::Call(std::string operation, std::string body)
                                                               _config.Endpoint + " got no answer."));
         }
     }
+    co_return ReadAnswer(operation, response);
+}
+
+json UserPoolClient::ReadAnswer(const std::string& operation, const Engine::Net::HttpResponse& response) {
     auto answer = json::parse(response.Body, nullptr, false);
     if (answer.is_discarded() || !answer.is_object()) {
         throw UserPoolTransportException("user pool answered " + operation + " with status " +
@@ -129,7 +143,7 @@ Engine::Task<json> UserPoolClient::Call(std::string operation, std::string body)
         }
         ThrowServiceError(type, message, response.StatusCode);
     }
-    co_return answer;
+    return answer;
 }
 
 } // namespace Sdk::UserPool

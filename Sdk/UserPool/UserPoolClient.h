@@ -15,6 +15,10 @@
 #include "Sdk/UserPool/UserPoolModel.h"
 
 #include <nlohmann/json_fwd.hpp>
+
+namespace Engine::Net {
+struct HttpResponse;
+}
 #include <string>
 
 namespace Sdk::UserPool {
@@ -39,6 +43,12 @@ public:
 
     // "https://cognito-idp.<region>.amazonaws.com/"
     static std::string RegionalEndpoint(const std::string& region);
+
+    // The steps after an answer arrived, on their own so that any text a server sends can be tried:
+    // the answer's JSON object of a 200 reply, else the errors above; then the operation's record.
+    static nlohmann::json ReadAnswer(const std::string& operation, const Engine::Net::HttpResponse& response);
+    static InitiateAuthResponse ReadAuthResponse(const nlohmann::json& answer);
+    static SignUpResponse ReadSignUpResponse(const nlohmann::json& answer);
 
 private:
     // The answer's JSON object of a 200 reply; throws the errors above otherwise.

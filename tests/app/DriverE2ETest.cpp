@@ -102,6 +102,26 @@ TEST(DriverE2ETest, ClockRefusesMalformedTimesNamingTheForm) {
     }
 }
 
+TEST(DriverE2ETest, SubmitJudgesWordsAsTheEnterKeyAndFramesAreCounted) {
+    auto s = RunScript("advance 1\n"
+                       "submit PLAN\n"
+                       "submit plan\n"
+                       "submit pla\n"
+                       "submit\n"
+                       "frames\n"
+                       "frames\n"
+                       "quit\n");
+    ASSERT_EQ(s.Answers.size(), 8u) << s.Errors;
+    EXPECT_TRUE(s.Answers[1]["accepted"]) << s.Answers[1];
+    EXPECT_FALSE(s.Answers[2]["accepted"]);
+    EXPECT_EQ(s.Answers[2]["message"], "Already found.");
+    EXPECT_EQ(s.Answers[3]["message"], "Word should be longer than 3 letters.");
+    EXPECT_FALSE(s.Answers[4]["ok"]);
+    EXPECT_GT(s.Answers[5]["frames"].get<int>(), 10); // a second of frames and one after each submit
+    EXPECT_GT(s.Answers[5]["longestMs"].get<double>(), 0.0);
+    EXPECT_EQ(s.Answers[6]["frames"], 0);
+}
+
 TEST(DriverE2ETest, ScreenshotWritesAPng) {
     auto dir = Tests::MakeTempDir("tessary-shot");
     auto s = RunScript("advance 0.5\nscreenshot " + dir + "/screen.png\nquit\n");

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/CancellationToken.h"
 #include "Engine/Core/Configuration.h"
+#include "Engine/Core/Files.h"
 #include "Engine/Net/HttpStatus.h"
 #include "Engine/Net/Uri.h"
 #include "Server/LocalBackend.h"
@@ -9,6 +10,7 @@
 #include "tests/support/TestRuntime.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
@@ -125,6 +127,28 @@ TEST_F(HttpClientTest, RefusesAServerItCannotVerify) {
     EXPECT_EQ(HttpClient::ActiveRequestCount(), 0u);
 }
 
+TEST_F(HttpClientTest, TheProductionProfileCannotTurnVerificationOff) {
+    // The shipped profile neither trusts another CA nor sends the backend's hosts elsewhere.
+    Engine::Configuration::Load("production");
+    EXPECT_EQ(Engine::Configuration::FindString("http.caFile"), std::nullopt);
+    EXPECT_TRUE(Engine::Configuration::GetStringList("http.routes").empty());
+    EXPECT_TRUE(HttpClient::EffectiveRoutes().empty());
+
+    // Settings with which other clients switch verification off change nothing here.
+    server.Set(SelectionHost(), "/today/", Reply{200, "{}"});
+    auto profile = nlohmann::json::parse(Engine::Files::ReadAllText(Engine::Configuration::ConfigDirectory() +
+                                                                    "/production.json"));
+    profile["http"] = {{"routes", {server.RouteFor(SelectionHost())}},
+                       {"verifyPeer", "false"}, {"verifyHost", "0"}, {"insecure", "true"},
+                       {"sslVerify", "false"}, {"caFile", ""}};
+    Engine::Configuration::LoadFromText("production", profile.dump());
+    HttpClient client;
+    auto task = client.GetAsync(Url("/today/"));
+    ASSERT_TRUE(DriveUntilDone(rt.Runtime(), task));
+    EXPECT_THROW(task.GetResult(), Engine::Net::HttpRequestError);
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
 TEST_F(HttpClientTest, TimesOutAfterTheClientsTimeout) {
     HttpClient client;
     EXPECT_EQ(client.Timeout(), std::chrono::seconds(100));
@@ -138,6 +162,16 @@ TEST_F(HttpClientTest, TimesOutAfterTheClientsTimeout) {
     EXPECT_NE(ErrorOf(task).find("timed out"), std::string::npos) << ErrorOf(task);
     EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_EQ(HttpClient::ActiveRequestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, AProfileMayShortenTheDefaultTimeout) {
+    const std::string base = R"({"environment":"test","backend":{"domain":"x"},"userPool":{"clientId":"c"},)";
+    Engine::Configuration::LoadFromText("short", base + R"("http":{"timeoutSeconds":"0.25"}})");
+    EXPECT_EQ(HttpClient().Timeout(), std::chrono::milliseconds(250));
+    for (const char* bad : {"0", "-1", "soon", "2s", "99999"}) {
+        Engine::Configuration::LoadFromText("bad", base + R"("http":{"timeoutSeconds":")" + bad + R"("}})");
+        EXPECT_THROW(HttpClient(), Engine::Error) << bad;
+    }
 }
 
 TEST_F(HttpClientTest, ReleasesEveryRequestWhateverEndsIt) {

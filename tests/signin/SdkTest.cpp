@@ -128,6 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "user pool answered InitiateAuth with status 500 and no error type."},
         ErrorCase{"ResultWithoutIdToken", 200, R"({"AuthenticationResult":{"ExpiresIn":3600}})",
                   "application/x-amz-json-1.1", "Sdk::UserPool::UserPoolTransportException",
+                  "user pool answer has an incomplete AuthenticationResult."},
+        // A token without a lifetime of its own would be refreshed at once and for ever.
+        ErrorCase{"ResultExpiringAtOnce", 200, R"({"AuthenticationResult":{"IdToken":"t","ExpiresIn":0}})",
+                  "application/x-amz-json-1.1", "Sdk::UserPool::UserPoolTransportException",
+                  "user pool answer has an incomplete AuthenticationResult."},
+        ErrorCase{"ResultExpiredBeforeIssued", 200, R"({"AuthenticationResult":{"IdToken":"t","ExpiresIn":-60}})",
+                  "application/x-amz-json-1.1", "Sdk::UserPool::UserPoolTransportException",
+                  "user pool answer has an incomplete AuthenticationResult."},
+        ErrorCase{"ResultLivingPastAnInt", 200,
+                  R"({"AuthenticationResult":{"IdToken":"t","ExpiresIn":4294967296}})",
+                  "application/x-amz-json-1.1", "Sdk::UserPool::UserPoolTransportException",
                   "user pool answer has an incomplete AuthenticationResult."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
