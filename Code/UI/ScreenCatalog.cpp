@@ -1,10 +1,18 @@
-#include "Code/UI/ScreenCatalog.h"
 
 #include "Code/UI/Error.h"
 #include "Code/UI/Loading.h"
+#include "Code/UI/Modals/HintModal.h"
 #include "Code/UI/Modals/InitModal.h"
+#include "Code/UI/Modals/MenuModal.h"
+#include "Code/UI/Popups/CompletionistPopup.h"
 #include "Code/UI/Popups/HelpPopup.h"
+#include "Code/UI/Popups/NewPuzzlePopup.h"
+#include "Code/UI/Popups/ProgressPopup.h"
+#include "Code/UI/Popups/SettingsPopup.h"
 #include "Code/UI/Popups/TermsPopup.h"
+#include "Code/UI/Popups/WelcomeBackPopup.h"
+#include "Code/UI/Popups/YesterdaysKey.h"
+#include "Code/UI/ScreenCatalog.h"
 #include "Engine/Core/Error.h"
 
 #include <functional>
@@ -22,6 +30,14 @@ template <typename T> Factory Make() {
 const std::map<std::string, Factory>& Catalog() {
     static const std::map<std::string, Factory> catalog{
         {"InitModal", Make<Modals::InitModal>()},
+        {"MenuModal", Make<Modals::MenuModal>()},
+        {"HintModal", Make<Modals::HintModal>()},
+        {"WelcomeBackPopup", Make<Popups::WelcomeBackPopup>()},
+        {"NewPuzzlePopup", Make<Popups::NewPuzzlePopup>()},
+        {"YesterdaysKey", Make<Popups::YesterdaysKey>()},
+        {"ProgressPopup", Make<Popups::ProgressPopup>()},
+        {"CompletionistPopup", Make<Popups::CompletionistPopup>()},
+        {"SettingsPopup", Make<Popups::SettingsPopup>()},
         {"Loading", Make<Loading>()},
         {"Error", Make<Error>()},
         {"TermsPopup", Make<Popups::TermsPopup>()},

@@ -8,8 +8,10 @@
 #include "Code/UI/Error.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Popups/PopupBase.h"
-#include "Code/UI/Library/ScreenPresence.h"
 #include "Code/UI/Loading.h"
+#include "Code/UI/Modals/HintModal.h"
+#include "Code/UI/Popups/NewPuzzlePopup.h"
+#include "Code/UI/Popups/WelcomeBackPopup.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
@@ -20,7 +22,6 @@
 
 namespace Code::UI {
 
-using Library::ScreenPresence;
 using Library::Popups::PopupParameters;
 using Plugins::TavikHaptic::Haptic;
 using Services::Puzzle::PuzzleService;
@@ -56,6 +57,7 @@ void UIManager::Awake() {
         if (!host)
             throw Engine::Error("the UI manager needs a UI host on its scene object.");
         _root = &host->Root();
+        _document = &host->Document();
         _modalContainer = _root->Q(ModalContainer);
         _popupContainer = _root->Q(PopupContainer);
         _loadingContainer = _root->Q(LoadingContainer);
@@ -69,6 +71,7 @@ void UIManager::Awake() {
         return;
     }
     _created = true;
+    MatchClearColorToTheme();
     SettingsService::SettingsLoaded.Add(this, &UIManager::OnSettingsLoaded);
     PuzzleService::Loaded.Add(this, &UIManager::OnPuzzleLoaded);
 }
@@ -211,6 +214,15 @@ void UIManager::SetDarkMode(bool darkMode) {
         _root->AddClass(DarkClass);
     else
         _root->RemoveClass(DarkClass);
+    MatchClearColorToTheme();
+}
+
+void UIManager::MatchClearColorToTheme() {
+    // What a window shows beside the game (its letterbox bars) is the theme's own background.
+    if (!_document || !_root)
+        return;
+    _document->ResolvePending();
+    _document->SetClearColor(_root->ResolvedStyle().BackgroundColor);
 }
 
 void UIManager::HandleCriticalError(std::string message) {
@@ -238,14 +250,14 @@ void UIManager::OnPuzzleLoaded() {
 }
 
 void UIManager::OnPuzzleChanged() {
-    if (ScreenPresence::IsOnScreen("NewPuzzlePopup"))
+    if (Popups::NewPuzzlePopup::IsOnScreen())
         return;
     Engine::RunDetached(*this, ShowPopup("NewPuzzlePopup", std::make_shared<PopupParameters>()));
 }
 
 void UIManager::OnPuzzleDidNotChange() {
-    if (ScreenPresence::IsOnScreen("WelcomeBackPopup") || ScreenPresence::IsOnScreen("NewPuzzlePopup") ||
-        ScreenPresence::IsOnScreen("HintModal"))
+    if (Popups::WelcomeBackPopup::IsOnScreen() || Popups::NewPuzzlePopup::IsOnScreen() ||
+        Modals::HintModal::IsOnScreen())
         return;
     Engine::RunDetached(*this, ShowPopup("WelcomeBackPopup", std::make_shared<PopupParameters>()));
 }

@@ -11,6 +11,7 @@
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Task.h"
 #include "Engine/UI/Elements/VisualElement.h"
+#include "Engine/UI/UIDocument.h"
 
 #include <map>
 #include <memory>
@@ -51,6 +52,8 @@ public:
     const std::vector<Library::Popups::PopupBase*>& PopupStack() const { return _popupStack; }
     int RequestedLoadingCount() const { return _requestedLoadingCount; }
     Engine::UI::VisualElement* Root() const { return _root; }
+    // The document the UI lives in: screens listen to its keys and press their buttons through it.
+    Engine::UI::UIDocument* Document() const { return _document; }
 
 protected:
     void Awake() override;
@@ -65,6 +68,7 @@ private:
     void HandlePopupClosed();
     void UncoverTop();
     void HandleCriticalError(std::string message);
+    void MatchClearColorToTheme();
     void OnSettingsLoaded();
     void OnPuzzleLoaded();
     void OnPuzzleChanged();
@@ -84,6 +88,7 @@ private:
     Engine::UI::VisualElement* _modalContainer = nullptr;
     Engine::UI::VisualElement* _popupContainer = nullptr;
     Engine::UI::VisualElement* _root = nullptr;
+    Engine::UI::UIDocument* _document = nullptr;
     // Admits one transition at a time; this manager's own, so a second manager never replaces it.
     const std::shared_ptr<Engine::AsyncSemaphore> _semaphoreSlim =
         std::make_shared<Engine::AsyncSemaphore>(1);

@@ -64,6 +64,9 @@ void DesktopPlugins::Register() {
                     [](const std::vector<JavaValue>& a) {
                         SharedMessage shared{std::get<std::string>(a[0]), std::get<std::string>(a[1])};
                         Engine::Debug::Log("share: " + shared.Message + " " + shared.Url);
+                        // No share sheet on a desktop: the text and the link go to the clipboard.
+                        const bool spaced = shared.Message.empty() || shared.Message.back() == ' ';
+                        Engine::Application::SetClipboardText(shared.Message + (spaced ? "" : " ") + shared.Url);
                         g_shares.push_back(std::move(shared));
                         return JavaValue{};
                     });

@@ -1,6 +1,7 @@
 #pragma once
 // Desktop stand-ins for the three Android plug-in classes, registered with the bridge's desktop host.
-// Share writes the message and link to the log; haptics and shares are recorded for tests and the
+// Share puts the message and link on the clipboard (there is no share sheet) and writes them to the log;
+// haptics and shares are recorded for tests and the
 // automation driver; the version code is this build's number.
 #include <cstdint>
 #include <string>

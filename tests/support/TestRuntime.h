@@ -12,7 +12,7 @@ namespace Tests {
 class TestRuntime {
 public:
     static constexpr const char* DefaultProfileJson =
-        R"({"environment":"test","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"}})";
+        R"({"environment":"test","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"},"share":{"link":"https://tessary.test/get"}})";
     // Added to every profile that has none of its own: the legal pages and the consent services.
     static constexpr const char* PrivacyJson =
         R"({"privacy":{"termsUrl":"https://tessary.test/terms/","privacyUrl":"https://tessary.test/privacy/"},)"

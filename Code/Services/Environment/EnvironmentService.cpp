@@ -8,7 +8,8 @@ namespace Code::Services::Environment {
 EnvironmentService::EnvironmentService()
     : _environment(Engine::Configuration::GetString("environment")),
       _domain(Engine::Configuration::GetString("backend.domain")),
-      _cognitoClientId(Engine::Configuration::GetString("userPool.clientId")), _dependsOn(std::nullopt) {}
+      _cognitoClientId(Engine::Configuration::GetString("userPool.clientId")),
+      _shareLink(Engine::Configuration::FindString("share.link").value_or("")), _dependsOn(std::nullopt) {}
 
 Engine::Task<void> EnvironmentService::InitializeService() {
     _version = Plugins::TavikRuntimeVersion::RuntimeVersion::GetVersion();

@@ -1,7 +1,7 @@
 #pragma once
 // EnvironmentService: the values that tie this build to its backend and describe it. Environment name,
-// backend domain and user-pool app-client id come from the configuration profile; version and
-// platform are read when the service boots (the first one booted).
+// backend domain, user-pool app-client id and the link shared with the player's rank come from the
+// configuration profile; version and platform are read when the service boots (the first one booted).
 #include "Code/Services/ServiceSingleton.h"
 
 #include <optional>
@@ -20,6 +20,9 @@ public:
     std::string GetBuildPointer() const;
     const std::string& GetDomain() const { return _domain; }
     const std::string& GetCognitoClientId() const { return _cognitoClientId; }
+    // The address shared with a rank, where friends get the game; empty when the profile names none
+    // (the text is then shared alone).
+    const std::string& GetShareLink() const { return _shareLink; }
 
     static constexpr const char* ProductionEnvironment = "production";
     static constexpr const char* Platform = "Android";
@@ -30,6 +33,7 @@ private:
     std::string _environment;
     std::string _domain;
     std::string _cognitoClientId;
+    std::string _shareLink;
     const ServiceTypes _dependsOn;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Which screens are on screen right now, by class name: a screen marks itself from its OnAdded to its
-// OnRemoved, and the UI manager asks before it shows a day-change popup.
+// OnRemoved, and its own IsOnScreen() reads it back (the UI manager asks before it shows a day-change
+// popup). Tests' stand-ins mark themselves under the real screens' names.
 #include <string>
 
 namespace Code::UI::Library {

@@ -1,5 +1,6 @@
 #include "Code/UI/Library/Popups/ClosablePopupBase.h"
 
+#include "Code/UI/UIManager.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 
@@ -20,6 +21,8 @@ void ClosablePopupBase::OnAdded() {
         throw Engine::Error("closable popup template has no button named Close.");
     _closeButton = Elements::ElementRefOf(close);
     _closeClickedToken = close->Clicked.Add([this] { OnCloseClicked(); });
+    if (auto* document = GetUIManager() ? GetUIManager()->Document() : nullptr)
+        _escape.PressOnEscape(*document, *close);
 }
 
 void ClosablePopupBase::OnRemoved() {
@@ -29,6 +32,7 @@ void ClosablePopupBase::OnRemoved() {
         background->UnregisterCallback(_backgroundToken);
     _closeButton.Reset();
     _closeBackground.Reset();
+    _escape.Stop();
 }
 
 void ClosablePopupBase::OnClose(Engine::UI::PointerEvent&) {

@@ -1,6 +1,8 @@
 #pragma once
 // ClosablePopupBase: a popup that closes from its "Close" button or from a click on its background.
-// Clicks on the popup's own controls do not close it: its root is a sibling of the background.
+// Clicks on the popup's own controls do not close it: its root is a sibling of the background. On a
+// desktop Escape presses the close button of the popup on top (only the top popup is drawn).
+#include "Code/UI/Library/Elements/KeyBinding.h"
 #include "Code/UI/Library/Popups/PopupBase.h"
 #include "Engine/UI/Elements/Button.h"
 
@@ -22,6 +24,7 @@ private:
     Engine::UI::ElementRef<> _closeBackground;
     Engine::UI::CallbackToken _closeClickedToken = 0;
     Engine::UI::CallbackToken _backgroundToken = 0;
+    Elements::KeyBinding _escape;
 };
 
 } // namespace Code::UI::Library::Popups

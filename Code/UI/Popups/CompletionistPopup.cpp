@@ -1,0 +1,39 @@
+#include "Code/UI/Popups/CompletionistPopup.h"
+
+#include "Code/Services/Environment/EnvironmentService.h"
+#include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
+#include "Code/UI/Modals/MenuModal.h"
+#include "Plugins/TavikShare/Share.h"
+
+namespace Code::UI::Popups {
+
+using Library::Elements::Require;
+using Plugins::TavikShare::Share;
+
+std::string CompletionistPopup::ShareText(const std::string& date) {
+    return "I have achieved the title The Completionist (100%) on Tessary on " + date +
+           " puzzle. Can you beat me? Download now! ";
+}
+
+void CompletionistPopup::OnAdded() {
+    _shareButton =
+        Engine::UI::MakeRef(Require<Engine::UI::Button>(*Instance(), ShareButton, "completionist popup"));
+    _bindings.Bind(*_shareButton, [this] { OnShareButtonClicked(); });
+    if (auto* note = Instance()->Q<Engine::UI::Label>(ShareNoteLabel))
+        _shareNote = Engine::UI::MakeRef(*note);
+    ClosablePopupBase::OnAdded();
+}
+
+void CompletionistPopup::OnRemoved() {
+    ClosablePopupBase::OnRemoved();
+    _bindings.UnbindAll();
+}
+
+void CompletionistPopup::OnShareButtonClicked() {
+    Share::ShareMessage(ShareText(Services::PuzzleSelection::PuzzleSelectionService::Instance()->GetDate()),
+                        Services::Environment::EnvironmentService::Instance()->GetShareLink());
+    if (auto* note = _shareNote.Get(); note && Share::CopiesToClipboard())
+        note->SetText(Modals::MenuModal::ClipboardMessage);
+}
+
+} // namespace Code::UI::Popups

@@ -1,0 +1,32 @@
+#pragma once
+// CompletionistPopup: congratulates the player on finding every word of the day and offers to share it.
+#include "Code/UI/Library/Elements/ElementLookup.h"
+#include "Code/UI/Library/Popups/ClosablePopupBase.h"
+#include "Engine/UI/Elements/Label.h"
+
+#include <string>
+
+namespace Code::UI::Popups {
+
+class CompletionistPopup : public Library::Popups::ClosablePopupBase {
+public:
+    static constexpr const char* ShareButton = "ShareButton";
+    // Where the desktop says that the share went to the clipboard.
+    static constexpr const char* ShareNoteLabel = "ShareNote";
+
+    // The fixed text for a complete puzzle, with the game day ("yyyy-MM-dd").
+    static std::string ShareText(const std::string& date);
+
+protected:
+    void OnAdded() override;
+    void OnRemoved() override;
+
+private:
+    void OnShareButtonClicked();
+
+    Engine::UI::ElementRef<Engine::UI::Button> _shareButton;
+    Engine::UI::ElementRef<Engine::UI::Label> _shareNote;
+    Library::Elements::ClickBindings _bindings;
+};
+
+} // namespace Code::UI::Popups

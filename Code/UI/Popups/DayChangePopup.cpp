@@ -1,0 +1,39 @@
+#include "Code/UI/Popups/DayChangePopup.h"
+
+#include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
+#include "Code/UI/UIManager.h"
+#include "Engine/Core/Detached.h"
+
+namespace Code::UI::Popups {
+
+using Engine::UI::Button;
+using Engine::UI::DisplayMode;
+using Library::Elements::Require;
+
+void DayChangePopup::OnAdded() {
+    ClosablePopupBase::OnAdded();
+    _continueButton = Engine::UI::MakeRef(Require<Button>(*Instance(), ContinueButton, "day-change popup"));
+    _yesterdayButton = Engine::UI::MakeRef(Require<Button>(*Instance(), YesterdayButton, "day-change popup"));
+    _bindings.Bind(*_continueButton, [this] { OnContinueButtonClicked(); });
+    const bool hasYesterday =
+        Services::PuzzleSelection::PuzzleSelectionService::Instance()->HasYesterdaysSelection();
+    _yesterdayButton->Style().SetDisplay(hasYesterday ? DisplayMode::Flex : DisplayMode::None);
+    _bindings.Bind(*_yesterdayButton, [this] { Engine::RunDetached(*this, OnYesterdayButtonClicked()); });
+}
+
+void DayChangePopup::OnRemoved() {
+    ClosablePopupBase::OnRemoved();
+    _bindings.UnbindAll();
+}
+
+void DayChangePopup::OnContinueButtonClicked() {
+    Engine::RunDetached(*this, Destroy());
+}
+
+Engine::Task<void> DayChangePopup::OnYesterdayButtonClicked() {
+    auto* manager = GetUIManager();
+    co_await Destroy();
+    co_await manager->ShowPopup("YesterdaysKeyPopup", std::make_shared<Library::Popups::PopupParameters>());
+}
+
+} // namespace Code::UI::Popups

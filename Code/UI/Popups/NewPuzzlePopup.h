@@ -1,0 +1,26 @@
+#pragma once
+// NewPuzzlePopup: tells the player that a new day's puzzle has replaced the one on screen.
+#include "Code/UI/Library/ScreenPresence.h"
+#include "Code/UI/Popups/DayChangePopup.h"
+
+namespace Code::UI::Popups {
+
+class NewPuzzlePopup : public DayChangePopup {
+public:
+    // From the start of OnAdded to the start of OnRemoved; the UI manager asks before announcing again.
+    static bool IsOnScreen() { return Library::ScreenPresence::IsOnScreen(ScreenName); }
+    static constexpr const char* ScreenName = "NewPuzzlePopup";
+
+protected:
+    void OnAdded() override {
+        Library::ScreenPresence::Set(ScreenName, true);
+        DayChangePopup::OnAdded();
+    }
+    void OnRemoved() override {
+        Library::ScreenPresence::Set(ScreenName, false);
+        DayChangePopup::OnRemoved();
+    }
+    void OnDestroy() override { Library::ScreenPresence::Set(ScreenName, false); }
+};
+
+} // namespace Code::UI::Popups

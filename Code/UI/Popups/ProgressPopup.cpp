@@ -1,0 +1,37 @@
+#include "Code/UI/Popups/ProgressPopup.h"
+
+#include "Code/UI/Library/Elements/ElementLookup.h"
+#include "Code/UI/Popups/ProgressPopupParameters.h"
+#include "Engine/Core/Detached.h"
+#include "Engine/Core/Scheduler.h"
+
+namespace Code::UI::Popups {
+
+using Library::Elements::Require;
+
+void ProgressPopup::OnAdded() {
+    ClosablePopupBase::OnAdded();
+    _progressContainer = Engine::UI::MakeRef(
+        Require<Engine::UI::ScrollView>(*Instance(), ProgressContainer, "progress popup"));
+    for (int n = 0; n < Modals::TitleLadder::LevelCount; ++n)
+        _levels[n] = Require(*Instance(), LevelName(n), "progress popup").Ref();
+
+    auto* parameters = dynamic_cast<ProgressPopupParameters*>(GetPopupParameters().get());
+    const int achieved = parameters ? parameters->AchievedLevel : 0;
+    Engine::UI::ElementRef<> target;
+    for (int n = 0; n < Modals::TitleLadder::LevelCount; ++n)
+        if (achieved >= n) {
+            _levels[n]->AddClass(AchievedClass);
+            target = _levels[n];
+        }
+    Engine::RunDetached(*this, ScrollToTargetOnNextFrame(target));
+}
+
+Engine::Task<void> ProgressPopup::ScrollToTargetOnNextFrame(Engine::UI::ElementRef<> target) {
+    auto list = _progressContainer;
+    co_await Engine::NextFrame();
+    if (list && target)
+        list->ScrollTo(*target);
+}
+
+} // namespace Code::UI::Popups

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# What a player feels of the game in its real window, under Xvfb: a returning player's start to the
+# main screen drawn (median of five starts), and the CPU the window takes while the main screen sits
+# idle, beside an SDL window that only polls its events, both measured over the same seconds.
+# usage: [FOUND='["plan"]'] run-window.sh [BUILD_DIR] [IDLE_SECONDS]
+# FOUND: the words found before the start (a JSON array); with some the welcome-back popup is on screen
+# while idle, with [] the bare main screen.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+seconds=${2:-5}
+game=$build/App/tessary
+reference=$build/bench/screens/idle_window
+for tool in xvfb-run Xvfb; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing (scripts/install-deps)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+cleanup() { rm -rf "$work"; }
+trap cleanup EXIT
+
+# A returning player: today's puzzle on the device with a few finds.
+data=$work/data
+day=$(date -u -d '-5 hours' +%F)
+mkdir -p "$data/selection-cache" "$data/puzzle-cache" "$data/found-words"
+echo "{\"Date\":\"$day\",\"PuzzleId\":\"bench\"}" > "$data/selection-cache/$day.json"
+echo '{"Id":"bench","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["plan","clap","pant","tape","lane","plant","planet","placent"]}' > "$data/puzzle-cache/bench.json"
+# The first start's questions (terms, consent), answered once through the driver.
+printf '%s\n' 'wait ConfirmButton 30' 'tap ConfirmButton' 'wait ConsentAcceptAllButton 10' \
+  'tap ConsentAcceptAllButton' 'wait KeyboardCenter 30' 'quit' |
+  "$game" --headless --script - --data-dir "$data" >/dev/null 2>&1 || true
+echo "${FOUND:-[\"plan\",\"clap\",\"plant\"]}" > "$data/found-words/bench.json"
+
+hz=$(getconf CLK_TCK)
+
+cat > "$work/inside.sh" <<INSIDE
+set -euo pipefail
+starts=()
+for i in 1 2 3 4 5; do
+  t0=\$(date +%s%N)
+  "$game" --exit-after-boot --data-dir "$data" >/dev/null 2>&1
+  t1=\$(date +%s%N)
+  # --exit-after-boot closes the window 500 ms after the boot completed and the main screen was shown.
+  starts+=(\$(( (t1 - t0) / 1000000 - 500 )))
+done
+printf '%s\n' "\${starts[@]}" | sort -n | sed -n 3p > "$work/start.txt"
+
+"$game" --data-dir "$data" >/dev/null 2>&1 &
+gamePid=\$!
+"$reference" 600 >/dev/null 2>&1 &
+refPid=\$!
+sleep 3 # boot, the greeting's fade-in: then nothing moves
+g0=\$(awk '{print \$14 + \$15}' /proc/\$gamePid/stat); r0=\$(awk '{print \$14 + \$15}' /proc/\$refPid/stat)
+sleep $seconds
+g1=\$(awk '{print \$14 + \$15}' /proc/\$gamePid/stat); r1=\$(awk '{print \$14 + \$15}' /proc/\$refPid/stat)
+kill \$gamePid \$refPid 2>/dev/null || true
+wait 2>/dev/null || true
+echo "\$((g1 - g0)) \$((r1 - r0))" > "$work/idle.txt"
+INSIDE
+ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 600x900x24' bash "$work/inside.sh"
+
+read -r gameTicks refTicks < "$work/idle.txt"
+echo "returning player's start to the main screen drawn (median of 5): $(cat "$work/start.txt") ms"
+awk -v g="$gameTicks" -v r="$refTicks" -v hz="$hz" -v s="$seconds" 'BEGIN {
+  printf "idle CPU over %d s: game window %.1f %%, SDL window that only polls %.1f %%\n", s, 100 * g / hz / s, 100 * r / hz / s }'
