@@ -6,8 +6,8 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/UI/Elements/ElementSnapshot.h"
-#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/Elements/TextElement.h"
+#include "Engine/UI/Paint/OffscreenCanvas.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,7 +71,8 @@ void AutomationDriver::Frame() {
 bool AutomationDriver::RunFrames(double seconds, const std::function<bool()>& done) {
     const double start = Engine::Time::MonotonicSeconds();
     while (!(done && done())) {
-        if (Engine::Time::MonotonicSeconds() - start >= seconds - 1e-9 || Engine::Application::IsQuitRequested())
+        if (Engine::Time::MonotonicSeconds() - start >= seconds - 1e-9 ||
+            Engine::Application::IsQuitRequested())
             return done && done();
         if (Engine::Net::HttpClient::ActiveRequestCount() > 0) {
             Engine::Net::HttpClient::WaitForActivity(20);

@@ -25,8 +25,8 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 

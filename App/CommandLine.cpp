@@ -27,7 +27,8 @@ const char* CommandLine::Usage() {
            "  --exit-after-boot  quit with status 0 once the boot has completed\n"
            "  --script FILE|-    run automation commands from FILE or standard input (with --headless)\n"
            "  --data-dir DIR     keep the game's files in DIR\n"
-           "  --profile NAME     configuration profile: local (default; plays on the embedded local backend)\n"
+           "  --profile NAME     configuration profile: local (default; plays on the embedded local "
+           "backend)\n"
            "                     or production\n"
            "  --puzzle-seed N    seed of the embedded backend's puzzles (default 1)\n"
            "  --scene FILE       scene wiring (default Scenes/Game.scene.json in the assets folder)\n";

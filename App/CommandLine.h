@@ -10,9 +10,9 @@ struct CommandLine {
     bool Headless = false;
     bool ExitAfterBoot = false;
     bool Help = false;
-    std::string DataDir;               // empty: the user's data folder for the game
-    std::string Profile = "local";     // configuration profile; "local" starts the embedded backend
-    std::optional<std::string> Script; // automation script file, "-" for standard input
+    std::string DataDir;                     // empty: the user's data folder for the game
+    std::string Profile = "local";           // configuration profile; "local" starts the embedded backend
+    std::optional<std::string> Script;       // automation script file, "-" for standard input
     std::optional<std::uint64_t> PuzzleSeed; // the embedded backend's puzzle seed
     std::string Scene = "Scenes/Game.scene.json"; // scene wiring, relative to the assets folder
 

@@ -30,13 +30,15 @@ std::string Field(const json& entry, const char* key, const std::string& where) 
     return entry[key].get<std::string>();
 }
 
-Lib::Elements::UIElement& AddScreen(Engine::Scene& scene, GameUI ui, const json& entry, const std::string& where) {
+Lib::Elements::UIElement& AddScreen(Engine::Scene& scene, GameUI ui, const json& entry,
+                                    const std::string& where) {
     auto component = Field(entry, "component", where);
     auto& object = scene.CreateGameObject("Screen: " + entry.value("name", component));
     auto& screen = UI::ScreenCatalog::AddScreen(object, component);
     screen.SetSourceTreeAsset(ui.Assets.LoadTemplate(Field(entry, "template", where)));
     if (auto* popup = dynamic_cast<Lib::Popups::PopupBase*>(&screen))
-        popup->SetPopupBackgroundAsset(ui.Assets.LoadTemplate(entry.value("background", "PopupBackground.ui.xml")));
+        popup->SetPopupBackgroundAsset(
+            ui.Assets.LoadTemplate(entry.value("background", "PopupBackground.ui.xml")));
     if (auto* tabbed = dynamic_cast<Lib::Modals::TabbedModalBase*>(&screen)) {
         std::vector<Lib::Modals::TabbedModalBase::TabConfig> tabs;
         for (const auto& tab : entry.value("tabs", json::array())) {
@@ -62,7 +64,9 @@ template <typename T> T& As(Lib::Elements::UIElement& e, const std::string& wher
 } // namespace
 
 void BuildGameScene(Engine::Scene& scene, GameUI ui, const std::filesystem::path& wiring) {
-    auto path = wiring.is_absolute() ? wiring : std::filesystem::path(Engine::Configuration::AssetsDirectory()) / wiring;
+    auto path = wiring.is_absolute()
+                    ? wiring
+                    : std::filesystem::path(Engine::Configuration::AssetsDirectory()) / wiring;
     json config;
     try {
         config = json::parse(Engine::Files::ReadAllText(path.string()));
@@ -80,7 +84,8 @@ void BuildGameScene(Engine::Scene& scene, GameUI ui, const std::filesystem::path
         auto& popup = As<Lib::Popups::PopupBase>(AddScreen(scene, ui, p, where + " popup"), where);
         setup.Popups.push_back({Field(p, "name", where + " popup"), &popup});
     }
-    setup.LoadingScreen = &As<UI::Loading>(AddScreen(scene, ui, config.at("loading"), where + " loading"), where);
+    setup.LoadingScreen =
+        &As<UI::Loading>(AddScreen(scene, ui, config.at("loading"), where + " loading"), where);
     setup.ErrorScreen = &As<UI::Error>(AddScreen(scene, ui, config.at("error"), where + " error"), where);
 
     auto& uiObject = scene.CreateGameObject("UI");

@@ -3,8 +3,8 @@
 // with its templates, the UI object with the UI host and the UI manager (its registry of modals and
 // popups by name), and the entry component. Errors name the wiring file.
 #include "Engine/Core/Scene.h"
-#include "Engine/UI/UIDocument.h"
 #include "Engine/UI/Templates/VisualTreeAsset.h"
+#include "Engine/UI/UIDocument.h"
 
 #include <filesystem>
 

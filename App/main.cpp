@@ -24,7 +24,9 @@
 
 namespace {
 
-std::filesystem::path UIAssetsRoot() { return std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI"; }
+std::filesystem::path UIAssetsRoot() {
+    return std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI";
+}
 
 int RunHeadless(const App::CommandLine& cl) {
     std::shared_ptr<Engine::CaptureLogSink> capture;

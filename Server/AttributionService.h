@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Server/Database.h"
+#include "Server/HttpMessage.h"
 #include "Server/ServerClock.h"
 
-#include "Server/HttpMessage.h"
 #include <set>
 #include <string>
 

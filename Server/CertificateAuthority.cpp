@@ -84,7 +84,8 @@ void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& v
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
-    std::unique_ptr<X509_EXTENSION, Deleter> extension(X509V3_EXT_nconf_nid(nullptr, &context, nid, value.c_str()));
+    std::unique_ptr<X509_EXTENSION, Deleter> extension(
+        X509V3_EXT_nconf_nid(nullptr, &context, nid, value.c_str()));
     Check(extension && X509_add_ext(certificate, extension.get(), -1) == 1, "extension");
 }
 
@@ -101,10 +102,10 @@ Certificate MakeCertificate(EVP_PKEY* key, const std::string& commonName, long l
     X509_gmtime_adj(X509_getm_notAfter(certificate.get()), lifetime);
     X509_set_pubkey(certificate.get(), key);
     X509_NAME* name = X509_get_subject_name(certificate.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Tessary"), -1, -1,
-                               0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Tessary"), -1,
+                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
     X509* signer = issuer ? issuer : certificate.get();
     X509_set_issuer_name(certificate.get(), X509_get_subject_name(signer));
     AddExtension(certificate.get(), signer, NID_subject_key_identifier, "hash");
@@ -135,11 +136,13 @@ CertificateAuthority::CertificateAuthority(CertificateAuthority&&) noexcept = de
 CertificateAuthority& CertificateAuthority::operator=(CertificateAuthority&&) noexcept = default;
 CertificateAuthority::~CertificateAuthority() = default;
 
-CertificateAuthority CertificateAuthority::Create(const std::string& commonName, std::chrono::seconds lifetime,
+CertificateAuthority CertificateAuthority::Create(const std::string& commonName,
+                                                  std::chrono::seconds lifetime,
                                                   const std::vector<std::string>& permittedDomains) {
     auto parts = std::make_unique<Parts>();
     parts->PrivateKey = NewKey();
-    parts->Cert = MakeCertificate(parts->PrivateKey.get(), commonName, static_cast<long>(lifetime.count()), nullptr);
+    parts->Cert =
+        MakeCertificate(parts->PrivateKey.get(), commonName, static_cast<long>(lifetime.count()), nullptr);
     X509* ca = parts->Cert.get();
     AddExtension(ca, ca, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
     AddExtension(ca, ca, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -156,7 +159,8 @@ std::optional<CertificateAuthority> CertificateAuthority::FromPem(const Pem& pem
     auto parts = std::make_unique<Parts>();
     parts->Cert = ParseCertificate(pem.Certificate);
     parts->PrivateKey = ParseKey(pem.Key);
-    if (!parts->Cert || !parts->PrivateKey || X509_check_private_key(parts->Cert.get(), parts->PrivateKey.get()) != 1) {
+    if (!parts->Cert || !parts->PrivateKey ||
+        X509_check_private_key(parts->Cert.get(), parts->PrivateKey.get()) != 1) {
         return std::nullopt;
     }
     return CertificateAuthority(std::move(parts));
@@ -182,11 +186,12 @@ bool CertificateAuthority::Permits(const std::string& domain) const {
         if (base->type != GEN_DNS) {
             continue;
         }
-        std::string allowed = Lower(std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(base->d.dNSName)),
-                                                static_cast<std::size_t>(ASN1_STRING_length(base->d.dNSName))));
+        std::string allowed =
+            Lower(std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(base->d.dNSName)),
+                              static_cast<std::size_t>(ASN1_STRING_length(base->d.dNSName))));
         if (name == allowed ||
-            (name.size() > allowed.size() && name.compare(name.size() - allowed.size() - 1, std::string::npos,
-                                                          "." + allowed) == 0)) {
+            (name.size() > allowed.size() &&
+             name.compare(name.size() - allowed.size() - 1, std::string::npos, "." + allowed) == 0)) {
             return true;
         }
     }
@@ -198,8 +203,8 @@ CertificateAuthority::Pem CertificateAuthority::Issue(const std::vector<std::str
                                                       std::chrono::seconds lifetime) const {
     X509* ca = _parts->Cert.get();
     Key key = NewKey();
-    std::string commonName = dnsNames.empty() ? (ipAddresses.empty() ? "localhost" : ipAddresses.front())
-                                              : dnsNames.front();
+    std::string commonName =
+        dnsNames.empty() ? (ipAddresses.empty() ? "localhost" : ipAddresses.front()) : dnsNames.front();
     Certificate server = MakeCertificate(key.get(), commonName, static_cast<long>(lifetime.count()), ca);
     std::string names;
     for (const std::string& dns : dnsNames) {
@@ -216,7 +221,8 @@ CertificateAuthority::Pem CertificateAuthority::Issue(const std::vector<std::str
     return {CertificatePem(server.get()), KeyPem(key.get())};
 }
 
-bool CertificateAuthority::HasIssued(const Pem& server, const std::string& host, std::chrono::seconds margin) const {
+bool CertificateAuthority::HasIssued(const Pem& server, const std::string& host,
+                                     std::chrono::seconds margin) const {
     Certificate certificate = ParseCertificate(server.Certificate);
     Key key = ParseKey(server.Key);
     if (!certificate || !key || X509_check_private_key(certificate.get(), key.get()) != 1 ||

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "Server/HttpMessage.h"
 #include "Server/PuzzleGenerator.h"
 #include "Server/ServerClock.h"
 #include "Server/UserPoolService.h"
-
-#include "Server/HttpMessage.h"
 
 namespace Server {
 

@@ -50,7 +50,8 @@ DevelopmentCertificates::Files DevelopmentCertificates::Ensure(const std::filesy
 
     auto server = ReadPair(files.ServerCertificate, files.ServerKey);
     if (!caKept || !server || !ca->HasIssued(*server, "selection." + domain, RenewBefore)) {
-        WritePair(ca->Issue({"*." + domain, domain}, {}, ServerLifetime), files.ServerCertificate, files.ServerKey);
+        WritePair(ca->Issue({"*." + domain, domain}, {}, ServerLifetime), files.ServerCertificate,
+                  files.ServerKey);
     }
     return files;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Server/HttpMessage.h"
+
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,8 +14,7 @@ class HttpJson {
 public:
     static constexpr const char* JsonType = "application/json";
 
-    static void Send(HttpResponse& res, int status, const nlohmann::json& body,
-                     const char* type = JsonType);
+    static void Send(HttpResponse& res, int status, const nlohmann::json& body, const char* type = JsonType);
     // {"message": …} with `status`.
     static void Error(HttpResponse& res, int status, std::string_view message);
     // The body as a JSON object; nullopt for anything else.

@@ -99,13 +99,15 @@ std::multimap<std::string, std::string> QueryParameters(std::string_view query) 
         }
         std::size_t equals = pair.find('=');
         params.emplace(PercentDecode(pair.substr(0, equals), true),
-                       equals == std::string_view::npos ? std::string() : PercentDecode(pair.substr(equals + 1), true));
+                       equals == std::string_view::npos ? std::string()
+                                                        : PercentDecode(pair.substr(equals + 1), true));
     }
     return params;
 }
 
 bool HasToken(std::string_view list, std::string_view token) {
-    return http::token_list(beast::string_view(list.data(), list.size())).exists(beast::string_view(token.data(), token.size()));
+    return http::token_list(beast::string_view(list.data(), list.size()))
+        .exists(beast::string_view(token.data(), token.size()));
 }
 
 bool IsCompressible(std::string_view type) {
@@ -224,10 +226,9 @@ private:
         _parser->header_limit(static_cast<std::uint32_t>(_shared.Config.HeaderLimit));
         _parser->body_limit(_shared.Config.BodyLimit);
         Socket().expires_after(_shared.Config.RequestTimeout);
-        http::async_read_header(_stream, _buffer, *_parser,
-                                [self = shared_from_this()](ErrorCode error, std::size_t) {
-                                    self->OnHeader(error);
-                                });
+        http::async_read_header(
+            _stream, _buffer, *_parser,
+            [self = shared_from_this()](ErrorCode error, std::size_t) { self->OnHeader(error); });
     }
 
     void OnHeader(const ErrorCode& error) {
@@ -248,24 +249,26 @@ private:
         // Content-Length has been refused with the header already.
         if (HasToken(Std(message[http::field::expect]), "100-continue")) {
             _out = "HTTP/1.1 100 Continue\r\n\r\n";
-            asio::async_write(_stream, asio::buffer(_out), [self = shared_from_this()](ErrorCode e, std::size_t) {
-                if (!e) {
-                    self->ReadBody();
-                }
-            });
+            asio::async_write(_stream, asio::buffer(_out),
+                              [self = shared_from_this()](ErrorCode e, std::size_t) {
+                                  if (!e) {
+                                      self->ReadBody();
+                                  }
+                              });
             return;
         }
         ReadBody();
     }
 
     void ReadBody() {
-        http::async_read(_stream, _buffer, *_parser, [self = shared_from_this()](ErrorCode error, std::size_t) {
-            if (error) {
-                self->Reject(error);
-            } else {
-                self->Handle();
-            }
-        });
+        http::async_read(_stream, _buffer, *_parser,
+                         [self = shared_from_this()](ErrorCode error, std::size_t) {
+                             if (error) {
+                                 self->Reject(error);
+                             } else {
+                                 self->Handle();
+                             }
+                         });
     }
 
     // A request that broke a limit, the framing or its deadline. Nothing of it is logged but the
@@ -317,12 +320,13 @@ private:
             response.status = 500;
             response.set_content(R"({"message":"internal error"})", "application/json");
         }
-        bool close = !message.keep_alive() || _shared.Stopping ||
-                     ++_served >= _shared.Config.RequestsPerConnection;
+        bool close =
+            !message.keep_alive() || _shared.Stopping || ++_served >= _shared.Config.RequestsPerConnection;
         auto encoding = message.find(http::field::accept_encoding);
         if (encoding != message.end() && HasToken(Std(encoding->value()), "gzip") && !response.body.empty() &&
-            IsCompressible(response.headers.count("Content-Type") ? response.headers.find("Content-Type")->second
-                                                                  : std::string())) {
+            IsCompressible(response.headers.count("Content-Type")
+                               ? response.headers.find("Content-Type")->second
+                               : std::string())) {
             if (auto packed = Gzip(response.body)) {
                 response.body = std::move(*packed);
                 response.set_header("Content-Encoding", "gzip");
@@ -383,7 +387,8 @@ private:
             return;
         }
         _phase = Phase::Closing;
-        Socket().expires_after(std::min<std::chrono::milliseconds>(CloseTimeout, _shared.Config.WriteTimeout));
+        Socket().expires_after(
+            std::min<std::chrono::milliseconds>(CloseTimeout, _shared.Config.WriteTimeout));
         _stream.async_shutdown([self = shared_from_this()](ErrorCode) { self->Socket().close(); });
     }
 
@@ -428,7 +433,8 @@ HttpsListener::HttpsListener(const std::filesystem::path& certificate, const std
     SSL_CTX* tls = _shared->Tls.native_handle();
     if (SSL_CTX_set_min_proto_version(tls, TLS1_2_VERSION) != 1 ||
         SSL_CTX_use_certificate_chain_file(tls, certificate.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(tls, key.c_str(), SSL_FILETYPE_PEM) != 1 || SSL_CTX_check_private_key(tls) != 1) {
+        SSL_CTX_use_PrivateKey_file(tls, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(tls) != 1) {
         throw std::runtime_error("cannot load the server certificate " + certificate.string());
     }
     SSL_CTX_set_options(tls, SSL_OP_NO_RENEGOTIATION);
@@ -448,7 +454,8 @@ int HttpsListener::Start() {
     Worker& first = *_workers.front();
     auto& acceptor = first.Acceptor.emplace(first.Context);
     ErrorCode error;
-    tcp::endpoint endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(_shared->Config.Port));
+    tcp::endpoint endpoint(asio::ip::address_v4::loopback(),
+                           static_cast<unsigned short>(_shared->Config.Port));
     acceptor.open(endpoint.protocol(), error);
     if (!error) {
         acceptor.set_option(tcp::acceptor::reuse_address(true), error);
@@ -485,29 +492,30 @@ int HttpsListener::Start() {
 void HttpsListener::Accept() {
     Worker& first = *_workers.front();
     Worker& target = *_workers[_nextWorker++ % _workers.size()];
-    first.Acceptor->async_accept(target.Context, [this, &first, &target](ErrorCode error, tcp::socket socket) {
-        if (_shared->Stopping || error == asio::error::operation_aborted) {
-            return;
-        }
-        if (IsOutOfHandles(error)) {
-            // Waiting lets connections end and free their handles; retrying at once only spins.
-            first.Backoff.expires_after(_shared->Config.AcceptBackoff);
-            first.Backoff.async_wait([this](ErrorCode e) {
-                if (!e && !_shared->Stopping) {
-                    Accept();
-                }
-            });
-            return;
-        }
-        if (!error) {
-            ErrorCode ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            asio::post(target.Context, [shared = _shared, &target, s = std::move(socket)]() mutable {
-                std::make_shared<Session>(std::move(s), *shared, target)->Run();
-            });
-        }
-        Accept();
-    });
+    first.Acceptor->async_accept(
+        target.Context, [this, &first, &target](ErrorCode error, tcp::socket socket) {
+            if (_shared->Stopping || error == asio::error::operation_aborted) {
+                return;
+            }
+            if (IsOutOfHandles(error)) {
+                // Waiting lets connections end and free their handles; retrying at once only spins.
+                first.Backoff.expires_after(_shared->Config.AcceptBackoff);
+                first.Backoff.async_wait([this](ErrorCode e) {
+                    if (!e && !_shared->Stopping) {
+                        Accept();
+                    }
+                });
+                return;
+            }
+            if (!error) {
+                ErrorCode ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                asio::post(target.Context, [shared = _shared, &target, s = std::move(socket)]() mutable {
+                    std::make_shared<Session>(std::move(s), *shared, target)->Run();
+                });
+            }
+            Accept();
+        });
 }
 
 void HttpsListener::Stop() {

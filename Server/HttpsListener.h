@@ -42,7 +42,7 @@ public:
         std::string_view Path;
         std::string_view Host; // raw Host header of a parsed request: for matching, not for logging
         int Status = 0;
-        std::size_t Bytes = 0; // body bytes sent
+        std::size_t Bytes = 0;                 // body bytes sent
         std::chrono::microseconds Duration{0}; // from the request's first byte
     };
 

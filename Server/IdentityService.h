@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Server/Database.h"
+#include "Server/HttpMessage.h"
 #include "Server/ServerClock.h"
 #include "Server/SigningKey.h"
 
 #include <chrono>
-#include "Server/HttpMessage.h"
 #include <string>
 #include <string_view>
 

@@ -160,11 +160,13 @@ void LocalBackend::MakeListener(Running& r) {
 
 std::string LocalBackend::ServedLabel(const std::string& host) const {
     std::string suffix = "." + _options.Domain;
-    if (host.size() <= suffix.size() || host.compare(host.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    if (host.size() <= suffix.size() ||
+        host.compare(host.size() - suffix.size(), suffix.size(), suffix) != 0) {
         return {};
     }
     std::string label = host.substr(0, host.size() - suffix.size());
-    static const std::set<std::string> Labels = {"selection", "puzzle", "userpool", "identity", "attribution"};
+    static const std::set<std::string> Labels = {"selection", "puzzle", "userpool", "identity",
+                                                 "attribution"};
     return Labels.count(label) || (label == "admin" && _options.Admin) ? label : std::string();
 }
 
@@ -203,7 +205,8 @@ void LocalBackend::Route(Running& r, const HttpRequest& req, HttpResponse& res) 
 // Only what the transport vouches for, and a host only when it is one of ours.
 void LocalBackend::LogExchange(Running& r, const HttpsListener::Exchange& exchange) {
     std::string label = exchange.Method.empty() ? std::string() : ServedLabel(HttpJson::Host(exchange.Host));
-    std::string path = exchange.Path.empty() ? "-" : Printable(std::string(exchange.Path.substr(0, MaxLoggedPath)));
+    std::string path =
+        exchange.Path.empty() ? "-" : Printable(std::string(exchange.Path.substr(0, MaxLoggedPath)));
     char time[32];
     std::snprintf(time, sizeof time, "%.2fms", static_cast<double>(exchange.Duration.count()) / 1000.0);
     Log(r, (exchange.Method.empty() ? std::string("-") : std::string(exchange.Method)) + " " +

@@ -185,8 +185,9 @@ nlohmann::json UserPoolService::RespondToAuthChallenge(const nlohmann::json& req
     auto session = HttpJson::StringMember(request, "Session");
     std::vector<Database::Row> rows;
     if (session && !session->empty()) {
-        rows = _database.Query("DELETE FROM pool_sessions WHERE session_key = ? RETURNING username, expires_at",
-                               {Crypto::TokenKey(*session)});
+        rows =
+            _database.Query("DELETE FROM pool_sessions WHERE session_key = ? RETURNING username, expires_at",
+                            {Crypto::TokenKey(*session)});
     }
     std::string challenge = RequiredString(request, "ChallengeName");
     if (challenge != ChallengeName) {

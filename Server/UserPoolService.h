@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Server/Database.h"
+#include "Server/HttpMessage.h"
 #include "Server/IdentityService.h"
 #include "Server/ServerClock.h"
 #include "Server/SigningKey.h"
 
 #include <chrono>
 #include <cstdint>
-#include "Server/HttpMessage.h"
 #include <nlohmann/json.hpp>
 #include <shared_mutex>
 #include <string>

@@ -9,9 +9,9 @@
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <pthread.h>
 #include <string>
-#include <optional>
 #include <string_view>
 
 namespace {
@@ -82,8 +82,9 @@ using OptionValue = std::function<std::string()>;
 // One subcommand's options: `take` reads one (asking `value` for its argument) and answers false for an
 // option it does not know. Returns the exit code when the program is to stop here: after --help, or
 // with the usage after a bad option.
-std::optional<int> ReadOptions(int argc, char** argv,
-                               const std::function<bool(std::string_view option, const OptionValue& value)>& take) {
+std::optional<int>
+ReadOptions(int argc, char** argv,
+            const std::function<bool(std::string_view option, const OptionValue& value)>& take) {
     try {
         for (int i = 2; i < argc; ++i) {
             std::string_view option = argv[i];

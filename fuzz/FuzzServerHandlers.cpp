@@ -30,9 +30,11 @@ Server::LocalBackend& Backend() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Server::LocalBackend& backend = Backend();
     FuzzedDataProvider input(data, size);
-    static const char* const Hosts[] = {"selection", "puzzle", "userpool", "identity", "attribution", "admin", "x"};
+    static const char* const Hosts[] = {"selection",   "puzzle", "userpool", "identity",
+                                        "attribution", "admin",  "x"};
     static const char* const Methods[] = {"GET", "POST", "HEAD", "PUT", "DELETE"};
-    static const char* const Operations[] = {"InitiateAuth", "RespondToAuthChallenge", "SignUp", "GetUser", ""};
+    static const char* const Operations[] = {"InitiateAuth", "RespondToAuthChallenge", "SignUp", "GetUser",
+                                             ""};
     static const char* const Types[] = {"application/x-amz-json-1.1", "application/json", "text/plain"};
 
     Server::HttpRequest request;

@@ -19,6 +19,8 @@ void Error::OnRemoved() {
     _reloadButton.Reset();
 }
 
-void Error::OnClicked() { Engine::Application::Quit(ExitCode); }
+void Error::OnClicked() {
+    Engine::Application::Quit(ExitCode);
+}
 
 } // namespace Code::UI

@@ -1,4 +1,6 @@
 
+#include "Code/UI/ScreenCatalog.h"
+
 #include "Code/UI/Error.h"
 #include "Code/UI/Loading.h"
 #include "Code/UI/Modals/HintModal.h"
@@ -12,7 +14,6 @@
 #include "Code/UI/Popups/TermsPopup.h"
 #include "Code/UI/Popups/WelcomeBackPopup.h"
 #include "Code/UI/Popups/YesterdaysKey.h"
-#include "Code/UI/ScreenCatalog.h"
 #include "Engine/Core/Error.h"
 
 #include <functional>
@@ -47,7 +48,8 @@ const std::map<std::string, Factory>& Catalog() {
 }
 } // namespace
 
-Library::Elements::UIElement& ScreenCatalog::AddScreen(Engine::GameObject& object, const std::string& className) {
+Library::Elements::UIElement& ScreenCatalog::AddScreen(Engine::GameObject& object,
+                                                       const std::string& className) {
     auto it = Catalog().find(className);
     if (it == Catalog().end())
         throw Engine::Error("unknown screen class in scene wiring: " + className);

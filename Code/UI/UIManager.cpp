@@ -123,8 +123,9 @@ Engine::Task<void> UIManager::ShowModal(std::string modalName) {
     Haptic::LightFeedback();
 }
 
-Engine::Task<void> UIManager::ShowPopup(const std::string& popupName, std::shared_ptr<PopupParameters> popupParameters) {
-    std::string name = popupName; // the caller's string may not outlive the first wait
+Engine::Task<void> UIManager::ShowPopup(const std::string& popupName,
+                                        std::shared_ptr<PopupParameters> popupParameters) {
+    std::string name = popupName;    // the caller's string may not outlive the first wait
     auto semaphore = _semaphoreSlim; // held by this operation while it waits
     co_await semaphore->WaitAsync();
     SemaphoreRelease release(semaphore);
@@ -202,12 +203,17 @@ Engine::Task<void> UIManager::HideLoading() {
         Engine::RunDetached(*_setup.LoadingScreen, _setup.LoadingScreen->Destroy());
 }
 
-Engine::Task<void> UIManager::ShowMainMenu() { return ShowModal("MainModal"); }
-Engine::Task<void> UIManager::ShowHints() { return ShowModal("HintModal"); }
+Engine::Task<void> UIManager::ShowMainMenu() {
+    return ShowModal("MainModal");
+}
+Engine::Task<void> UIManager::ShowHints() {
+    return ShowModal("HintModal");
+}
 
 void UIManager::SetDarkMode(bool darkMode) {
     // The consent dialogs lie outside the game's root; they take the same look.
-    Sdk::Consent::ConsentManager::SetAppearance(darkMode ? Sdk::Consent::Appearance::Dark : Sdk::Consent::Appearance::Light);
+    Sdk::Consent::ConsentManager::SetAppearance(darkMode ? Sdk::Consent::Appearance::Dark
+                                                         : Sdk::Consent::Appearance::Light);
     if (!_root)
         return;
     if (darkMode)
@@ -236,7 +242,9 @@ Engine::Task<void> UIManager::OnCriticalError(std::string) {
     _setup.ErrorScreen->Draw(*this, *_errorContainer);
 }
 
-void UIManager::OnSettingsLoaded() { SetDarkMode(SettingsService::Instance()->IsDarkMode()); }
+void UIManager::OnSettingsLoaded() {
+    SetDarkMode(SettingsService::Instance()->IsDarkMode());
+}
 
 void UIManager::OnPuzzleLoaded() {
     auto* puzzle = PuzzleService::Instance();

@@ -43,7 +43,8 @@ const std::string& Application::PersistentDataPath() {
         // umask. A folder that exists already (one the player named) keeps its modes.
         Files::CreateDirectory(_dataPath);
         std::error_code ec;
-        std::filesystem::permissions(_dataPath, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+        std::filesystem::permissions(_dataPath,
+                                     std::filesystem::perms::group_all | std::filesystem::perms::others_all,
                                      std::filesystem::perm_options::remove, ec);
         if (ec)
             throw IoError("can't make the data folder private: " + _dataPath + ": " + ec.message());

@@ -11,8 +11,8 @@
 //   OnDisable    — when it stops being enabled, and before OnDestroy. Remove listeners here.
 //   OnDestroy    — once, when it or its GameObject is destroyed. After this it is "not alive".
 // An error that escapes Start, Update or OnApplicationPause is logged ("unhandled error: ") and the
-// frame goes on. A destroyed component's memory is released at the end of the frame; hold a ComponentHandle, not a
-// pointer, to tell whether it still lives.
+// frame goes on. A destroyed component's memory is released at the end of the frame; hold a ComponentHandle,
+// not a pointer, to tell whether it still lives.
 #include <memory>
 
 namespace Engine {

@@ -97,7 +97,8 @@ private:
     using List = std::vector<Listener>;
 
     ListenerToken Insert(const void* object, Detail::MethodKey method, Callback fn) {
-        Listener entry{Detail::NextListenerToken(), object, method, std::make_shared<ListenerState>(std::move(fn))};
+        Listener entry{Detail::NextListenerToken(), object, method,
+                       std::make_shared<ListenerState>(std::move(fn))};
         auto current = _listeners.load(std::memory_order_acquire);
         for (;;) {
             auto next = std::make_shared<List>(*current);

@@ -3,15 +3,15 @@
 #include "Engine/Core/Error.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <csignal>
-#include <cstdlib>
-#include <sys/stat.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Engine {
@@ -42,13 +42,15 @@ namespace {
 // write of the same file sweeps those of processes that are gone.
 void RemoveLeftoverTemporaries(const fs::path& target, const std::string& prefix) {
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(target.parent_path().empty() ? "." : target.parent_path(), error)) {
+    for (const auto& entry :
+         fs::directory_iterator(target.parent_path().empty() ? "." : target.parent_path(), error)) {
         std::string name = entry.path().filename().string();
         if (!name.starts_with(prefix))
             continue;
         char* end = nullptr;
         long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-        if (pid > 0 && *end == '\0' && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        if (pid > 0 && *end == '\0' && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+            errno == ESRCH)
             fs::remove(entry.path(), error);
     }
 }

@@ -50,7 +50,8 @@ DesktopRuntime::DesktopRuntime(Options options) : _options(std::move(options)) {
     if (!_window) {
         std::string message = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw Error("can't open a window (" + message + "): run tessary --headless, or start it under xvfb-run");
+        throw Error("can't open a window (" + message +
+                    "): run tessary --headless, or start it under xvfb-run");
     }
     _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
     if (!_renderer)
@@ -211,7 +212,8 @@ int DesktopRuntime::Run() {
         int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : 60;
         double frameSeconds = 1.0 / fps;
         Uint64 frameStart = SDL_GetPerformanceCounter();
-        float delta = static_cast<float>(static_cast<double>(frameStart - last) / static_cast<double>(frequency));
+        float delta =
+            static_cast<float>(static_cast<double>(frameStart - last) / static_cast<double>(frequency));
         last = frameStart;
 
         PumpEvents();
@@ -228,7 +230,8 @@ int DesktopRuntime::Run() {
         }
         _browser.Reap();
         // Pace to the frame rate; a paused app runs slowly, as a backgrounded app does.
-        double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(frequency);
+        double elapsed =
+            static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(frequency);
         double budget = _paused ? 0.1 : frameSeconds;
         if (elapsed < budget)
             SDL_Delay(static_cast<Uint32>((budget - elapsed) * 1000.0));

@@ -3,8 +3,8 @@
 // containers and the stylesheets) into the document when it is created; the runtime steps and paints
 // the document every frame and feeds it pointer input.
 #include "Engine/Core/Component.h"
-#include "Engine/UI/UIDocument.h"
 #include "Engine/UI/Templates/VisualTreeAsset.h"
+#include "Engine/UI/UIDocument.h"
 
 #include <filesystem>
 #include <memory>

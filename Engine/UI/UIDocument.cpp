@@ -1,13 +1,13 @@
 #include "Engine/UI/UIDocument.h"
 
-#include "Engine/UI/Layout/FlexLayout.h"
-#include "Engine/UI/Paint/OffscreenCanvas.h"
-#include "Engine/UI/Paint/Painter.h"
 #include "Engine/UI/Elements/ProgressBar.h"
 #include "Engine/UI/Elements/ScrollView.h"
 #include "Engine/UI/Elements/StyleResolver.h"
 #include "Engine/UI/Elements/TextElement.h"
 #include "Engine/UI/Elements/TreePainter.h"
+#include "Engine/UI/Layout/FlexLayout.h"
+#include "Engine/UI/Paint/OffscreenCanvas.h"
+#include "Engine/UI/Paint/Painter.h"
 
 #include <algorithm>
 #include <cmath>

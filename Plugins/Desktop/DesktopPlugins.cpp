@@ -60,16 +60,16 @@ void RegisterStandIn(const char* className, std::string method, size_t argumentC
 } // namespace
 
 void DesktopPlugins::Register() {
-    RegisterStandIn(TavikShare::Android::NativeShare::ClassName, "ShareMessage", 2,
-                    [](const std::vector<JavaValue>& a) {
-                        SharedMessage shared{std::get<std::string>(a[0]), std::get<std::string>(a[1])};
-                        Engine::Debug::Log("share: " + shared.Message + " " + shared.Url);
-                        // No share sheet on a desktop: the text and the link go to the clipboard.
-                        const bool spaced = shared.Message.empty() || shared.Message.back() == ' ';
-                        Engine::Application::SetClipboardText(shared.Message + (spaced ? "" : " ") + shared.Url);
-                        g_shares.push_back(std::move(shared));
-                        return JavaValue{};
-                    });
+    RegisterStandIn(
+        TavikShare::Android::NativeShare::ClassName, "ShareMessage", 2, [](const std::vector<JavaValue>& a) {
+            SharedMessage shared{std::get<std::string>(a[0]), std::get<std::string>(a[1])};
+            Engine::Debug::Log("share: " + shared.Message + " " + shared.Url);
+            // No share sheet on a desktop: the text and the link go to the clipboard.
+            const bool spaced = shared.Message.empty() || shared.Message.back() == ' ';
+            Engine::Application::SetClipboardText(shared.Message + (spaced ? "" : " ") + shared.Url);
+            g_shares.push_back(std::move(shared));
+            return JavaValue{};
+        });
     RegisterStandIn(TavikHaptic::Android::HapticFeedback::ClassName, "ApplyHapticFeedback", 1,
                     [](const std::vector<JavaValue>& a) {
                         g_haptics.push_back(std::get<std::int32_t>(a[0]));

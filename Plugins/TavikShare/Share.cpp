@@ -9,6 +9,8 @@ void Share::ShareMessage(const std::string& message, const std::string& urlToSha
     Android::NativeShare::ShareMessage(message, urlToShare);
 }
 
-bool Share::CopiesToClipboard() { return Engine::Application::Platform() != "Android"; }
+bool Share::CopiesToClipboard() {
+    return Engine::Application::Platform() != "Android";
+}
 
 } // namespace Plugins::TavikShare

@@ -15,7 +15,8 @@ constexpr const char* DefaultTrackingMessage =
     "which of its ads bring new players.";
 
 [[noreturn]] void Fail(const std::string& what) {
-    throw Engine::Error("consent configuration of profile " + Engine::Configuration::ProfileName() + ": " + what);
+    throw Engine::Error("consent configuration of profile " + Engine::Configuration::ProfileName() + ": " +
+                        what);
 }
 
 std::string Text(const nlohmann::json& entry, const char* key, std::size_t index) {
@@ -39,7 +40,8 @@ ConsentConfiguration ConsentConfiguration::FromProfile() {
     if (!section)
         Fail("the \"consent\" section is missing");
     auto json = nlohmann::json::parse(*section);
-    if (!json.is_object() || !json.contains("services") || !json["services"].is_array() || json["services"].empty())
+    if (!json.is_object() || !json.contains("services") || !json["services"].is_array() ||
+        json["services"].empty())
         Fail("\"consent.services\" must be a non-empty list");
 
     ConsentConfiguration config;

@@ -48,7 +48,9 @@ std::string JoinNames(const std::vector<ConsentServiceSettings>& services) {
 ConsentDialog::ConsentDialog(Engine::UI::UIDocument& document, Engine::UI::UIAssets& assets)
     : _document(document), _assets(assets) {}
 
-ConsentDialog::~ConsentDialog() { CloseLayer(); }
+ConsentDialog::~ConsentDialog() {
+    CloseLayer();
+}
 
 void ConsentDialog::SetAppearance(Appearance appearance) {
     _appearance = appearance;
@@ -98,8 +100,12 @@ void ConsentDialog::BuildFirstLayer() {
         auto& chip = names.Add(std::make_unique<Label>(service.Name));
         chip.AddClass("consent-chip");
     }
-    Require<Button>(layer, AcceptAllButton).Clicked.Add([this] { Choose(AllServices(UserInteraction::AcceptAll, true)); });
-    Require<Button>(layer, DenyAllButton).Clicked.Add([this] { Choose(AllServices(UserInteraction::DenyAll, false)); });
+    Require<Button>(layer, AcceptAllButton).Clicked.Add([this] {
+        Choose(AllServices(UserInteraction::AcceptAll, true));
+    });
+    Require<Button>(layer, DenyAllButton).Clicked.Add([this] {
+        Choose(AllServices(UserInteraction::DenyAll, false));
+    });
     Require<Button>(layer, MoreOptionsButton).Clicked.Add([this] { BuildSecondLayer(true); });
 }
 
@@ -112,7 +118,8 @@ void ConsentDialog::BuildSecondLayer(bool fromBanner) {
                      it != _showing.Current.Services.end() && it->second);
     }
     AddToggleRow(list, DoNotSellToggle, "Do not sell or share my personal information",
-                 "Applies where US privacy law gives you this right.", _showing.Current.OptedOut.value_or(false))
+                 "Applies where US privacy law gives you this right.",
+                 _showing.Current.OptedOut.value_or(false))
         .AddClass("consent-service--us-privacy");
 
     auto& close = Require<Button>(layer, CloseButton);
@@ -135,14 +142,15 @@ void ConsentDialog::BuildSecondLayer(bool fromBanner) {
         auto* shown = _layer.Get();
         Choice choice{UserInteraction::Granular, {}, false};
         for (const auto& service : _showing.Config.Services)
-            choice.Services[service.TemplateId] = Require(*shown, TogglePrefix + service.TemplateId).HasClass(ToggleOnClass);
+            choice.Services[service.TemplateId] =
+                Require(*shown, TogglePrefix + service.TemplateId).HasClass(ToggleOnClass);
         choice.OptedOut = Require(*shown, DoNotSellToggle).HasClass(ToggleOnClass);
         Choose(std::move(choice));
     });
 }
 
-VisualElement& ConsentDialog::AddToggleRow(VisualElement& list, const std::string& toggleName, const std::string& name,
-                                           const std::string& purpose, bool on) {
+VisualElement& ConsentDialog::AddToggleRow(VisualElement& list, const std::string& toggleName,
+                                           const std::string& name, const std::string& purpose, bool on) {
     auto copy = _assets.LoadTemplate("ServiceRow.ui.xml")->CloneTree();
     auto* rowInCopy = copy->Q("ConsentService");
     if (!rowInCopy)
@@ -166,8 +174,12 @@ void ConsentDialog::ShowTrackingPrompt(const std::string& message,
         CloseLayer();
         callback(status);
     };
-    Require<Button>(layer, TrackingAllowButton).Clicked.Add([answer] { answer(TrackingAuthorizationStatus::Authorized); });
-    Require<Button>(layer, TrackingDenyButton).Clicked.Add([answer] { answer(TrackingAuthorizationStatus::Denied); });
+    Require<Button>(layer, TrackingAllowButton).Clicked.Add([answer] {
+        answer(TrackingAuthorizationStatus::Authorized);
+    });
+    Require<Button>(layer, TrackingDenyButton).Clicked.Add([answer] {
+        answer(TrackingAuthorizationStatus::Denied);
+    });
 }
 
 ConsentDialog::Choice ConsentDialog::AllServices(UserInteraction interaction, bool granted) const {

@@ -4,13 +4,13 @@
 // First layer: a banner naming the services, "Accept all", "Deny all", "More options". Second layer:
 // one toggle per service (name and purpose), one for the US-privacy opt-out, "Save" and a close button.
 // Tracking prompt: "Allow" or "Don't allow". Element names are fixed for automation (see below).
-#include "Sdk/Consent/ConsentConfiguration.h"
-#include "Sdk/Consent/ConsentStore.h"
-#include "Sdk/Consent/ConsentTypes.h"
 #include "Engine/UI/Elements/ElementRef.h"
 #include "Engine/UI/Elements/VisualElement.h"
 #include "Engine/UI/Templates/VisualTreeAsset.h"
 #include "Engine/UI/UIDocument.h"
+#include "Sdk/Consent/ConsentConfiguration.h"
+#include "Sdk/Consent/ConsentStore.h"
+#include "Sdk/Consent/ConsentTypes.h"
 
 #include <functional>
 #include <map>
@@ -52,7 +52,8 @@ public:
                         const BannerSettings& settings, std::function<void(Choice)> onChosen);
     void ShowSecondLayer(const ConsentConfiguration& config, const StoredAnswers& current,
                          const BannerSettings& settings, std::function<void(Choice)> onChosen);
-    void ShowTrackingPrompt(const std::string& message, std::function<void(TrackingAuthorizationStatus)> onAnswer);
+    void ShowTrackingPrompt(const std::string& message,
+                            std::function<void(TrackingAuthorizationStatus)> onAnswer);
 
     void SetAppearance(Appearance appearance);
     bool IsOpen() const { return _layer.Get() != nullptr; }

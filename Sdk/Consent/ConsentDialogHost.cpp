@@ -4,8 +4,12 @@
 
 namespace Sdk::Consent {
 
-void ConsentDialogHost::Awake() { ConsentManager::AttachDocument(_document); }
+void ConsentDialogHost::Awake() {
+    ConsentManager::AttachDocument(_document);
+}
 
-void ConsentDialogHost::OnDestroy() { ConsentManager::DetachDocument(_document); }
+void ConsentDialogHost::OnDestroy() {
+    ConsentManager::DetachDocument(_document);
+}
 
 } // namespace Sdk::Consent

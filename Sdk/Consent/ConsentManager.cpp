@@ -1,13 +1,13 @@
 #include "Sdk/Consent/ConsentManager.h"
 
-#include "Sdk/Consent/ConsentConfiguration.h"
-#include "Sdk/Consent/ConsentDialog.h"
-#include "Sdk/Consent/ConsentStore.h"
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Scheduler.h"
 #include "Engine/Core/Time.h"
+#include "Sdk/Consent/ConsentConfiguration.h"
+#include "Sdk/Consent/ConsentDialog.h"
+#include "Sdk/Consent/ConsentStore.h"
 
 #include <filesystem>
 #include <memory>
@@ -46,7 +46,9 @@ template <typename F, typename... A> void CallGame(const char* which, const F& c
     }
 }
 
-ConsentStore Store() { return ConsentStore(ConsentStore::DefaultFolder()); }
+ConsentStore Store() {
+    return ConsentStore(ConsentStore::DefaultFolder());
+}
 
 const ConsentConfiguration& Config() {
     if (!S().Config)
@@ -58,7 +60,8 @@ std::vector<ServiceConsent> CurrentConsents() {
     std::vector<ServiceConsent> consents;
     for (const auto& service : Config().Services) {
         auto it = S().Answers.Services.find(service.TemplateId);
-        consents.push_back({service.TemplateId, service.Name, it != S().Answers.Services.end() && it->second});
+        consents.push_back(
+            {service.TemplateId, service.Name, it != S().Answers.Services.end() && it->second});
     }
     return consents;
 }
@@ -105,7 +108,8 @@ std::function<void(ConsentDialog::Choice)> Answering(ConsentManager::DismissCall
     };
 }
 
-void CompleteInitialize(const ConsentManager::ReadyCallback& onReady, const ConsentManager::ErrorCallback& onError) {
+void CompleteInitialize(const ConsentManager::ReadyCallback& onReady,
+                        const ConsentManager::ErrorCallback& onError) {
     ReadyStatus status;
     try {
         S().Config.reset();
@@ -125,14 +129,17 @@ void CompleteInitialize(const ConsentManager::ReadyCallback& onReady, const Cons
 
 void ConsentManager::Initialize(ReadyCallback onReady, ErrorCallback onError) {
     // A timer due now runs in the timer step of the next frame, never within this call.
-    Engine::Scheduler::AddTimer(Engine::Time::MonotonicSeconds(),
-                                [onReady = std::move(onReady), onError = std::move(onError), generation = S().Generation] {
-                                    if (generation == S().Generation)
-                                        CompleteInitialize(onReady, onError);
-                                });
+    Engine::Scheduler::AddTimer(
+        Engine::Time::MonotonicSeconds(),
+        [onReady = std::move(onReady), onError = std::move(onError), generation = S().Generation] {
+            if (generation == S().Generation)
+                CompleteInitialize(onReady, onError);
+        });
 }
 
-bool ConsentManager::IsInitialized() { return S().Initialized; }
+bool ConsentManager::IsInitialized() {
+    return S().Initialized;
+}
 
 void ConsentManager::ShowFirstLayer(const BannerSettings& settings, DismissCallback onDismiss) {
     Dialog().ShowFirstLayer(Config(), S().Answers, settings, Answering(std::move(onDismiss)));
@@ -142,7 +149,9 @@ void ConsentManager::ShowSecondLayer(const BannerSettings& settings, DismissCall
     Dialog().ShowSecondLayer(Config(), S().Answers, settings, Answering(std::move(onDismiss)));
 }
 
-bool ConsentManager::IsDialogOpen() { return S().Dialog && S().Dialog->IsOpen(); }
+bool ConsentManager::IsDialogOpen() {
+    return S().Dialog && S().Dialog->IsOpen();
+}
 
 std::optional<UsPrivacyData> ConsentManager::GetUsPrivacyData() {
     if (!S().Initialized || !S().Answers.OptedOut)
@@ -162,14 +171,15 @@ void ConsentManager::RequestTrackingAuthorization(TrackingCallback onAnswer) {
         CallGame("tracking", onAnswer, status);
         return;
     }
-    Dialog().ShowTrackingPrompt(Config().TrackingMessage, [onAnswer = std::move(onAnswer), generation = S().Generation](
-                                                              TrackingAuthorizationStatus answer) {
-        if (generation != S().Generation)
-            return;
-        S().Answers.Tracking = answer;
-        Save();
-        CallGame("tracking", onAnswer, answer);
-    });
+    Dialog().ShowTrackingPrompt(
+        Config().TrackingMessage,
+        [onAnswer = std::move(onAnswer), generation = S().Generation](TrackingAuthorizationStatus answer) {
+            if (generation != S().Generation)
+                return;
+            S().Answers.Tracking = answer;
+            Save();
+            CallGame("tracking", onAnswer, answer);
+        });
 }
 
 void ConsentManager::SetAppearance(Appearance appearance) {

@@ -13,8 +13,8 @@
 //   framework) the status is Authorized at once; otherwise NotDetermined until the player answers the
 //   tracking prompt, and the answer is stored.
 // - An error thrown by one of the game's callbacks is caught here and logged; it never ends the game.
-#include "Sdk/Consent/ConsentTypes.h"
 #include "Engine/UI/UIDocument.h"
+#include "Sdk/Consent/ConsentTypes.h"
 
 #include <functional>
 #include <optional>

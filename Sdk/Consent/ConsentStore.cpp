@@ -13,9 +13,13 @@ using nlohmann::json;
 
 ConsentStore::ConsentStore(std::string folder) : _folder(std::move(folder)) {}
 
-std::string ConsentStore::Path() const { return _folder + "/" + FileName; }
+std::string ConsentStore::Path() const {
+    return _folder + "/" + FileName;
+}
 
-std::string ConsentStore::DefaultFolder() { return Engine::Application::PersistentDataPath() + "/consent"; }
+std::string ConsentStore::DefaultFolder() {
+    return Engine::Application::PersistentDataPath() + "/consent";
+}
 
 StoredAnswers ConsentStore::Load() const {
     StoredAnswers answers;
@@ -34,7 +38,8 @@ StoredAnswers ConsentStore::Load() const {
             answers.Tracking = static_cast<TrackingAuthorizationStatus>(status);
         }
     } catch (const std::exception& e) {
-        Engine::Debug::LogError("consent: stored answers unreadable, asking again: " + Path() + ": " + e.what());
+        Engine::Debug::LogError("consent: stored answers unreadable, asking again: " + Path() + ": " +
+                                e.what());
         return StoredAnswers{};
     }
     return answers;

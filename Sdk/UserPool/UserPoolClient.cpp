@@ -44,8 +44,10 @@ InitiateAuthResponse UserPoolClient::ReadAuthResponse(const json& answer) {
         // A lifetime of its own: zero, negative or past an int would have the token refreshed at once
         // and for ever.
         if (result.IdToken.empty() || expires == it->end() || !expires->is_number_integer() ||
-            expires->get<std::int64_t>() <= 0 || expires->get<std::int64_t>() > std::numeric_limits<int>::max() ||
-            (expires->is_number_unsigned() && expires->get<std::uint64_t>() > std::numeric_limits<int>::max()))
+            expires->get<std::int64_t>() <= 0 ||
+            expires->get<std::int64_t>() > std::numeric_limits<int>::max() ||
+            (expires->is_number_unsigned() &&
+             expires->get<std::uint64_t>() > std::numeric_limits<int>::max()))
             throw UserPoolTransportException("user pool answer has an incomplete AuthenticationResult.");
         result.ExpiresIn = expires->get<int>();
         out.AuthenticationResult = std::move(result);

@@ -25,8 +25,8 @@ Session RunScript(const std::string& script, const std::string& extraArgs = "") 
     // Today's puzzle is on the device already: the boot needs no backend.
     Tests::SeedTodaysPuzzle(dir + "/data", std::chrono::system_clock::now());
     std::ofstream(scriptPath) << script;
-    std::string cmd = std::string(TESSARY_BINARY) + " --headless --data-dir " + dir + "/data --script " + scriptPath +
-                      " " + extraArgs + " 2>" + dir + "/stderr.txt";
+    std::string cmd = std::string(TESSARY_BINARY) + " --headless --data-dir " + dir + "/data --script " +
+                      scriptPath + " " + extraArgs + " 2>" + dir + "/stderr.txt";
     Session s;
     auto run = Tests::RunCommand(cmd);
     s.ExitCode = run.ExitCode;
@@ -156,8 +156,8 @@ TEST(WindowE2ETest, BootsInARealWindowUnderXvfb) {
     Tests::SeedTodaysPuzzle(dir, std::chrono::system_clock::now());
     // Under the sanitizers, the display and GL libraries' own allocations at exit are not ours to judge.
     auto run = Tests::RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 600x900x24' " +
-                                 std::string(TESSARY_BINARY) +
-                                 " --exit-after-boot --data-dir " + dir + " 2>/dev/null");
+                                 std::string(TESSARY_BINARY) + " --exit-after-boot --data-dir " + dir +
+                                 " 2>/dev/null");
     std::filesystem::remove_all(dir);
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_NE(run.Output.find("boot completed"), std::string::npos);

@@ -1,7 +1,5 @@
 #include "tests/data/DataTest.h"
 
-#include <zlib.h>
-
 #include "Code/Services/Boot.h"
 #include "Code/Services/CMP/CmpService.h"
 #include "Code/Services/Environment/EnvironmentService.h"
@@ -16,6 +14,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace Tests::Data {
 

@@ -136,11 +136,14 @@ TEST_F(HttpClientTest, TheProductionProfileCannotTurnVerificationOff) {
 
     // Settings with which other clients switch verification off change nothing here.
     server.Set(SelectionHost(), "/today/", Reply{200, "{}"});
-    auto profile = nlohmann::json::parse(Engine::Files::ReadAllText(Engine::Configuration::ConfigDirectory() +
-                                                                    "/production.json"));
+    auto profile = nlohmann::json::parse(
+        Engine::Files::ReadAllText(Engine::Configuration::ConfigDirectory() + "/production.json"));
     profile["http"] = {{"routes", {server.RouteFor(SelectionHost())}},
-                       {"verifyPeer", "false"}, {"verifyHost", "0"}, {"insecure", "true"},
-                       {"sslVerify", "false"}, {"caFile", ""}};
+                       {"verifyPeer", "false"},
+                       {"verifyHost", "0"},
+                       {"insecure", "true"},
+                       {"sslVerify", "false"},
+                       {"caFile", ""}};
     Engine::Configuration::LoadFromText("production", profile.dump());
     HttpClient client;
     auto task = client.GetAsync(Url("/today/"));

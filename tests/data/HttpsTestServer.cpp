@@ -61,8 +61,8 @@ std::string HttpsTestServer::Profile() const {
     return std::string(R"({"environment":"test","backend":{"domain":")") + Domain +
            R"("},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz","region":"eu-west-1"},)"
            R"("platform":{"identityEndpoint":"https://identity.tessary.test","consentTemplateId":"hK3mP9-xA"},)"
-           R"("http":{"caFile":")" + CaFile() +
-           R"(","routes":[")" + RouteFor(std::string("selection.") + Domain) + R"(",")" +
+           R"("http":{"caFile":")" +
+           CaFile() + R"(","routes":[")" + RouteFor(std::string("selection.") + Domain) + R"(",")" +
            RouteFor(std::string("puzzle.") + Domain) + R"("]}})";
 }
 

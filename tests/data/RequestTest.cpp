@@ -5,7 +5,6 @@
 #include "Engine/Core/GameObject.h"
 #include "tests/data/DataTest.h"
 
-
 using namespace Tests::Data;
 using Code::Services::Authentication::AuthenticationService;
 using Code::Services::PuzzleSelection::Library::Selection;

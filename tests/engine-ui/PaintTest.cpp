@@ -1,6 +1,6 @@
 #include "Engine/UI/Elements/Label.h"
-#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/Elements/ScrollView.h"
+#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "TestSupport.h"
 
 #include <SDL2/SDL_image.h>

@@ -1,5 +1,5 @@
-#include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Base/LoadError.h"
+#include "Engine/UI/Elements/Button.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseErrorCase{"TooManySides", ".a { margin: 1px 2px 3px 4px 5px; }", 1, 30, "1 to 4"},
         ParseErrorCase{"VarWithoutDashes", ".a { color: var(accent); }", 1, 17, "custom property name"},
         ParseErrorCase{"VarWithTwoNames", ".a { color: var(--a --b); }", 1, 21, "expected ')'"},
-        ParseErrorCase{"BrokenVarInFallback", ".a { color: var(--a, var(b)); }", 1, 26, "custom property name"},
-        ParseErrorCase{"VarOfUnknownProperty", ".a {\n  colour: var(--a);\n}", 2, 3, "unknown property 'colour'"},
+        ParseErrorCase{"BrokenVarInFallback", ".a { color: var(--a, var(b)); }", 1, 26,
+                       "custom property name"},
+        ParseErrorCase{"VarOfUnknownProperty", ".a {\n  colour: var(--a);\n}", 2, 3,
+                       "unknown property 'colour'"},
         ParseErrorCase{"CustomPropertyWithoutName", ".a { --: red; }", 1, 6, "name after '--'"}),
     [](const auto& info) { return std::string(info.param.Name); });
 

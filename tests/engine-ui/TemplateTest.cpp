@@ -1,6 +1,6 @@
+#include "Engine/UI/Base/LoadError.h"
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/Label.h"
-#include "Engine/UI/Base/LoadError.h"
 #include "Engine/UI/Elements/ProgressBar.h"
 #include "Engine/UI/Elements/ScrollView.h"
 #include "Engine/UI/Templates/VisualTreeAsset.h"

@@ -34,7 +34,8 @@ protected:
     }
     // Shows the banner and collects what the dismiss callback receives.
     void ShowBanner() {
-        ConsentManager::ShowFirstLayer(BannerSettings{}, [this](const UserResponse& r) { responses.push_back(r); });
+        ConsentManager::ShowFirstLayer(BannerSettings{},
+                                       [this](const UserResponse& r) { responses.push_back(r); });
         ui.Frame();
     }
     StoredAnswers Stored() { return ConsentStore(ConsentStore::DefaultFolder()).Load(); }
@@ -61,7 +62,8 @@ TEST_F(ConsentSdkTest, FirstStartMustCollectAndListsEveryServiceRefused) {
     ASSERT_EQ(status.Consents.size(), 2u);
     EXPECT_EQ(status.Consents[0].TemplateId, SignIn);
     EXPECT_EQ(status.Consents[0].Name, "Player sign-in");
-    EXPECT_EQ(Statuses(status.Consents), (std::map<std::string, bool>{{SignIn, false}, {Attribution, false}}));
+    EXPECT_EQ(Statuses(status.Consents),
+              (std::map<std::string, bool>{{SignIn, false}, {Attribution, false}}));
     EXPECT_FALSE(ConsentManager::GetUsPrivacyData());
 }
 
@@ -85,7 +87,8 @@ TEST_F(ConsentSdkTest, AcceptedAnswersSurviveARestart) {
     ui.Tap(ConsentDialog::AcceptAllButton);
     ASSERT_EQ(responses.size(), 1u);
     EXPECT_EQ(responses[0].Interaction, UserInteraction::AcceptAll);
-    EXPECT_EQ(Statuses(responses[0].Consents), (std::map<std::string, bool>{{SignIn, true}, {Attribution, true}}));
+    EXPECT_EQ(Statuses(responses[0].Consents),
+              (std::map<std::string, bool>{{SignIn, true}, {Attribution, true}}));
     EXPECT_FALSE(ConsentManager::IsDialogOpen());
     EXPECT_FALSE(ui.IsShown(ConsentDialog::LayerName));
 
@@ -125,17 +128,20 @@ TEST_F(ConsentSdkTest, SecondLayerSavesExactlyTheTogglesShown) {
     ui.Tap(ConsentDialog::SaveButton);
     ASSERT_EQ(responses.size(), 1u);
     EXPECT_EQ(responses[0].Interaction, UserInteraction::Granular);
-    EXPECT_EQ(Statuses(responses[0].Consents), (std::map<std::string, bool>{{SignIn, false}, {Attribution, true}}));
+    EXPECT_EQ(Statuses(responses[0].Consents),
+              (std::map<std::string, bool>{{SignIn, false}, {Attribution, true}}));
     auto stored = Stored();
     EXPECT_EQ(stored.Services, (std::map<std::string, bool>{{SignIn, false}, {Attribution, true}}));
     EXPECT_EQ(stored.OptedOut, true);
 
     // Opened again, it shows what was saved; closing it answers with the same.
-    ConsentManager::ShowSecondLayer(BannerSettings{}, [this](const UserResponse& r) { responses.push_back(r); });
+    ConsentManager::ShowSecondLayer(BannerSettings{},
+                                    [this](const UserResponse& r) { responses.push_back(r); });
     auto* toggle = ui.Find(std::string(ConsentDialog::TogglePrefix) + Attribution);
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->HasClass(ConsentDialog::ToggleOnClass));
-    EXPECT_FALSE(ui.Find(std::string(ConsentDialog::TogglePrefix) + SignIn)->HasClass(ConsentDialog::ToggleOnClass));
+    EXPECT_FALSE(
+        ui.Find(std::string(ConsentDialog::TogglePrefix) + SignIn)->HasClass(ConsentDialog::ToggleOnClass));
     ui.Tap(ConsentDialog::CloseButton);
     ASSERT_EQ(responses.size(), 2u);
     EXPECT_EQ(responses[1].Interaction, UserInteraction::NoInteraction);
@@ -154,7 +160,8 @@ TEST_P(UnreadableAnswersTest, CountAsNoneAreLoggedAndBringTheBannerBack) {
     Engine::Files::WriteAllText(AnswersPath(), GetParam().Text);
     auto status = Initialize();
     EXPECT_TRUE(status.ShouldCollectConsent);
-    EXPECT_EQ(Statuses(status.Consents), (std::map<std::string, bool>{{SignIn, false}, {Attribution, false}}));
+    EXPECT_EQ(Statuses(status.Consents),
+              (std::map<std::string, bool>{{SignIn, false}, {Attribution, false}}));
     bool logged = false;
     for (auto& line : ui.rt.Log().Lines(Engine::LogLevel::Error))
         logged |= line.rfind("consent: stored answers unreadable", 0) == 0;
@@ -163,16 +170,17 @@ TEST_P(UnreadableAnswersTest, CountAsNoneAreLoggedAndBringTheBannerBack) {
     EXPECT_TRUE(ui.IsShown(ConsentDialog::BannerName));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnreadableAnswersTest,
-                         ::testing::Values(BrokenFile{"Empty", ""}, BrokenFile{"Torn", R"({"services":{"hK3mP9-xA":tr)"},
-                                           BrokenFile{"Garbage", "\x01\x02 not json"},
-                                           BrokenFile{"WrongShape", "[1, 2, 3]"},
-                                           BrokenFile{"WrongType", R"({"services":{"hK3mP9-xA":"yes"}})"},
-                                           BrokenFile{"TrackingOutOfRange", R"({"services":{},"tracking":9})"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableAnswersTest,
+    ::testing::Values(BrokenFile{"Empty", ""}, BrokenFile{"Torn", R"({"services":{"hK3mP9-xA":tr)"},
+                      BrokenFile{"Garbage", "\x01\x02 not json"}, BrokenFile{"WrongShape", "[1, 2, 3]"},
+                      BrokenFile{"WrongType", R"({"services":{"hK3mP9-xA":"yes"}})"},
+                      BrokenFile{"TrackingOutOfRange", R"({"services":{},"tracking":9})"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ConsentSdkTest, AServiceAddedToTheConfigurationAsksAgain) {
-    ConsentStore(ConsentStore::DefaultFolder()).Save({{{SignIn, true}, {Attribution, false}}, false, std::nullopt});
+    ConsentStore(ConsentStore::DefaultFolder())
+        .Save({{{SignIn, true}, {Attribution, false}}, false, std::nullopt});
     Restart();
     EXPECT_FALSE(Initialize().ShouldCollectConsent);
 
@@ -192,11 +200,14 @@ TEST_F(ConsentSdkTest, AFailingGameCallbackIsLoggedAndNeverEndsTheGame) {
     ConsentManager::Initialize([](const ReadyStatus&) { throw Engine::Error("the game broke"); }, nullptr);
     EXPECT_NO_THROW(ui.Frame());
     EXPECT_TRUE(ConsentManager::IsInitialized());
-    EXPECT_EQ(ui.rt.Log().Count("consent: error in the game's ready callback: Engine::Error: the game broke"), 1u);
+    EXPECT_EQ(ui.rt.Log().Count("consent: error in the game's ready callback: Engine::Error: the game broke"),
+              1u);
 
-    ConsentManager::ShowFirstLayer(BannerSettings{}, [](const UserResponse&) { throw Engine::Error("dismiss broke"); });
+    ConsentManager::ShowFirstLayer(BannerSettings{},
+                                   [](const UserResponse&) { throw Engine::Error("dismiss broke"); });
     EXPECT_NO_THROW(ui.Tap(ConsentDialog::AcceptAllButton));
-    EXPECT_TRUE(ui.rt.Log().Contains("consent: error in the game's dismiss callback: Engine::Error: dismiss broke"));
+    EXPECT_TRUE(
+        ui.rt.Log().Contains("consent: error in the game's dismiss callback: Engine::Error: dismiss broke"));
     EXPECT_EQ(Stored().Services.size(), 2u); // the answer is kept all the same
 }
 
@@ -223,7 +234,8 @@ TEST_P(ConsentConfigurationTest, IsAnErrorNamingTheFault) {
     PrivacyScene ui(Tests::ProfileWithConsent(GetParam().Consent));
     std::optional<std::string> error;
     bool ready = false;
-    ConsentManager::Initialize([&](const ReadyStatus&) { ready = true; }, [&](const std::string& e) { error = e; });
+    ConsentManager::Initialize([&](const ReadyStatus&) { ready = true; },
+                               [&](const std::string& e) { error = e; });
     ui.Frame();
     EXPECT_FALSE(ready);
     ASSERT_TRUE(error);
@@ -235,13 +247,16 @@ TEST_P(ConsentConfigurationTest, IsAnErrorNamingTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Profiles, ConsentConfigurationTest,
     ::testing::Values(
-        BadConfiguration{"TooShort", R"({"services":[{"templateId":"abc","name":"A","purpose":"p"}]})", "\"abc\""},
+        BadConfiguration{"TooShort", R"({"services":[{"templateId":"abc","name":"A","purpose":"p"}]})",
+                         "\"abc\""},
         BadConfiguration{"TooLong", R"({"services":[{"templateId":"abcdefghij","name":"A","purpose":"p"}]})",
                          "\"abcdefghij\""},
-        BadConfiguration{"BadCharacter", R"({"services":[{"templateId":"abc de!gh","name":"A","purpose":"p"}]})",
+        BadConfiguration{"BadCharacter",
+                         R"({"services":[{"templateId":"abc de!gh","name":"A","purpose":"p"}]})",
                          "\"abc de!gh\""},
-        BadConfiguration{"Twice", R"({"services":[{"templateId":"abcdefghi","name":"A","purpose":"p"},)"
-                                  R"({"templateId":"abcdefghi","name":"B","purpose":"p"}]})",
+        BadConfiguration{"Twice",
+                         R"({"services":[{"templateId":"abcdefghi","name":"A","purpose":"p"},)"
+                         R"({"templateId":"abcdefghi","name":"B","purpose":"p"}]})",
                          "listed twice"},
         BadConfiguration{"NoName", R"({"services":[{"templateId":"abcdefghi","purpose":"p"}]})", "\"name\""},
         BadConfiguration{"NoServices", R"({"services":[]})", "consent.services"},
@@ -253,7 +268,8 @@ TEST(TemplateIdTest, NineLettersDigitsHyphensOrUnderscores) {
     EXPECT_TRUE(ConsentConfiguration::IsValidTemplateId("_________"));
     EXPECT_FALSE(ConsentConfiguration::IsValidTemplateId("hK3mP9-x"));
     EXPECT_FALSE(ConsentConfiguration::IsValidTemplateId("hK3mP9.xA"));
-    EXPECT_FALSE(ConsentConfiguration::IsValidTemplateId("h\xc3\xa4mP9-xA")); // 9 bytes, one letter outside ASCII
+    EXPECT_FALSE(
+        ConsentConfiguration::IsValidTemplateId("h\xc3\xa4mP9-xA")); // 9 bytes, one letter outside ASCII
 }
 
 } // namespace

@@ -59,7 +59,8 @@ TEST_F(TermsPopupTest, TheLabelsOpenTheirPagesAndLeaveItOpen) {
     ui.Tap(Code::UI::Popups::TermsPopup::TermsLabel);
     ui.Tap(Code::UI::Popups::TermsPopup::PrivacyLabel);
     ui.Advance(0.5);
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://tessary.test/terms/", "https://tessary.test/privacy/"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://tessary.test/terms/", "https://tessary.test/privacy/"}));
     EXPECT_TRUE(ui.Terms->IsDrawn());
     // The player comes back and confirms.
     ui.Tap(Code::UI::Popups::TermsPopup::ConfirmButton);

@@ -10,8 +10,9 @@
 namespace Tests {
 
 namespace {
-template <typename T> T& AddScreen(Engine::Scene& scene, Engine::UI::UIAssets& assets, const std::string& name,
-                                   const char* templateName) {
+template <typename T>
+T& AddScreen(Engine::Scene& scene, Engine::UI::UIAssets& assets, const std::string& name,
+             const char* templateName) {
     auto& screen = scene.CreateGameObject(name).AddComponent<T>();
     screen.SetSourceTreeAsset(assets.LoadTemplate(templateName));
     if constexpr (std::is_base_of_v<Code::UI::Library::Popups::PopupBase, T>)

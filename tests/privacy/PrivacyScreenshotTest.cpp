@@ -23,16 +23,15 @@ struct Theme {
 
 class PrivacyScreenshotTest : public ::testing::TestWithParam<Theme> {
 protected:
-    void SetUp() override {
-        ui.Manager->SetDarkMode(GetParam().Dark);
-    }
+    void SetUp() override { ui.Manager->SetDarkMode(GetParam().Dark); }
     // Saves the screen and returns the colour at a point (logical pixels) of it.
     Engine::UI::Color Save(const std::string& name, float x, float y) {
         ui.Document.Update(0);
         Engine::UI::OffscreenCanvas canvas(ui.Document.ViewportSize(), 2.0f, ui.Document.Fonts());
         ui.Document.Paint(canvas.GetPainter());
         std::filesystem::create_directories(TESSARY_SCREENSHOT_DIR);
-        canvas.SavePng(std::filesystem::path(TESSARY_SCREENSHOT_DIR) / (name + "-" + GetParam().Name + ".png"));
+        canvas.SavePng(std::filesystem::path(TESSARY_SCREENSHOT_DIR) /
+                       (name + "-" + GetParam().Name + ".png"));
         return canvas.PixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
     }
     Engine::UI::Rect Bound(const std::string& name) {
@@ -42,7 +41,9 @@ protected:
     }
     static int Brightness(Engine::UI::Color c) { return (c.R + c.G + c.B) / 3; }
     // The card is light in the light theme and dark in the dark one.
-    void ExpectCardTheme(Engine::UI::Color c) { EXPECT_EQ(Brightness(c) < 100, GetParam().Dark) << Brightness(c); }
+    void ExpectCardTheme(Engine::UI::Color c) {
+        EXPECT_EQ(Brightness(c) < 100, GetParam().Dark) << Brightness(c);
+    }
     void OpenConsent() {
         ConsentManager::Initialize(nullptr, nullptr);
         ui.Frame();
@@ -95,15 +96,17 @@ TEST_P(PrivacyScreenshotTest, ConsentSecondLayer) {
     // A toggle that is on shows green at its left end (the knob has moved right).
     Engine::UI::OffscreenCanvas canvas(ui.Document.ViewportSize(), 2.0f, ui.Document.Fonts());
     ui.Document.Paint(canvas.GetPainter());
-    auto green = canvas.PixelAt(static_cast<int>((on.X + 8) * 2), static_cast<int>((on.Y + on.Height / 2) * 2));
+    auto green =
+        canvas.PixelAt(static_cast<int>((on.X + 8) * 2), static_cast<int>((on.Y + on.Height / 2) * 2));
     EXPECT_GT(green.G, green.R + 40);
 }
 
 TEST_P(PrivacyScreenshotTest, TrackingPrompt) {
     ui.rt.Log().Clear();
     Engine::Configuration::LoadFromText(
-        "test", Tests::ProfileWithConsent(
-                    R"({"askTrackingAuthorization":true,"services":[{"templateId":"hK3mP9-xA","name":"Player sign-in","purpose":"p"}]})"));
+        "test",
+        Tests::ProfileWithConsent(
+            R"({"askTrackingAuthorization":true,"services":[{"templateId":"hK3mP9-xA","name":"Player sign-in","purpose":"p"}]})"));
     OpenConsent();
     ConsentManager::RequestTrackingAuthorization(nullptr);
     ui.Advance(0.3);
@@ -111,7 +114,8 @@ TEST_P(PrivacyScreenshotTest, TrackingPrompt) {
     ExpectCardTheme(Save("tracking-prompt", prompt.X + 6, prompt.Y + prompt.Height / 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, PrivacyScreenshotTest, ::testing::Values(Theme{"light", false}, Theme{"dark", true}),
+INSTANTIATE_TEST_SUITE_P(Themes, PrivacyScreenshotTest,
+                         ::testing::Values(Theme{"light", false}, Theme{"dark", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

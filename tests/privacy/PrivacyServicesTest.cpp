@@ -55,7 +55,8 @@ struct StoredVersion {
     bool Accepted;
 };
 
-class TermsStoredVersionTest : public TermsServiceTest, public ::testing::WithParamInterface<StoredVersion> {};
+class TermsStoredVersionTest : public TermsServiceTest,
+                               public ::testing::WithParamInterface<StoredVersion> {};
 
 TEST_P(TermsStoredVersionTest, OnlyTheCurrentVersionOrLaterCountsAsAccepted) {
     if (GetParam().Stored)
@@ -76,13 +77,17 @@ TEST_P(TermsStoredVersionTest, OnlyTheCurrentVersionOrLaterCountsAsAccepted) {
     terms->AcceptTerms();
     rt.Runtime().Step();
     EXPECT_TRUE(init.IsCompleted());
-    EXPECT_EQ(progress, (Progress{{0.5f, "surfacing legal terms."}, {0.75f, "terms accepted."}, {1.0f, "legal terms completed."}}));
+    EXPECT_EQ(progress, (Progress{{0.5f, "surfacing legal terms."},
+                                  {0.75f, "terms accepted."},
+                                  {1.0f, "legal terms completed."}}));
     EXPECT_EQ(PlayerPrefs::GetInt(ToSPP::TermsService::VersionKey), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, TermsStoredVersionTest,
-                         ::testing::Values(StoredVersion{"Absent", std::nullopt, false}, StoredVersion{"Zero", 0, false},
-                                           StoredVersion{"Negative", -1, false}, StoredVersion{"Current", 1, true},
+                         ::testing::Values(StoredVersion{"Absent", std::nullopt, false},
+                                           StoredVersion{"Zero", 0, false},
+                                           StoredVersion{"Negative", -1, false},
+                                           StoredVersion{"Current", 1, true},
                                            StoredVersion{"Later", 2, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -114,7 +119,8 @@ TEST_F(TermsServiceTest, AFailingAcceptedListenerKeepsTheAcceptanceAndReachesThe
         terms->AcceptTerms();
         ADD_FAILURE() << "AcceptTerms did not throw";
     } catch (const Engine::Error& error) {
-        EXPECT_EQ(std::string(error.what()), "error invoking terms accepted event: Engine::Error: popup gone");
+        EXPECT_EQ(std::string(error.what()),
+                  "error invoking terms accepted event: Engine::Error: popup gone");
     }
     ToSPP::TermsService::TermsAccepted.Remove(bad);
     ServiceBase::Error.Remove(e);
@@ -134,7 +140,8 @@ TEST_F(TermsServiceTest, AFailingNeedsListenerFailsTheBootStep) {
     ServiceBase::Error.Remove(e);
     ASSERT_TRUE(init.IsFaulted());
     EXPECT_EQ(errors, std::vector<std::string>{"error in service."});
-    EXPECT_NE(Engine::DescribeError(init.Exception()).find("error invoking terms acceptance: Engine::Error: no popup"),
+    EXPECT_NE(Engine::DescribeError(init.Exception())
+                  .find("error invoking terms acceptance: Engine::Error: no popup"),
               std::string::npos);
 }
 
@@ -143,7 +150,9 @@ TEST_F(TermsServiceTest, AFailingNeedsListenerFailsTheBootStep) {
 constexpr const char* SignIn = "hK3mP9-xA";
 constexpr const char* Attribution = "Rt_7wQ2nB";
 
-const Progress Applied{{0.5f, "applying privacy settings."}, {0.5f, "privacy settings applied."}, {1.0f, "privacy framework loaded."}};
+const Progress Applied{{0.5f, "applying privacy settings."},
+                       {0.5f, "privacy settings applied."},
+                       {1.0f, "privacy framework loaded."}};
 
 class CmpServiceTest : public ::testing::Test {
 protected:
@@ -175,7 +184,8 @@ TEST_F(CmpServiceTest, StoredAnswersApplyWithoutADialog) {
     EXPECT_EQ(progress, expected);
     EXPECT_FALSE(Sdk::Consent::ConsentManager::IsDialogOpen());
     EXPECT_EQ(changed.Count, 1);
-    EXPECT_EQ(ConsentLines(), (std::vector<std::string>{"consent: hK3mP9-xA True", "consent: Rt_7wQ2nB True"}));
+    EXPECT_EQ(ConsentLines(),
+              (std::vector<std::string>{"consent: hK3mP9-xA True", "consent: Rt_7wQ2nB True"}));
     EXPECT_TRUE(cmp->HasConsent(SignIn));
     EXPECT_TRUE(cmp->HasConsent(Attribution));
     EXPECT_FALSE(cmp->OptedDoNotSell());
@@ -185,7 +195,8 @@ TEST_F(CmpServiceTest, AFirstStartWaitsForTheBannerAndAppliesTheAnswer) {
     auto init = cmp->InitializeService();
     ui.Advance(1);
     EXPECT_FALSE(init.IsCompleted());
-    EXPECT_EQ(progress, (Progress{{0.1f, "loading consent platform."}, {0.25f, "requesting privacy settings."}}));
+    EXPECT_EQ(progress,
+              (Progress{{0.1f, "loading consent platform."}, {0.25f, "requesting privacy settings."}}));
     ui.Tap(ConsentDialog::DenyAllButton);
     ui.Frame();
     ASSERT_TRUE(init.IsCompleted());
@@ -230,7 +241,8 @@ TEST_F(CmpServiceTest, QueriesBeforeInitialisationLogAndAnswerFalse) {
 }
 
 TEST(CmpServiceErrorTest, AConfigurationErrorShowsTheErrorScreenAndHoldsTheBoot) {
-    PrivacyScene ui(Tests::ProfileWithConsent(R"({"services":[{"templateId":"bad","name":"A","purpose":"p"}]})"));
+    PrivacyScene ui(
+        Tests::ProfileWithConsent(R"({"services":[{"templateId":"bad","name":"A","purpose":"p"}]})"));
     auto* cmp = CMP::CmpService::Create();
     std::vector<std::string> errors;
     auto e = ServiceBase::Error.Add([&](std::string m) { errors.push_back(m); });
@@ -242,7 +254,8 @@ TEST(CmpServiceErrorTest, AConfigurationErrorShowsTheErrorScreenAndHoldsTheBoot)
     EXPECT_TRUE(ui.ErrorScreen->IsDrawn());
     bool named = false;
     for (auto& l : ui.rt.Log().Lines(Engine::LogLevel::Error))
-        named |= l.find("error initializing cmp: ") != std::string::npos && l.find("\"bad\"") != std::string::npos;
+        named |=
+            l.find("error initializing cmp: ") != std::string::npos && l.find("\"bad\"") != std::string::npos;
     EXPECT_TRUE(named);
 }
 
@@ -290,7 +303,8 @@ TEST_P(AttPromptTest, ThePromptsAnswerSettlesIt) {
         ui.Frame();
         ASSERT_TRUE(init.IsCompleted());
         EXPECT_EQ(att->IsAuthorized(), GetParam().Authorized);
-        EXPECT_EQ(progress, (Progress{{0.1f, "checking ATT status."}, {0.5f, "surfacing ATT popup."},
+        EXPECT_EQ(progress, (Progress{{0.1f, "checking ATT status."},
+                                      {0.5f, "surfacing ATT popup."},
                                       {1.0f, "ATT framework loaded."}}));
         // Asked once: the next start's check knows the answer.
         Sdk::Consent::ConsentManager::Reset();
@@ -304,7 +318,8 @@ TEST_P(AttPromptTest, ThePromptsAnswerSettlesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, AttPromptTest,
                          ::testing::Values(PromptAnswer{"Allow", ConsentDialog::TrackingAllowButton, true},
-                                           PromptAnswer{"DontAllow", ConsentDialog::TrackingDenyButton, false}),
+                                           PromptAnswer{"DontAllow", ConsentDialog::TrackingDenyButton,
+                                                        false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

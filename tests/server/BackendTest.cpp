@@ -12,7 +12,8 @@ void BackendTest::SetUp() {
     SetClock(StartTime);
     _options.ClockSource = [now = _now] {
         return std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(now->load())));
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::nanoseconds(now->load())));
     };
     _options.Admin = true;
     _options.TokenLifetime = std::chrono::seconds(TokenSeconds);

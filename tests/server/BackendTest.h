@@ -2,12 +2,12 @@
 
 #include "Server/LocalBackend.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <map>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>

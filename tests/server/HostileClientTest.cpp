@@ -30,7 +30,9 @@ long ResidentKiB() {
 std::chrono::microseconds CpuTime() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto micros = [](const timeval& t) { return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec); };
+    auto micros = [](const timeval& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
     return micros(usage.ru_utime) + micros(usage.ru_stime);
 }
 
@@ -86,7 +88,8 @@ TEST_F(HostileClientTest, IdleAndDripFeedingConnectionsDelayNoOneAndEndAtTheirDe
     for (int i = 0; i < 20; ++i) {
         drips.push_back(Raw("identity"));
     }
-    std::string request = "POST /v1/anonymous HTTP/1.1\r\n" + Header("identity") + "Content-Length: 2\r\n\r\n{}";
+    std::string request =
+        "POST /v1/anonymous HTTP/1.1\r\n" + Header("identity") + "Content-Length: 2\r\n\r\n{}";
     std::atomic<bool> done{false};
     // One byte every 50 ms: no single read waits long, only the whole request does.
     std::thread dripper([&] {
@@ -108,7 +111,8 @@ TEST_F(HostileClientTest, IdleAndDripFeedingConnectionsDelayNoOneAndEndAtTheirDe
         EXPECT_TRUE(drip->ClosedWithin(Deadline * 4)) << "a drip-fed request outlived its deadline";
     }
     for (auto& connection : silent) {
-        EXPECT_TRUE(connection->ClosedWithin(Deadline * 4)) << "a silent connection outlived the handshake deadline";
+        EXPECT_TRUE(connection->ClosedWithin(Deadline * 4))
+            << "a silent connection outlived the handshake deadline";
     }
     done = true;
     dripper.join();
@@ -123,8 +127,8 @@ struct BrokenFraming {
 TEST_F(HostileClientTest, BrokenFramingLeavesNoSecretInTheLog) {
     nlohmann::json player = NewPlayer();
     Tokens tokens = LogIn(player);
-    Reply challenge = UserPool("InitiateAuth", {{"AuthFlow", "CUSTOM_AUTH"},
-                                                {"AuthParameters", {{"USERNAME", tokens.PlayerId}}}});
+    Reply challenge = UserPool(
+        "InitiateAuth", {{"AuthFlow", "CUSTOM_AUTH"}, {"AuthParameters", {{"USERNAME", tokens.PlayerId}}}});
     std::string session = challenge.Json().at("Session");
     std::string answer = player.at("accessToken");
     std::vector<std::string> secrets = {answer, session, tokens.IdToken, tokens.RefreshToken,
@@ -149,21 +153,30 @@ TEST_F(HostileClientTest, BrokenFramingLeavesNoSecretInTheLog) {
     };
     std::vector<BrokenFraming> kinds = {
         {"length counted in characters",
-         [&](const std::string& h, const std::string& b) { return h + length(b.size() - accented.size() / 2) + b; }},
+         [&](const std::string& h, const std::string& b) {
+             return h + length(b.size() - accented.size() / 2) + b;
+         }},
         {"length ending inside the session",
-         [&](const std::string& h, const std::string& b) { return h + length(b.size() - session.size() / 2) + b; }},
+         [&](const std::string& h, const std::string& b) {
+             return h + length(b.size() - session.size() / 2) + b;
+         }},
         {"chunk shorter than its data",
          [&](const std::string& h, const std::string& b) {
-             return h + "Transfer-Encoding: chunked\r\n\r\n" + hex(b.size() / 2) + "\r\n" + b + "\r\n0\r\n\r\n";
+             return h + "Transfer-Encoding: chunked\r\n\r\n" + hex(b.size() / 2) + "\r\n" + b +
+                    "\r\n0\r\n\r\n";
          }},
         {"length and chunked together",
          [&](const std::string& h, const std::string& b) {
              return h + "Transfer-Encoding: chunked\r\n" + length(b.size()) + b;
          }},
         {"secret in a header without colon",
-         [&](const std::string& h, const std::string& b) { return h + "X-Answer " + answer + "\r\n" + length(b.size()) + b; }},
-        {"secret as the method", [&](const std::string&, const std::string&) {
-             return answer + " /" + session + "?" + tokens.IdToken + " HTTP/1.1\r\n" + Header("userpool") + "\r\n";
+         [&](const std::string& h, const std::string& b) {
+             return h + "X-Answer " + answer + "\r\n" + length(b.size()) + b;
+         }},
+        {"secret as the method",
+         [&](const std::string&, const std::string&) {
+             return answer + " /" + session + "?" + tokens.IdToken + " HTTP/1.1\r\n" + Header("userpool") +
+                    "\r\n";
          }},
     };
     std::string next = "GET /.well-known/jwks.json HTTP/1.1\r\n" + Header("identity") + "\r\n";
@@ -172,12 +185,14 @@ TEST_F(HostileClientTest, BrokenFramingLeavesNoSecretInTheLog) {
         auto client = Raw("userpool");
         client->Send(kind.Request(head, body) + next);
         std::string answers = client->ReadAll();
-        EXPECT_NE(answers.find("HTTP/1.1 4"), std::string::npos) << kind.Name << ": " << answers.substr(0, 200);
+        EXPECT_NE(answers.find("HTTP/1.1 4"), std::string::npos)
+            << kind.Name << ": " << answers.substr(0, 200);
     }
 
     auto lines = LogLines();
     EXPECT_GT(lines.size(), before);
-    std::regex form(R"((-|GET|HEAD|POST|PUT|PATCH|DELETE|OPTIONS) (-|[a-z.]+) (-|/\S*) \d{3} \d+ (\d+)\.\d\dms)");
+    std::regex form(
+        R"((-|GET|HEAD|POST|PUT|PATCH|DELETE|OPTIONS) (-|[a-z.]+) (-|/\S*) \d{3} \d+ (\d+)\.\d\dms)");
     for (std::size_t i = before; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         std::smatch parts;
@@ -231,9 +246,9 @@ TEST_F(HostileClientTest, DataIsTheOwnersAloneAfterAStartOnAWideFolder) {
 
     EXPECT_EQ(Mode(_folder), fs::perms(0700));
     EXPECT_EQ(Mode(_folder / "tls"), fs::perms(0700));
-    for (const char* file : {"backend.sqlite3", "backend.sqlite3-wal", "backend.sqlite3-shm",
-                             "identity-signing-key.pem", "userpool-signing-key.pem", "tls/ca-key.pem",
-                             "tls/server-key.pem"}) {
+    for (const char* file :
+         {"backend.sqlite3", "backend.sqlite3-wal", "backend.sqlite3-shm", "identity-signing-key.pem",
+          "userpool-signing-key.pem", "tls/ca-key.pem", "tls/server-key.pem"}) {
         ASSERT_TRUE(fs::exists(_folder / file)) << file;
         EXPECT_EQ(Mode(_folder / file), fs::perms(0600)) << file;
     }
@@ -244,9 +259,11 @@ TEST_F(HostileClientTest, TheDevelopmentCaSignsOnlyForItsDomainAndLoopback) {
     auto ca = Server::CertificateAuthority::FromPem(
         {*Server::DataFile::Read(tls / "ca.pem"), *Server::DataFile::Read(tls / "ca-key.pem")});
     ASSERT_TRUE(ca);
-    EXPECT_TRUE(ca->HasIssued(ca->Issue({"x.tessary.localhost"}, {"127.0.0.1"}, 3600s), "x.tessary.localhost", 0s));
+    EXPECT_TRUE(
+        ca->HasIssued(ca->Issue({"x.tessary.localhost"}, {"127.0.0.1"}, 3600s), "x.tessary.localhost", 0s));
     EXPECT_FALSE(ca->HasIssued(ca->Issue({"www.example.com"}, {}, 3600s), "www.example.com", 0s));
-    EXPECT_FALSE(ca->HasIssued(ca->Issue({"x.tessary.localhost"}, {"192.0.2.1"}, 3600s), "x.tessary.localhost", 0s));
+    EXPECT_FALSE(
+        ca->HasIssued(ca->Issue({"x.tessary.localhost"}, {"192.0.2.1"}, 3600s), "x.tessary.localhost", 0s));
 
     // A CA that may not sign for the domain, as one from before the constraints, is replaced.
     _backend->Stop();
@@ -262,10 +279,12 @@ TEST_F(HostileClientTest, HeadIsAnsweredLikeGetWithoutTheBody) {
     Reply get = Get("identity", "/.well-known/jwks.json");
     ASSERT_EQ(get.Status, 200);
     auto client = Raw("identity");
-    client->Send("HEAD /.well-known/jwks.json HTTP/1.1\r\n" + Header("identity") + "Connection: close\r\n\r\n");
+    client->Send("HEAD /.well-known/jwks.json HTTP/1.1\r\n" + Header("identity") +
+                 "Connection: close\r\n\r\n");
     std::string answer = client->ReadAll();
     EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
-    EXPECT_NE(answer.find("Content-Length: " + std::to_string(get.Body.size()) + "\r\n"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Content-Length: " + std::to_string(get.Body.size()) + "\r\n"), std::string::npos)
+        << answer;
     EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "");
 }
 
@@ -278,8 +297,8 @@ TEST_F(HostileClientTest, TwoHostHeadersAre400) {
 
 TEST_F(HostileClientTest, HeaderOverTheLimitIs431AndClosed) {
     auto client = Raw("identity");
-    client->Send("GET /.well-known/jwks.json HTTP/1.1\r\n" + Header("identity") + "X-Filler: " +
-                 std::string(20 * 1024, 'x') + "\r\n\r\n");
+    client->Send("GET /.well-known/jwks.json HTTP/1.1\r\n" + Header("identity") +
+                 "X-Filler: " + std::string(20 * 1024, 'x') + "\r\n\r\n");
     std::string answer = client->ReadAll();
     EXPECT_EQ(answer.rfind("HTTP/1.1 431", 0), 0u) << answer.substr(0, 100);
     EXPECT_NE(answer.find("Connection: close"), std::string::npos);
@@ -357,7 +376,8 @@ TEST_F(HostileClientTest, StopFinishesTheRequestBeingHandled) {
         options.ClockSource = [gate, now] {
             gate->Pass();
             return std::chrono::system_clock::time_point(
-                std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(now->load())));
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::nanoseconds(now->load())));
         };
     });
     auto client = NewClient("identity");

@@ -101,12 +101,13 @@ TEST(WordListTest, BlockedWordsAndRootsAreLeftOut) {
 // A word ending in "er" whose superlative is in the same text is a comparative; only the common ones
 // stay, and look-alikes without a superlative ("archer") are no comparatives at all.
 TEST(WordListTest, ComparativesMadeByRuleAreLeftOutButTheCommonOnes) {
-    WordList list = WordList::FromText("properer\nproperest\ncolder\ncoldest\nnumber\nnumbest\narcher\nlever\n"
-                                       "friendlier\nfriendliest\n");
+    WordList list =
+        WordList::FromText("properer\nproperest\ncolder\ncoldest\nnumber\nnumbest\narcher\nlever\n"
+                           "friendlier\nfriendliest\n");
     EXPECT_EQ(list.Comparatives(), (std::vector<std::string>{"colder", "friendlier", "number", "properer"}));
     WordList kept = list.WithoutComparatives(Blocklist::FromText("colder\nnumber\n"));
-    EXPECT_EQ(kept.Words(), (std::vector<std::string>{"archer", "colder", "coldest", "lever", "number", "numbest",
-                                                      "properest"}));
+    EXPECT_EQ(kept.Words(), (std::vector<std::string>{"archer", "colder", "coldest", "lever", "number",
+                                                      "numbest", "properest"}));
     ASSERT_EQ(kept.Masks().size(), kept.Words().size());
 }
 
@@ -115,8 +116,8 @@ TEST(PuzzleWordsTest, DefaultWordsAreWordsAPlayerWouldThinkOf) {
     auto has = [](const std::string& word) {
         return std::binary_search(DefaultList().Words().begin(), DefaultList().Words().end(), word);
     };
-    for (const char* left : {"properer", "inaner", "unfairer", "funner", "tireder", "dunno", "wanna", "coffined",
-                             "zincked", "poop", "boob", "cretin"})
+    for (const char* left : {"properer", "inaner", "unfairer", "funner", "tireder", "dunno", "wanna",
+                             "coffined", "zincked", "poop", "boob", "cretin"})
         EXPECT_FALSE(has(left)) << left;
     for (const char* kept : {"colder", "better", "number", "archer", "happier", "honor"})
         EXPECT_TRUE(has(kept)) << kept;

@@ -36,9 +36,11 @@ public:
         auto end = std::chrono::steady_clock::now() + limit;
         char buffer[4096];
         while (std::chrono::steady_clock::now() < end) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             pollfd p{_fd, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count()) + 1) > 0 && ::recv(_fd, buffer, sizeof buffer, 0) <= 0) {
+            if (::poll(&p, 1, static_cast<int>(left.count()) + 1) > 0 &&
+                ::recv(_fd, buffer, sizeof buffer, 0) <= 0) {
                 return true;
             }
         }
@@ -68,7 +70,9 @@ public:
         SSL_CTX_free(_context);
     }
 
-    bool Send(const std::string& text) { return SSL_write(_ssl, text.data(), static_cast<int>(text.size())) > 0; }
+    bool Send(const std::string& text) {
+        return SSL_write(_ssl, text.data(), static_cast<int>(text.size())) > 0;
+    }
     // Everything until the server closes the connection or `marker` has come `count` times.
     std::string ReadUntil(const std::string& marker, int count) {
         std::string text;

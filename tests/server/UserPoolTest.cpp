@@ -249,7 +249,10 @@ TEST_F(UserPoolTest, UsernamesAreCountedInCharactersAndHoldNoControlCharacter) {
         {"C0 control", "a\x01b", false},
         {"line feed", "a\nb", false},
         {"DEL", "a\x7f", false},
-        {"C1 control", "a\xc2\x85" "b", false},
+        {"C1 control",
+         "a\xc2\x85"
+         "b",
+         false},
     };
     for (const Case& c : cases) {
         Reply reply = UserPool("SignUp", {{"Username", c.Username}, {"Password", "x7!Qa?b{"}});
@@ -272,7 +275,8 @@ TEST_F(UserPoolTest, AFailedAnswerUsesUpTheChallengeSession) {
     for (const auto& [what, change] : failures) {
         std::string session = UserPool("InitiateAuth", CustomAuth(name)).Json().at("Session");
         nlohmann::json answer = Answer(session, name, player.at("accessToken"));
-        ExpectError(UserPool("RespondToAuthChallenge", With(answer, change)), "InvalidParameterException", what);
+        ExpectError(UserPool("RespondToAuthChallenge", With(answer, change)), "InvalidParameterException",
+                    what);
         ExpectError(UserPool("RespondToAuthChallenge", answer), "NotAuthorizedException", what);
     }
 }

@@ -3,8 +3,8 @@
 #include "Code/Services/PuzzleSelection/Library/Selection.h"
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/Services/PuzzleStorage/Library/Puzzle.h"
-#include "Code/Util/JsonHelper.h"
 #include "Code/Services/ToSPP/TermsService.h"
+#include "Code/Util/JsonHelper.h"
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Files.h"
 #include "Engine/Core/PlayerPrefs.h"
@@ -44,8 +44,9 @@ void SeedPrivacyAnswers(const std::string& dataPath) {
     Sdk::Consent::ConsentStore(dataPath + "/consent").Save(answers);
 
     const std::string prefsPath = dataPath + "/prefs.json";
-    auto prefs = Engine::Files::Exists(prefsPath) ? nlohmann::json::parse(Engine::Files::ReadAllText(prefsPath))
-                                                  : nlohmann::json::object();
+    auto prefs = Engine::Files::Exists(prefsPath)
+                     ? nlohmann::json::parse(Engine::Files::ReadAllText(prefsPath))
+                     : nlohmann::json::object();
     prefs[Code::Services::ToSPP::TermsService::VersionKey] = Code::Services::ToSPP::TermsService::Version;
     Engine::Files::CreateDirectory(dataPath);
     Engine::Files::WriteAllText(prefsPath, prefs.dump());

@@ -12,7 +12,8 @@ enum class FirstStart { Done, Pending };
 // Seeds the game day of utc and of two minutes later (a boot that starts just before 05:00 UTC still
 // finds its day). Returns the puzzle id seeded for utc's day. Unless told Pending, the player has also
 // been through the first start (SeedPrivacyAnswers).
-std::string SeedTodaysPuzzle(const std::string& dataPath, Engine::UtcTime utc, FirstStart firstStart = FirstStart::Done);
+std::string SeedTodaysPuzzle(const std::string& dataPath, Engine::UtcTime utc,
+                             FirstStart firstStart = FirstStart::Done);
 
 // The player has accepted the terms and granted every service of the loaded profile and the shipped
 // profiles in the consent dialog: a boot waits for neither.

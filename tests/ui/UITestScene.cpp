@@ -46,7 +46,8 @@ UITestScene::UITestScene(bool registerHintModal)
     Tabs = &AddScreen<SampleTabs>(scene, "SampleTabs", Fixtures.LoadTemplate("Tabbed.ui.xml"));
     Tabs->SetTabs({{"TabToday", PageToday}, {"TabRanks", PageRanks}, {"TabHelp", PageHelp}});
     Tabs->SetContainerIdentifier("TabPages");
-    Init = &AddScreen<Code::UI::Modals::InitModal>(scene, "InitModal", Assets.LoadTemplate("InitModal.ui.xml"));
+    Init =
+        &AddScreen<Code::UI::Modals::InitModal>(scene, "InitModal", Assets.LoadTemplate("InitModal.ui.xml"));
     LoadingScreen = &AddScreen<Code::UI::Loading>(scene, "Loading", Assets.LoadTemplate("Loading.ui.xml"));
     ErrorScreen = &AddScreen<Code::UI::Error>(scene, "Error", Assets.LoadTemplate("Error.ui.xml"));
 

@@ -9,8 +9,8 @@
 #include "Code/UI/Loading.h"
 #include "Code/UI/Modals/InitModal.h"
 #include "Code/UI/UIManager.h"
-#include "Engine/UI/UIDocument.h"
 #include "Engine/UI/Templates/VisualTreeAsset.h"
+#include "Engine/UI/UIDocument.h"
 #include "tests/support/TestRuntime.h"
 
 #include <memory>

@@ -42,7 +42,9 @@ bool CmpService::OptedDoNotSell() const {
     return data && data->OptedOut;
 }
 
-void CmpService::ShowPrivacySettings() { ShowSecondLayer(); }
+void CmpService::ShowPrivacySettings() {
+    ShowSecondLayer();
+}
 
 Sdk::Consent::BannerSettings CmpService::GetBannerSettings() {
     Sdk::Consent::BannerSettings settings;
@@ -93,16 +95,19 @@ void CmpService::ShowFirstLayer() {
 void CmpService::ShowSecondLayer() {
     Engine::ComponentHandle<CmpService> self(this);
     try {
-        ConsentManager::ShowSecondLayer(GetBannerSettings(), [self](const Sdk::Consent::UserResponse& response) {
-            if (auto* cmp = self.Get())
-                cmp->OnUserResponse(response);
-        });
+        ConsentManager::ShowSecondLayer(GetBannerSettings(),
+                                        [self](const Sdk::Consent::UserResponse& response) {
+                                            if (auto* cmp = self.Get())
+                                                cmp->OnUserResponse(response);
+                                        });
     } catch (const std::exception& e) {
         // The settings popup has no other way to hear of it; the game goes on without the dialog.
         Engine::Debug::LogError("error showing privacy settings: " + Engine::DescribeError(e));
     }
 }
 
-void CmpService::OnUserResponse(const Sdk::Consent::UserResponse& response) { ApplyConsent(response.Consents); }
+void CmpService::OnUserResponse(const Sdk::Consent::UserResponse& response) {
+    ApplyConsent(response.Consents);
+}
 
 } // namespace Code::Services::CMP

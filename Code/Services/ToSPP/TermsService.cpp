@@ -11,10 +11,16 @@ using Engine::PlayerPrefs;
 
 TermsService::TermsService() : _dependsOn(std::nullopt) {}
 
-std::string TermsService::TermsURL() { return Engine::Configuration::GetString("privacy.termsUrl"); }
-std::string TermsService::PrivacyURL() { return Engine::Configuration::GetString("privacy.privacyUrl"); }
+std::string TermsService::TermsURL() {
+    return Engine::Configuration::GetString("privacy.termsUrl");
+}
+std::string TermsService::PrivacyURL() {
+    return Engine::Configuration::GetString("privacy.privacyUrl");
+}
 
-bool TermsService::NeedToShow() const { return PlayerPrefs::GetInt(VersionKey, 0) < Version; }
+bool TermsService::NeedToShow() const {
+    return PlayerPrefs::GetInt(VersionKey, 0) < Version;
+}
 
 Engine::Task<void> TermsService::InitializeService() {
     if (NeedToShow()) {

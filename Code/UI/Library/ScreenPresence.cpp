@@ -11,7 +11,9 @@ std::set<std::string>& OnScreen() {
 }
 } // namespace
 
-bool ScreenPresence::IsOnScreen(const std::string& screen) { return OnScreen().count(screen) > 0; }
+bool ScreenPresence::IsOnScreen(const std::string& screen) {
+    return OnScreen().count(screen) > 0;
+}
 
 void ScreenPresence::Set(const std::string& screen, bool onScreen) {
     if (onScreen)
@@ -20,6 +22,8 @@ void ScreenPresence::Set(const std::string& screen, bool onScreen) {
         OnScreen().erase(screen);
 }
 
-void ScreenPresence::Clear() { OnScreen().clear(); }
+void ScreenPresence::Clear() {
+    OnScreen().clear();
+}
 
 } // namespace Code::UI::Library

@@ -7,10 +7,13 @@ namespace Code::UI::Modals {
 
 void InitModal::OnAdded() {
     _loadingBar = Library::Elements::ElementRefOf(Instance()->Q<Engine::UI::ProgressBar>(LoadingBar));
-    _progressToken = Services::Boot::ProgressReported().Add([this](float pct, std::string msg) { SetProgress(pct, msg); });
+    _progressToken =
+        Services::Boot::ProgressReported().Add([this](float pct, std::string msg) { SetProgress(pct, msg); });
 }
 
-void InitModal::OnRemoved() { Services::Boot::ProgressReported().Remove(_progressToken); }
+void InitModal::OnRemoved() {
+    Services::Boot::ProgressReported().Remove(_progressToken);
+}
 
 void InitModal::SetProgress(float pct, std::string msg) {
     auto* bar = _loadingBar.Get();

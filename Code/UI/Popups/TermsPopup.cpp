@@ -50,10 +50,16 @@ void TermsPopup::OnRemoved() {
     TermsService::TermsAccepted.Remove(_acceptedToken);
 }
 
-void TermsPopup::OnDestroy() { TermsService::TermsAccepted.Remove(_acceptedToken); }
+void TermsPopup::OnDestroy() {
+    TermsService::TermsAccepted.Remove(_acceptedToken);
+}
 
-void TermsPopup::OnClicked() { TermsService::Instance()->AcceptTerms(); }
+void TermsPopup::OnClicked() {
+    TermsService::Instance()->AcceptTerms();
+}
 
-void TermsPopup::Close() { Engine::RunDetached(*this, Destroy()); }
+void TermsPopup::Close() {
+    Engine::RunDetached(*this, Destroy());
+}
 
 } // namespace Code::UI::Popups

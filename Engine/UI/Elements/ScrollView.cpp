@@ -1,7 +1,7 @@
 #include "Engine/UI/Elements/ScrollView.h"
 
-#include "Engine/UI/Paint/Painter.h"
 #include "Engine/UI/Elements/ElementHost.h"
+#include "Engine/UI/Paint/Painter.h"
 
 #include <algorithm>
 

@@ -149,7 +149,8 @@ void StyleResolver::CollectMatches(const StyleSheet& sheet, const VisualElement&
     sheet.ForEachCandidate(e.Name(), e.Classes(), e.TypeName(), [&](std::uint32_t r, const Selector& sel) {
         if (!Matches(sel, e))
             return;
-        auto same = std::find_if(_matches.begin(), _matches.end(), [&](const RuleMatch& m) { return m.Rule == &rules[r]; });
+        auto same = std::find_if(_matches.begin(), _matches.end(),
+                                 [&](const RuleMatch& m) { return m.Rule == &rules[r]; });
         if (same == _matches.end())
             _matches.push_back({&rules[r], sel.Specificity, r});
         else
@@ -183,7 +184,8 @@ ComputedStyle StyleResolver::Cascade(const VisualElement& e) const {
     return s;
 }
 
-void StyleResolver::ApplyDeferred(ComputedStyle& s, const DeferredDeclaration& d, const ComputedStyle* parent) const {
+void StyleResolver::ApplyDeferred(ComputedStyle& s, const DeferredDeclaration& d,
+                                  const ComputedStyle* parent) const {
     _declarations.clear();
     auto value = SubstituteVariables(d.Value, s.Custom);
     if (value && !ParseDeclaration(d.Name, *value, _declarations)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/UI/Paint/TextLayout.h"
 #include "Engine/UI/Elements/VisualElement.h"
+#include "Engine/UI/Paint/TextLayout.h"
 
 #include <string>
 

@@ -372,8 +372,8 @@ void VisualElement::RemoveManipulator(Manipulator& manipulator) {
 
 AnimationHandle VisualElement::Animate(float from, float to, int durationMs,
                                        ValueAnimation::StepCallback onStep) {
-    auto animation = std::make_shared<ValueAnimation>(*this, static_cast<AnimationOwner&>(*this), from, to, durationMs,
-                                                      std::move(onStep));
+    auto animation = std::make_shared<ValueAnimation>(*this, static_cast<AnimationOwner&>(*this), from, to,
+                                                      durationMs, std::move(onStep));
     _animations.push_back(animation);
     if (_document)
         _document->RegisterAnimation(animation);
@@ -381,7 +381,8 @@ AnimationHandle VisualElement::Animate(float from, float to, int durationMs,
 }
 
 void VisualElement::ReleaseAnimation(const ValueAnimation& animation) {
-    auto it = std::find_if(_animations.begin(), _animations.end(), [&](auto& a) { return a.get() == &animation; });
+    auto it =
+        std::find_if(_animations.begin(), _animations.end(), [&](auto& a) { return a.get() == &animation; });
     if (it == _animations.end())
         return;
     auto keepAlive = *it; // the caller may hold no other reference

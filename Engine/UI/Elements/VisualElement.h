@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Engine/UI/Elements/ElementHost.h"
-#include "Engine/UI/Style/ComputedStyle.h"
-#include "Engine/UI/Elements/ElementRef.h"
-#include "Engine/UI/Base/Geometry.h"
-#include "Engine/UI/Elements/InlineStyle.h"
-#include "Engine/UI/Base/LayoutTypes.h"
-#include "Engine/UI/Style/StyleSheet.h"
-#include "Engine/UI/Input/UIEvent.h"
 #include "Engine/UI/Animation/ValueAnimation.h"
+#include "Engine/UI/Base/Geometry.h"
+#include "Engine/UI/Base/LayoutTypes.h"
+#include "Engine/UI/Elements/ElementHost.h"
+#include "Engine/UI/Elements/ElementRef.h"
+#include "Engine/UI/Elements/InlineStyle.h"
+#include "Engine/UI/Input/UIEvent.h"
+#include "Engine/UI/Style/ComputedStyle.h"
+#include "Engine/UI/Style/StyleSheet.h"
 
 #include <cstddef>
 #include <functional>

@@ -459,9 +459,9 @@ Size FlexLayout::ComputeFlex(VisualElement& e, const Constraints& c, bool perfor
         return size;
 
     // Align the lines along the cross axis (align-content); a single line already fills it.
-    Spacing spacing = f.SingleLine ? Spacing{}
-                                   : SpreadFreeSpace(SpreadOf(f.Style.AlignContent), f.Cross - f.CrossSum,
-                                                     f.Lines.size());
+    Spacing spacing =
+        f.SingleLine ? Spacing{}
+                     : SpreadFreeSpace(SpreadOf(f.Style.AlignContent), f.Cross - f.CrossSum, f.Lines.size());
     float offset = spacing.Offset;
     for (Line& line : f.Lines) {
         line.Offset = offset;
@@ -560,7 +560,8 @@ void FlexLayout::PositionItems(FlexContainer& f) {
         float used = 0;
         for (std::size_t i = line.Begin; i < line.End; ++i)
             used += f.Items[i].OuterMain();
-        Spacing spacing = SpreadFreeSpace(SpreadOf(f.Style.JustifyContent), f.Main - used, line.End - line.Begin);
+        Spacing spacing =
+            SpreadFreeSpace(SpreadOf(f.Style.JustifyContent), f.Main - used, line.End - line.Begin);
         float pos = spacing.Offset;
         for (std::size_t i = line.Begin; i < line.End; ++i) {
             Item& it = f.Items[i];
@@ -632,9 +633,12 @@ void FlexLayout::LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, f
         if (Known(h))
             h = Clamp(h, m.MinHeight, m.MaxHeight);
         if (!Known(w) || !Known(h)) {
-            Constraints given{Known(w) ? w : cbW, Known(h) ? h : NaN,
+            Constraints given{Known(w) ? w : cbW,
+                              Known(h) ? h : NaN,
                               Known(w) ? SizeMode::Exactly : SizeMode::AtMost,
-                              Known(h) ? SizeMode::Exactly : SizeMode::Undefined, cbW, cbH};
+                              Known(h) ? SizeMode::Exactly : SizeMode::Undefined,
+                              cbW,
+                              cbH};
             Size measured = Compute(c, given, false);
             if (!Known(w))
                 w = measured.Width;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Engine/UI/Base/Color.h"
-#include "Engine/UI/Style/ComputedStyle.h"
-#include "Engine/UI/Paint/FontLibrary.h"
 #include "Engine/UI/Base/Geometry.h"
+#include "Engine/UI/Paint/FontLibrary.h"
+#include "Engine/UI/Style/ComputedStyle.h"
 
 #include <span>
 #include <string_view>

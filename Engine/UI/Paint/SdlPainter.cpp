@@ -1,8 +1,7 @@
 #include "Engine/UI/Paint/SdlPainter.h"
 
-#include "Engine/UI/Paint/CoverageMask.h"
-
 #include "Engine/Core/Debug.h"
+#include "Engine/UI/Paint/CoverageMask.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -193,7 +192,8 @@ void SdlPainter::FillDeviceRect(int x0, int y0, int x1, int y1, Color color) {
 }
 
 template <class Build>
-SdlPainter::CachedTexture* SdlPainter::Mask(std::string key, int width, int height, int flips, Build&& build) {
+SdlPainter::CachedTexture* SdlPainter::Mask(std::string key, int width, int height, int flips,
+                                            Build&& build) {
     if (width <= 0 || height <= 0)
         return nullptr;
     // The flips are part of the key: the caller's key names the unflipped shape.
@@ -219,7 +219,8 @@ SdlPainter::CachedTexture* SdlPainter::Mask(std::string key, int width, int heig
             row[x] = (static_cast<std::uint32_t>(mask.Alpha(sx, sy)) << 24) | 0x00ffffffu;
         }
     }
-    CachedTexture entry{TextureHandle(SDL_CreateTextureFromSurface(_renderer, surface.get())), width, height, _frame};
+    CachedTexture entry{TextureHandle(SDL_CreateTextureFromSurface(_renderer, surface.get())), width, height,
+                        _frame};
     ++_texturesCreated;
     if (!entry.Texture) {
         ReportFailure(NoMaskTexture, "create a texture for a shape");
@@ -249,7 +250,8 @@ void SdlPainter::DrawQuad(CachedTexture* texture, const Rect& r, const Transform
     SDL_FRect dst{origin.X, origin.Y, r.Width * s, r.Height * s};
     SDL_FPoint pivot{0, 0};
     SDL_SetTextureScaleMode(texture->Texture.get(), SDL_ScaleModeLinear);
-    SDL_RenderCopyExF(_renderer, texture->Texture.get(), nullptr, &dst, t.RotationDegrees(), &pivot, SDL_FLIP_NONE);
+    SDL_RenderCopyExF(_renderer, texture->Texture.get(), nullptr, &dst, t.RotationDegrees(), &pivot,
+                      SDL_FLIP_NONE);
 }
 
 // --- Boxes ---------------------------------------------------------------------------------------------
@@ -540,7 +542,8 @@ SdlPainter::CachedTexture* SdlPainter::TextTexture(std::string_view text, int pi
         ReportFailure(NoTextSurface, "render text");
         return nullptr;
     }
-    CachedTexture entry{TextureHandle(SDL_CreateTextureFromSurface(_renderer, surface.get())), surface->w, surface->h, _frame};
+    CachedTexture entry{TextureHandle(SDL_CreateTextureFromSurface(_renderer, surface.get())), surface->w,
+                        surface->h, _frame};
     ++_texturesCreated;
     if (!entry.Texture) {
         ReportFailure(NoTextTexture, "create a texture for text");

@@ -65,7 +65,12 @@ private:
         int Height = 0;
         std::uint64_t LastUsed = 0;
     };
-    enum Failure : std::uint8_t { NoMaskSurface = 1, NoMaskTexture = 2, NoTextSurface = 4, NoTextTexture = 8 };
+    enum Failure : std::uint8_t {
+        NoMaskSurface = 1,
+        NoMaskTexture = 2,
+        NoTextSurface = 4,
+        NoTextTexture = 8
+    };
 
     Transform2D Device() const;
     void ApplyClip();

@@ -20,7 +20,8 @@ bool StartsVar(std::string_view text, std::size_t at) {
 }
 
 // The next var() at or after `from`; a malformed one sets error.
-std::optional<VarRef> NextVar(std::string_view text, std::size_t from, std::optional<VariableSyntaxError>& error) {
+std::optional<VarRef> NextVar(std::string_view text, std::size_t from,
+                              std::optional<VariableSyntaxError>& error) {
     std::size_t at = from;
     while (at < text.size() && !StartsVar(text, at))
         ++at;

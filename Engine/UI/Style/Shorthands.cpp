@@ -1,6 +1,5 @@
 // ParseDeclaration: one declaration into longhands, through the one table of shorthands.
 #include "Engine/UI/Style/StyleProperty.h"
-
 #include "Engine/UI/Style/ValueParser.h"
 
 #include <algorithm>
@@ -30,12 +29,16 @@ struct Shorthand {
 constexpr Shorthand Shorthands[] = {
     {"margin", Form::Sides, {P::MarginTop, P::MarginRight, P::MarginBottom, P::MarginLeft}},
     {"padding", Form::Sides, {P::PaddingTop, P::PaddingRight, P::PaddingBottom, P::PaddingLeft}},
-    {"border-width", Form::Sides,
+    {"border-width",
+     Form::Sides,
      {P::BorderTopWidth, P::BorderRightWidth, P::BorderBottomWidth, P::BorderLeftWidth}},
-    {"border-color", Form::Sides,
+    {"border-color",
+     Form::Sides,
      {P::BorderTopColor, P::BorderRightColor, P::BorderBottomColor, P::BorderLeftColor}},
-    {"border-radius", Form::Sides,
-     {P::BorderTopLeftRadius, P::BorderTopRightRadius, P::BorderBottomRightRadius, P::BorderBottomLeftRadius}},
+    {"border-radius",
+     Form::Sides,
+     {P::BorderTopLeftRadius, P::BorderTopRightRadius, P::BorderBottomRightRadius,
+      P::BorderBottomLeftRadius}},
     {"border", Form::Border, {}},
     {"flex", Form::Flex, {P::FlexGrow, P::FlexShrink, P::FlexBasis}},
 };
@@ -85,7 +88,8 @@ std::optional<DeclarationError> ParseSides(const std::vector<Token>& tokens, std
     return std::nullopt;
 }
 
-std::optional<DeclarationError> ParseBorder(const std::vector<Token>& tokens, std::vector<StyleDeclaration>& out) {
+std::optional<DeclarationError> ParseBorder(const std::vector<Token>& tokens,
+                                            std::vector<StyleDeclaration>& out) {
     std::span<const P> widths = Sides("border-width"), colours = Sides("border-color");
     std::optional<StyleValue> width, color;
     for (const Token& t : tokens) {
@@ -108,7 +112,8 @@ std::optional<DeclarationError> ParseBorder(const std::vector<Token>& tokens, st
     return std::nullopt;
 }
 
-std::optional<DeclarationError> ParseFlex(const std::vector<Token>& tokens, std::vector<StyleDeclaration>& out) {
+std::optional<DeclarationError> ParseFlex(const std::vector<Token>& tokens,
+                                          std::vector<StyleDeclaration>& out) {
     StyleValue grow = StyleValue::Of(0.0f), shrink = StyleValue::Of(1.0f);
     StyleValue basis = StyleValue::Of(Length::Auto());
     const Token& first = tokens[0];

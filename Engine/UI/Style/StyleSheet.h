@@ -78,8 +78,8 @@ public:
     // Calls visit(ruleIndex, selector) for each selector whose rightmost compound could match an
     // element with this name, these classes and this type: testing the whole selector is the caller's.
     template <class Visit>
-    void ForEachCandidate(std::string_view name, const std::vector<std::string>& classes, std::string_view type,
-                          Visit&& visit) const {
+    void ForEachCandidate(std::string_view name, const std::vector<std::string>& classes,
+                          std::string_view type, Visit&& visit) const {
         auto consider = [&](const std::vector<std::uint32_t>& refs) {
             for (std::uint32_t ref : refs)
                 visit(ref >> 8, _rules[ref >> 8].Selectors[ref & 0xff]);

@@ -1,8 +1,8 @@
 #include "Engine/UI/Templates/VisualTreeAsset.h"
 
+#include "Engine/UI/Base/LoadError.h"
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/Label.h"
-#include "Engine/UI/Base/LoadError.h"
 #include "Engine/UI/Elements/ProgressBar.h"
 
 #include <algorithm>

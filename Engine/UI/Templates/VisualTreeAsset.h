@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Engine/UI/Elements/ScrollView.h"
-#include "Engine/UI/Style/StyleSheet.h"
 #include "Engine/UI/Elements/TemplateContainer.h"
+#include "Engine/UI/Style/StyleSheet.h"
 
 #include <filesystem>
 #include <memory>

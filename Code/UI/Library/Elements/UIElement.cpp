@@ -10,7 +10,8 @@ namespace Code::UI::Library::Elements {
 using Engine::UI::PickingMode;
 using Engine::UI::VisualElement;
 
-std::unique_ptr<VisualElement> UIElement::CloneRoot(const Engine::UI::VisualTreeAsset* asset, const char* what) {
+std::unique_ptr<VisualElement> UIElement::CloneRoot(const Engine::UI::VisualTreeAsset* asset,
+                                                    const char* what) {
     if (!asset)
         throw Engine::Error(std::string(what) + " has no template.");
     auto copy = asset->CloneTree();
@@ -75,7 +76,8 @@ void UIElement::CompleteLoading() {
     Engine::RunDetached(*_uiManager, _uiManager->HideLoading());
 }
 
-void UIElement::RequestPopup(const std::string& popupName, std::shared_ptr<Popups::PopupParameters> popupParameters) {
+void UIElement::RequestPopup(const std::string& popupName,
+                             std::shared_ptr<Popups::PopupParameters> popupParameters) {
     Engine::RunDetached(*_uiManager, _uiManager->ShowPopup(popupName, std::move(popupParameters)));
 }
 
