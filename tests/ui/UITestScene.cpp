@@ -25,7 +25,7 @@ UITestScene::UITestScene(bool registerHintModal)
     Modal = &AddScreen<SampleModal>(scene, "SampleModal", Fixtures.LoadTemplate("SampleModal.ui.xml"));
     OtherModal = &AddScreen<SampleModal>(scene, "OtherModal", Fixtures.LoadTemplate("SampleModal.ui.xml"),
                                          "HintModal");
-    auto background = Assets.LoadTemplate("PopupBackground.ui.xml");
+    auto background = Fixtures.LoadTemplate("SpinnerBackground.ui.xml");
     Popup = &AddScreen<SamplePopup>(scene, "SamplePopup", Fixtures.LoadTemplate("SamplePopup.ui.xml"));
     Popup->SetPopupBackgroundAsset(background);
     SecondPopup = &AddScreen<SamplePopup>(scene, "SecondPopup", Fixtures.LoadTemplate("SamplePopup.ui.xml"));
