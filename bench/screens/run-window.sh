@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a player feels of the game in its real window, under Xvfb: a returning player's start to the
 # main screen drawn (median of five starts), and the CPU the window takes while the main screen sits
-# idle, beside an SDL window that only polls its events, both measured over the same seconds.
+# idle and its peak resident memory, beside an SDL window that only polls its events, both measured
+# over the same seconds.
 # usage: [FOUND='["plan"]'] run-window.sh [BUILD_DIR] [IDLE_SECONDS]
 # FOUND: the words found before the start (a JSON array); with some the welcome-back popup is on screen
 # while idle, with [] the bare main screen.
@@ -53,6 +54,8 @@ sleep 3 # boot, the greeting's fade-in: then nothing moves
 g0=\$(awk '{print \$14 + \$15}' /proc/\$gamePid/stat); r0=\$(awk '{print \$14 + \$15}' /proc/\$refPid/stat)
 sleep $seconds
 g1=\$(awk '{print \$14 + \$15}' /proc/\$gamePid/stat); r1=\$(awk '{print \$14 + \$15}' /proc/\$refPid/stat)
+# Peak resident memory so far (kB), the embedded backend's included.
+awk '/VmHWM/ {print \$2}' /proc/\$gamePid/status > "$work/rss.txt"; awk '/VmHWM/ {print \$2}' /proc/\$refPid/status >> "$work/rss.txt"
 kill \$gamePid \$refPid 2>/dev/null || true
 wait 2>/dev/null || true
 echo "\$((g1 - g0)) \$((r1 - r0))" > "$work/idle.txt"
@@ -63,3 +66,5 @@ read -r gameTicks refTicks < "$work/idle.txt"
 echo "returning player's start to the main screen drawn (median of 5): $(cat "$work/start.txt") ms"
 awk -v g="$gameTicks" -v r="$refTicks" -v hz="$hz" -v s="$seconds" 'BEGIN {
   printf "idle CPU over %d s: game window %.1f %%, SDL window that only polls %.1f %%\n", s, 100 * g / hz / s, 100 * r / hz / s }'
+{ read -r gameRss; read -r refRss; } < "$work/rss.txt"
+echo "peak RSS: game window $((gameRss / 1024)) MiB, SDL window that only polls $((refRss / 1024)) MiB"
