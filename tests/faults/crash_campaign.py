@@ -323,27 +323,26 @@ class Campaign:
             # Just past 05:00 UTC of the next day; a resume notices the new day at once.
             nxt = (self.clock - dt.timedelta(hours=5)).date() + dt.timedelta(days=1)
             self.clock = dt.datetime.combine(nxt, dt.time(5, 0, 5))
-            drv.send(f"clock {iso(self.clock)}")
-            drv.send("pause")
-            self.arm(drv, phase)
-            began = time.monotonic()
-            drv.send("resume")
-            drv.send("advance 2")
-            self.measure(phase, time.monotonic() - began)
+            self.resume_at(drv, phase)
             if self.ui:
                 self.close_popups(drv)
             self.submit(drv, None)
         elif phase == "token refresh":
             # Past the token's refresh moment (its lifetime less 300 s); a resume checks it at once.
             self.clock += dt.timedelta(seconds=3400)
-            drv.send(f"clock {iso(self.clock)}")
-            drv.send("pause")
-            self.arm(drv, phase)
-            began = time.monotonic()
-            drv.send("resume")
-            drv.send("advance 2")
-            self.measure(phase, time.monotonic() - began)
+            self.resume_at(drv, phase)
             self.submit(drv, None)
+
+    def resume_at(self, drv, phase):
+        """Sets the game's clock to self.clock while paused, then resumes it (the moment the phase's
+        work starts, so the kill is armed just before) and lets two seconds of game time pass."""
+        drv.send(f"clock {iso(self.clock)}")
+        drv.send("pause")
+        self.arm(drv, phase)
+        began = time.monotonic()
+        drv.send("resume")
+        drv.send("advance 2")
+        self.measure(phase, time.monotonic() - began)
 
     def report(self, checked):
         kills = sum(a + b for a, b in self.kills.values())

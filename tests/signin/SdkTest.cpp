@@ -196,19 +196,32 @@ public:
     bool HasConsent(const std::string&) const override { return true; }
 };
 
-TEST_F(SdkTest, InitiateAuthWithNeitherResultNorChallengeFailsAsAnUnsupportedChallenge) {
+// The platform signs in anonymously as p-1; the services boot up to an initialised authentication
+// service, which has by then sent its first request to the user pool the test scripted.
+class AuthenticationTest : public SdkTest {
+protected:
+    AuthenticationTest() {
+        server.Set(
+            IdentityHost, "/v1/anonymous",
+            Reply(200, R"({"playerId":"p-1","accessToken":"a.b.c","sessionToken":"s-1","expiresIn":3600})"));
+    }
+    Code::Services::Authentication::AuthenticationService& BootToAuthentication() {
+        using namespace Code::Services;
+        ServiceSingleton<Environment::EnvironmentService>::Create();
+        ServiceSingleton<CMP::CmpService>::CreateAs<GrantingConsent>();
+        Boot::BootServices();
+        Finish(ServiceSingleton<Environment::EnvironmentService>::Instance()->InitializeService());
+        Finish(ServiceSingleton<Platform::PlatformServices>::Instance()->InitializeService());
+        auto& auth = *ServiceSingleton<Authentication::AuthenticationService>::Instance();
+        Finish(auth.InitializeService());
+        return auth;
+    }
+};
+
+TEST_F(AuthenticationTest, InitiateAuthWithNeitherResultNorChallengeFailsAsAnUnsupportedChallenge) {
     using namespace Code::Services;
-    server.Set(
-        IdentityHost, "/v1/anonymous",
-        Reply(200, R"({"playerId":"p-1","accessToken":"a.b.c","sessionToken":"s-1","expiresIn":3600})"));
     server.Set(UserPoolHost, "/", Reply(200, "{}", "application/x-amz-json-1.1"));
-    ServiceSingleton<Environment::EnvironmentService>::Create();
-    ServiceSingleton<CMP::CmpService>::CreateAs<GrantingConsent>();
-    Boot::BootServices();
-    Finish(ServiceSingleton<Environment::EnvironmentService>::Instance()->InitializeService());
-    Finish(ServiceSingleton<Platform::PlatformServices>::Instance()->InitializeService());
-    auto& auth = *ServiceSingleton<Authentication::AuthenticationService>::Instance();
-    Finish(auth.InitializeService());
+    auto& auth = BootToAuthentication();
 
     auto task = Finish(auth.GetTokenType());
     ASSERT_TRUE(task.IsFaulted());
@@ -226,11 +239,8 @@ TEST_F(SdkTest, InitiateAuthWithNeitherResultNorChallengeFailsAsAnUnsupportedCha
     EXPECT_EQ(server.RequestCount(), 2u) << "one sign-in, one InitiateAuth, nothing more";
 }
 
-TEST_F(SdkTest, NewPlayerSignsUpWithAFreshEightCharacterPasswordThatNoLogHolds) {
+TEST_F(AuthenticationTest, NewPlayerSignsUpWithAFreshEightCharacterPasswordThatNoLogHolds) {
     using namespace Code::Services;
-    server.Set(
-        IdentityHost, "/v1/anonymous",
-        Reply(200, R"({"playerId":"p-1","accessToken":"a.b.c","sessionToken":"s-1","expiresIn":3600})"));
     int initiates = 0;
     server.Set(UserPoolHost, "/", [&](const SeenRequest& r) {
         auto target = r.Headers.at("x-amz-target");
@@ -243,13 +253,7 @@ TEST_F(SdkTest, NewPlayerSignsUpWithAFreshEightCharacterPasswordThatNoLogHolds) 
         return Reply(200, R"({"AuthenticationResult":{"AccessToken":"acc","ExpiresIn":3600,"IdToken":"id-1",)"
                           R"("RefreshToken":"ref-1","TokenType":"Bearer"}})");
     });
-    ServiceSingleton<Environment::EnvironmentService>::Create();
-    ServiceSingleton<CMP::CmpService>::CreateAs<GrantingConsent>();
-    Boot::BootServices();
-    Finish(ServiceSingleton<Environment::EnvironmentService>::Instance()->InitializeService());
-    Finish(ServiceSingleton<Platform::PlatformServices>::Instance()->InitializeService());
-    auto& auth = *ServiceSingleton<Authentication::AuthenticationService>::Instance();
-    Finish(auth.InitializeService());
+    auto& auth = BootToAuthentication();
     EXPECT_EQ(Finish(auth.GetIdToken()).GetResult(), "id-1");
 
     std::string password;
