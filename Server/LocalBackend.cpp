@@ -152,7 +152,8 @@ void LocalBackend::MakeListener(Running& r) {
     listening.WriteTimeout = _options.RequestTimeout;
     listening.KeepAlive = _options.IdleTimeout;
     listening.BodyLimit = MaxRequestBody;
-    auto handle = [this](const HttpRequest& req, HttpResponse& res) { Handle(req, res); };
+    // The listener's threads answer before Start has stored `r`: they use the `r` they were made for.
+    auto handle = [this, &r](const HttpRequest& req, HttpResponse& res) { Answer(r, req, res); };
     auto log = [this, &r](const HttpsListener::Exchange& exchange) { LogExchange(r, exchange); };
     r.Listener = std::make_unique<HttpsListener>(r.Certificates.ServerCertificate, r.Certificates.ServerKey,
                                                  listening, handle, log);
@@ -174,10 +175,14 @@ void LocalBackend::Handle(const HttpRequest& req, HttpResponse& res) {
     if (!_running) {
         throw std::logic_error("the local backend is not running");
     }
+    Answer(*_running, req, res);
+}
+
+void LocalBackend::Answer(Running& r, const HttpRequest& req, HttpResponse& res) {
     try {
-        Route(*_running, req, res);
+        Route(r, req, res);
     } catch (const std::exception& e) {
-        Log(*_running, std::string("request failed: ") + e.what());
+        Log(r, std::string("request failed: ") + e.what());
         res = HttpResponse();
         HttpJson::Error(res, 500, "internal error");
     }

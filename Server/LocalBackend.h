@@ -97,8 +97,8 @@ public:
     std::string UserPoolIssuer() const;
     const LocalBackendOptions& Options() const;
 
-    // Answers one request as the transport hands it over (parsed, path decoded), without the network;
-    // the transport calls it from its threads, fuzz targets directly. Only while running.
+    // Answers one request as the transport hands it over (parsed, path decoded), without the network,
+    // as fuzz targets do. Only while running.
     void Handle(const HttpRequest& req, HttpResponse& res);
 
     std::chrono::system_clock::time_point Now() const;
@@ -112,6 +112,8 @@ private:
     void OpenStore(Running& r);
     void MakeServices(Running& r);
     void MakeListener(Running& r);
+    // Handle's answer with `r`: routes, and turns an escaped exception into a logged 500.
+    void Answer(Running& r, const HttpRequest& req, HttpResponse& res);
     // Picks the service by the Host header.
     void Route(Running& r, const HttpRequest& req, HttpResponse& res);
     // "puzzle" for puzzle.<domain>, and so on; empty for a host not served.
