@@ -1,5 +1,7 @@
 #include "Server/Database.h"
 
+#include "Server/DataFile.h"
+
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -15,6 +17,11 @@ struct StatementDeleter {
 } // namespace
 
 Database::Database(const std::filesystem::path& file) {
+    // SQLite gives the WAL and SHM files the database file's mode, so the file is made first.
+    DataFile::CreatePrivate(file);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        DataFile::RestrictToOwner(file.string() + suffix);
+    }
     if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";

@@ -20,6 +20,8 @@ public:
     using Value = std::variant<std::nullptr_t, std::int64_t, std::string>;
     using Row = std::vector<Value>;
 
+    // Opens `file`, creating it when missing. It and its WAL and SHM files are the owner's alone, also
+    // when they were made earlier with wider modes.
     explicit Database(const std::filesystem::path& file);
     ~Database();
     Database(const Database&) = delete;

@@ -107,23 +107,14 @@ void LocalBackend::Start() {
 
 void LocalBackend::OpenStore(Running& r) {
     // Keys, accounts and sessions live here: the owner's alone, also when the folder or files were
-    // made earlier with wider modes.
+    // made earlier with wider modes. Each class below restricts the files it keeps.
     const std::filesystem::path& folder = _options.DataFolder;
     std::filesystem::create_directories(folder);
     DataFile::RestrictToOwner(folder);
     r.Certificates = DevelopmentCertificates::Ensure(folder / "tls", _options.Domain);
-    std::filesystem::path store = folder / "backend.sqlite3";
-    // SQLite gives the WAL and SHM files the database file's mode, so the file is made first.
-    DataFile::CreatePrivate(store);
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        DataFile::RestrictToOwner(store.string() + suffix);
-    }
-    for (const char* key : {"identity-signing-key.pem", "userpool-signing-key.pem"}) {
-        DataFile::RestrictToOwner(folder / key);
-    }
-    r.Store = std::make_unique<Database>(store);
-    r.IdentityKey = std::make_unique<SigningKey>(_options.DataFolder / "identity-signing-key.pem");
-    r.UserPoolKey = std::make_unique<SigningKey>(_options.DataFolder / "userpool-signing-key.pem");
+    r.Store = std::make_unique<Database>(folder / "backend.sqlite3");
+    r.IdentityKey = std::make_unique<SigningKey>(folder / "identity-signing-key.pem");
+    r.UserPoolKey = std::make_unique<SigningKey>(folder / "userpool-signing-key.pem");
 }
 
 void LocalBackend::MakeServices(Running& r) {

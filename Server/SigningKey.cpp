@@ -45,6 +45,7 @@ std::string BigNumberParameter(const EVP_PKEY* key, const char* name) {
 }
 
 EVP_PKEY* LoadOrGenerate(const std::filesystem::path& pemFile) {
+    DataFile::RestrictToOwner(pemFile);
     EVP_PKEY* key = nullptr;
     if (auto pem = DataFile::Read(pemFile)) {
         std::unique_ptr<BIO, decltype(&BIO_free)> bio(

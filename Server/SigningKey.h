@@ -14,7 +14,8 @@ namespace Server {
 // file in the data folder so tokens outlive a restart. Safe to use from several threads at once.
 class SigningKey {
 public:
-    // Reads the key from `pemFile`, or makes a new 2048-bit key and writes it there (owner-only).
+    // Reads the key from `pemFile`, or makes a new 2048-bit key and writes it there. The file is the
+    // owner's alone, also when it was made earlier with a wider mode.
     explicit SigningKey(const std::filesystem::path& pemFile);
     ~SigningKey();
     SigningKey(const SigningKey&) = delete;
