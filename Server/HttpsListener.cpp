@@ -1,5 +1,7 @@
 #include "Server/HttpsListener.h"
 
+#include "Server/HttpJson.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
@@ -317,16 +319,14 @@ private:
             _shared.Handle(request, response);
         } catch (...) {
             response = HttpResponse();
-            response.status = 500;
-            response.set_content(R"({"message":"internal error"})", "application/json");
+            HttpJson::Error(response, 500, "internal error");
         }
         bool close =
             !message.keep_alive() || _shared.Stopping || ++_served >= _shared.Config.RequestsPerConnection;
         auto encoding = message.find(http::field::accept_encoding);
+        auto type = response.headers.find("Content-Type");
         if (encoding != message.end() && HasToken(Std(encoding->value()), "gzip") && !response.body.empty() &&
-            IsCompressible(response.headers.count("Content-Type")
-                               ? response.headers.find("Content-Type")->second
-                               : std::string())) {
+            type != response.headers.end() && IsCompressible(type->second)) {
             if (auto packed = Gzip(response.body)) {
                 response.body = std::move(*packed);
                 response.set_header("Content-Encoding", "gzip");
@@ -337,8 +337,7 @@ private:
 
     void Answer(int status, std::string_view message, bool close) {
         HttpResponse response;
-        response.status = status;
-        response.set_content("{\"message\":\"" + std::string(message) + "\"}", "application/json");
+        HttpJson::Error(response, status, message);
         Send(response, false, close);
     }
 
