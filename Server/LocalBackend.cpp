@@ -28,7 +28,6 @@ namespace Server {
 
 namespace {
 
-constexpr std::size_t MaxRequestBody = 64 * 1024;
 constexpr int MinimumThreads = 8;
 
 constexpr std::size_t MaxLoggedPath = 200;
@@ -142,7 +141,6 @@ void LocalBackend::MakeListener(Running& r) {
     listening.RequestTimeout = _options.RequestTimeout;
     listening.WriteTimeout = _options.RequestTimeout;
     listening.KeepAlive = _options.IdleTimeout;
-    listening.BodyLimit = MaxRequestBody;
     // The listener's threads answer before Start has stored `r`: they use the `r` they were made for.
     auto handle = [this, &r](const HttpRequest& req, HttpResponse& res) { Answer(r, req, res); };
     auto log = [this, &r](const HttpsListener::Exchange& exchange) { LogExchange(r, exchange); };
