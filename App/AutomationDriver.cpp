@@ -103,14 +103,12 @@ std::string AutomationDriver::Tap(const std::string& name, int nth) {
     auto* target = FindDisplayed(name, nth);
     if (!target)
         return Fail("no displayed element named " + name + (nth > 1 ? " #" + std::to_string(nth) : ""));
-    auto bound = target->WorldBound();
-    Engine::UI::Point centre{bound.X + bound.Width / 2, bound.Y + bound.Height / 2};
-    auto* hit = _document.ElementAt(centre);
-    if (!hit || !(hit == target || target->IsAncestorOf(*hit)))
+    auto at = _document.HitAtCentre(*target);
+    if (!at.Reaches)
         return Fail(name + " is covered by " +
-                    (hit ? Describe(*hit) : std::string("nothing that takes taps")));
-    _document.PointerDown(centre);
-    _document.PointerUp(centre);
+                    (at.Hit ? Describe(*at.Hit) : std::string("nothing that takes taps")));
+    _document.PointerDown(at.Centre);
+    _document.PointerUp(at.Centre);
     Frame();
     return Ok({{"tapped", name}});
 }

@@ -185,6 +185,15 @@ VisualElement* UIDocument::ElementAt(Point position) {
     return HitTest(*_root, position);
 }
 
+UIDocument::CentreHit UIDocument::HitAtCentre(const VisualElement& element) {
+    ResolvePending();
+    Rect bound = element.WorldBound();
+    CentreHit at{{bound.X + bound.Width / 2, bound.Y + bound.Height / 2}};
+    at.Hit = HitTest(*_root, at.Centre);
+    at.Reaches = at.Hit && (at.Hit == &element || element.IsAncestorOf(*at.Hit));
+    return at;
+}
+
 ScrollView* UIDocument::ScrollViewAt(VisualElement* element) const {
     for (VisualElement* e = element; e; e = e->_parent)
         if (auto* view = dynamic_cast<ScrollView*>(e))
@@ -382,10 +391,8 @@ void UIDocument::Press(VisualElement& element) {
     ResolvePending();
     if (!element.IsDisplayed())
         return;
-    Rect bound = element.WorldBound();
-    Point centre{bound.X + bound.Width / 2, bound.Y + bound.Height / 2};
-    VisualElement* hit = HitTest(*_root, centre);
-    if (!hit || !(hit == &element || element.IsAncestorOf(*hit)))
+    CentreHit at = HitAtCentre(element);
+    if (!at.Reaches)
         return;
     auto look = std::find_if(_pressedLooks.begin(), _pressedLooks.end(),
                              [&](const PressedLook& l) { return l.Element.Get() == &element; });
@@ -398,7 +405,7 @@ void UIDocument::Press(VisualElement& element) {
         _pressedLooks.push_back(std::move(added));
     }
     SetActive(&element, true);
-    Dispatch(EventType::Click, &element, centre, 0);
+    Dispatch(EventType::Click, &element, at.Centre, 0);
 }
 
 void UIDocument::StepPressedLooks(float deltaMs) {

@@ -80,6 +80,14 @@ public:
     // The element that pointer input at position goes to: the topmost displayed element containing it
     // whose picking mode is Position and which is visible (opacity does not matter). Null when none.
     VisualElement* ElementAt(Point position);
+    // Where a tap at the centre of element's world rectangle lands, resolved first: the centre, the
+    // element there (ElementAt), and whether that is element or inside it, so that nothing covers it.
+    struct CentreHit {
+        Point Centre;
+        VisualElement* Hit = nullptr;
+        bool Reaches = false;
+    };
+    CentreHit HitAtCentre(const VisualElement& element);
 
     // --- Keyboard ------------------------------------------------------------------------------------------
     // A key press: the key listeners are asked newest first, until one returns true (it took the key).

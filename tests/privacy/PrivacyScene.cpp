@@ -68,12 +68,10 @@ void PrivacyScene::Tap(const std::string& name) {
     auto* e = Find(name);
     if (!e)
         throw std::runtime_error("no displayed element named " + name);
-    auto r = e->WorldBound();
-    Engine::UI::Point centre{r.X + r.Width / 2, r.Y + r.Height / 2};
-    auto* hit = Document.ElementAt(centre);
-    if (!hit || !(hit == e || e->IsAncestorOf(*hit)))
+    auto at = Document.HitAtCentre(*e);
+    if (!at.Reaches)
         throw std::runtime_error(name + " is covered");
-    TapAt(centre.X, centre.Y);
+    TapAt(at.Centre.X, at.Centre.Y);
 }
 
 } // namespace Tests

@@ -111,14 +111,13 @@ bool GameScreens::HasClass(const std::string& name, const std::string& className
 void GameScreens::Tap(const std::string& name) {
     auto* target = Find(name);
     ASSERT_NE(target, nullptr) << "nothing displayed is named " << name;
-    auto r = target->WorldBound();
-    Engine::UI::Point centre{r.X + r.Width / 2, r.Y + r.Height / 2};
-    auto* hit = document.ElementAt(centre);
-    ASSERT_TRUE(hit && (hit == target || target->IsAncestorOf(*hit)))
-        << name << " is covered by " << (hit ? std::string(hit->TypeName()) + " " + hit->Name() : "nothing")
-        << (hit && !hit->Classes().empty() ? " ." + hit->Classes().front() : "");
-    document.PointerDown(centre);
-    document.PointerUp(centre);
+    auto at = document.HitAtCentre(*target);
+    auto* hit = at.Hit;
+    ASSERT_TRUE(at.Reaches) << name << " is covered by "
+                            << (hit ? std::string(hit->TypeName()) + " " + hit->Name() : "nothing")
+                            << (hit && !hit->Classes().empty() ? " ." + hit->Classes().front() : "");
+    document.PointerDown(at.Centre);
+    document.PointerUp(at.Centre);
     Frame();
 }
 

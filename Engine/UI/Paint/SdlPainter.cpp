@@ -37,16 +37,20 @@ CornerRadii Clamped(const CornerRadii& r, float w, float h) {
 // Binary cache keys: a kind tag and quantised numbers.
 class Key {
 public:
-    explicit Key(char kind) { _bytes += kind; }
+    // Writes into buffer (the painter's, reused so that a lookup allocates nothing).
+    Key(std::string& buffer, char kind) : _bytes(buffer) {
+        _bytes.clear();
+        _bytes += kind;
+    }
     Key& Add(float v) {
         auto q = static_cast<std::int32_t>(std::lround(v * 16));
         _bytes.append(reinterpret_cast<const char*>(&q), sizeof q);
         return *this;
     }
-    std::string Take() { return std::move(_bytes); }
+    std::string& Bytes() { return _bytes; }
 
 private:
-    std::string _bytes;
+    std::string& _bytes;
 };
 
 struct SurfaceDeleter {
@@ -192,7 +196,7 @@ void SdlPainter::FillDeviceRect(int x0, int y0, int x1, int y1, Color color) {
 }
 
 template <class Build>
-SdlPainter::CachedTexture* SdlPainter::Mask(std::string key, int width, int height, int flips,
+SdlPainter::CachedTexture* SdlPainter::Mask(std::string& key, int width, int height, int flips,
                                             Build&& build) {
     if (width <= 0 || height <= 0)
         return nullptr;
@@ -227,7 +231,7 @@ SdlPainter::CachedTexture* SdlPainter::Mask(std::string key, int width, int heig
         return nullptr;
     }
     SDL_SetTextureBlendMode(entry.Texture.get(), SDL_BLENDMODE_BLEND);
-    return &_masks.emplace(std::move(key), std::move(entry)).first->second;
+    return &_masks.emplace(key, std::move(entry)).first->second;
 }
 
 void SdlPainter::Blit(CachedTexture* texture, int x, int y, Color color) {
@@ -279,7 +283,8 @@ void SdlPainter::FillBoxAxisAligned(int x0, int y0, int x1, int y1, const Corner
             return;
         float radius = rad[k];
         int size = c[k];
-        Blit(Mask(Key('c').Add(radius).Add(static_cast<float>(size)).Take(), size, size, CornerFlips[k],
+        Blit(Mask(Key(_key, 'c').Add(radius).Add(static_cast<float>(size)).Bytes(), size, size,
+                  CornerFlips[k],
                   [&](CoverageMask& m) {
                       std::vector<Point> p{{0, static_cast<float>(size)}, {0, radius}};
                       AppendQuarterArc(p, {radius, radius}, radius, radius, 180, MaskSegments(radius));
@@ -330,15 +335,15 @@ void SdlPainter::StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const Corn
         bool same = cv == ch || wv == 0 || wh == 0;
         // part 0: the vertical side's half, 1: the horizontal side's, 2: both
         auto draw = [&](int part, Color color) {
-            std::string key = Key('r')
-                                  .Add(radius)
-                                  .Add(static_cast<float>(wv))
-                                  .Add(static_cast<float>(wh))
-                                  .Add(static_cast<float>(part))
-                                  .Take();
+            std::string& key = Key(_key, 'r')
+                                   .Add(radius)
+                                   .Add(static_cast<float>(wv))
+                                   .Add(static_cast<float>(wh))
+                                   .Add(static_cast<float>(part))
+                                   .Bytes();
             Blit(
                 Mask(
-                    std::move(key), cx[k], cy[k], CornerFlips[k],
+                    key, cx[k], cy[k], CornerFlips[k],
                     [&](CoverageMask& m) {
                         float fx = static_cast<float>(cx[k] + 1), fy = static_cast<float>(cy[k] + 1);
                         std::vector<Point> outer{{0, fy}, {0, radius}};
@@ -397,15 +402,15 @@ void SdlPainter::FillRoundedRect(const Rect& rect, const CornerRadii& radii, Col
     CornerRadii r =
         Clamped({radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s},
                 static_cast<float>(w), static_cast<float>(h));
-    std::string key = Key('b')
-                          .Add(static_cast<float>(w))
-                          .Add(static_cast<float>(h))
-                          .Add(r.TopLeft)
-                          .Add(r.TopRight)
-                          .Add(r.BottomRight)
-                          .Add(r.BottomLeft)
-                          .Take();
-    CachedTexture* mask = Mask(std::move(key), w, h, 0, [&](CoverageMask& m) {
+    std::string& key = Key(_key, 'b')
+                           .Add(static_cast<float>(w))
+                           .Add(static_cast<float>(h))
+                           .Add(r.TopLeft)
+                           .Add(r.TopRight)
+                           .Add(r.BottomRight)
+                           .Add(r.BottomLeft)
+                           .Bytes();
+    CachedTexture* mask = Mask(key, w, h, 0, [&](CoverageMask& m) {
         float maxRadius = std::max({r.TopLeft, r.TopRight, r.BottomRight, r.BottomLeft});
         BoxPaths p = BuildBoxPaths({0, 0, static_cast<float>(w), static_cast<float>(h)}, r, 0, 0, 0, 0,
                                    MaskSegments(maxRadius));
@@ -445,12 +450,12 @@ void SdlPainter::StrokeRoundedRect(const Rect& rect, const CornerRadii& radii, c
     // One mask per colour, holding every side of that colour: coverage adds up across the splits, so
     // same-coloured sides meet without a seam.
     auto ring = [&](unsigned sides, Color color) {
-        Key key('R');
+        Key key(_key, 'R');
         key.Add(fw).Add(fh).Add(r.TopLeft).Add(r.TopRight).Add(r.BottomRight).Add(r.BottomLeft);
         for (float width : widths)
             key.Add(width);
         key.Add(static_cast<float>(sides));
-        DrawQuad(Mask(key.Take(), w, h, 0,
+        DrawQuad(Mask(key.Bytes(), w, h, 0,
                       [&](CoverageMask& m) {
                           BoxPaths p = BuildBoxPaths({0, 0, fw, fh}, r, widths[0], widths[1], widths[2],
                                                      widths[3], MaskSegments(maxRadius));
@@ -503,7 +508,7 @@ void SdlPainter::StrokePolygon(std::span<const Point> points, float width, Color
     }
     std::vector<Point> local;
     local.reserve(points.size());
-    Key key(width < 0 ? 'p' : 's');
+    Key key(_key, width < 0 ? 'p' : 's');
     key.Add(width * s);
     for (const Point& p : points) {
         local.push_back({(p.X - minX) * s, (p.Y - minY) * s});
@@ -511,7 +516,7 @@ void SdlPainter::StrokePolygon(std::span<const Point> points, float width, Color
     }
     MakeClockwise(local);
     int w = Ceil((maxX - minX) * s), h = Ceil((maxY - minY) * s);
-    CachedTexture* mask = Mask(key.Take(), w, h, 0, [&](CoverageMask& m) {
+    CachedTexture* mask = Mask(key.Bytes(), w, h, 0, [&](CoverageMask& m) {
         m.AddConvex(local);
         if (width > 0)
             m.AddConvex(InsetConvex(local, width * s), -1);
@@ -528,7 +533,8 @@ void SdlPainter::StrokePolygon(std::span<const Point> points, float width, Color
 
 SdlPainter::CachedTexture* SdlPainter::TextTexture(std::string_view text, int pixelSize, bool bold) {
     std::uint32_t size = (static_cast<std::uint32_t>(pixelSize) << 1) | (bold ? 1u : 0u);
-    std::string key(reinterpret_cast<const char*>(&size), sizeof size);
+    std::string& key = _key;
+    key.assign(reinterpret_cast<const char*>(&size), sizeof size);
     key.append(text);
     auto it = _texts.find(key);
     if (it != _texts.end()) {
@@ -550,7 +556,7 @@ SdlPainter::CachedTexture* SdlPainter::TextTexture(std::string_view text, int pi
         return nullptr;
     }
     SDL_SetTextureBlendMode(entry.Texture.get(), SDL_BLENDMODE_BLEND);
-    return &_texts.emplace(std::move(key), std::move(entry)).first->second;
+    return &_texts.emplace(key, std::move(entry)).first->second;
 }
 
 void SdlPainter::DrawText(std::string_view text, const FontSpec& font, Point topLeft, Color color) {

@@ -76,9 +76,10 @@ private:
     void ApplyClip();
     void FillDeviceRect(int x0, int y0, int x1, int y1, Color color);
     // The mask texture for the shape named by key, built by build(CoverageMask&) on first use; flips
-    // mirror it (1 x, 2 y).
+    // mirror it (1 x, 2 y). key is the scratch _key: the flips are appended to it, and it is copied into
+    // the cache only when the mask is new.
     template <class Build>
-    CachedTexture* Mask(std::string key, int width, int height, int flips, Build&& build);
+    CachedTexture* Mask(std::string& key, int width, int height, int flips, Build&& build);
     void Blit(CachedTexture* texture, int x, int y, Color color);
     // Draws a texture over a logical rectangle through the current transform.
     void DrawQuad(CachedTexture* texture, const Rect& rect, const Transform2D& transform, Color color);
@@ -98,6 +99,7 @@ private:
     std::uint64_t _frame = 0;
     std::unordered_map<std::string, CachedTexture> _texts;
     std::unordered_map<std::string, CachedTexture> _masks;
+    std::string _key; // the cache key being built (Key), reused from lookup to lookup
     std::uint8_t _reportedFailures = 0;
     static std::uint64_t _texturesCreated;
 };

@@ -4,7 +4,6 @@
 #include "Engine/UI/Style/CssChars.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -68,7 +67,7 @@ private:
     int LineOf(std::size_t offset) const { return LoadError::Position(_source, offset).first; }
     int ColumnOf(std::size_t offset) const { return LoadError::Position(_source, offset).second; }
     void SkipSpace() {
-        while (_pos < _text.size() && std::isspace(static_cast<unsigned char>(_text[_pos])))
+        while (_pos < _text.size() && Css::IsSpace(_text[_pos]))
             ++_pos;
     }
 
@@ -90,7 +89,7 @@ private:
             Combinator combinator = Combinator::Descendant;
             for (;;) {
                 bool space = false;
-                while (i < end && std::isspace(static_cast<unsigned char>(_text[i]))) {
+                while (i < end && Css::IsSpace(_text[i])) {
                     ++i;
                     space = true;
                 }
@@ -166,8 +165,7 @@ private:
         }
         if (i == start)
             Fail(i, std::string("unexpected character '") + _text[i] + "' in selector");
-        if (i < end && !std::isspace(static_cast<unsigned char>(_text[i])) && _text[i] != ',' &&
-            _text[i] != '>')
+        if (i < end && !Css::IsSpace(_text[i]) && _text[i] != ',' && _text[i] != '>')
             Fail(i, std::string("unexpected character '") + _text[i] + "' in selector");
         return c;
     }
@@ -219,7 +217,7 @@ private:
                 std::size_t offset =
                     error->Message.rfind("unknown property", 0) == 0 ? nameStart : valueStart + error->Offset;
                 // Point at the first non-blank character of the faulty part.
-                while (offset < _pos && std::isspace(static_cast<unsigned char>(_text[offset])))
+                while (offset < _pos && Css::IsSpace(_text[offset]))
                     ++offset;
                 Fail(offset, error->Message + (offset == nameStart ? "" : " in '" + name + "'"));
             }
