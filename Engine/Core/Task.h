@@ -128,8 +128,8 @@ template <typename T> class PromiseBase {
 public:
     PromiseBase() : _state(std::make_shared<TaskState<T>>()) {}
     ~PromiseBase() {
+        UnregisterFrame(_state->Frame());
         _state->SetFrame(nullptr);
-        UnregisterFrame(_frame);
     }
 
     std::suspend_never initial_suspend() noexcept { return {}; }
@@ -154,7 +154,6 @@ public:
 
     std::shared_ptr<TaskState<T>> _state;
     std::exception_ptr _pending;
-    void* _frame = nullptr;
 };
 
 } // namespace Detail
@@ -177,7 +176,6 @@ public:
     struct promise_type : Detail::ReturnChannel<T> {
         promise_type() {
             auto frame = std::coroutine_handle<promise_type>::from_promise(*this);
-            this->_frame = frame.address();
             this->_state->SetFrame(frame.address());
             Detail::RegisterFrame(frame);
         }
