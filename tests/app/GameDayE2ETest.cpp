@@ -99,13 +99,7 @@ public:
         auto bar = Element("FoundProgress");
         return bar.ChildTexts.empty() ? "" : bar.ChildTexts.back();
     }
-    std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        const auto answer = Do("log");
-        for (const auto& l : answer["lines"])
-            lines.push_back(l.value("text", ""));
-        return lines;
-    }
+    std::vector<std::string> LogLines() { return Tests::LogTexts(Do("log")); }
     int Quit() { return _session.Quit(); }
 
 private:
