@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_proxy import FAULTS, KINDS, FaultProxy  # noqa: E402
-from tessary_driver import Driver, GameGone, find_in_dump, texts_below  # noqa: E402
+from tessary_driver import Backend, Driver, GameGone, find_in_dump, texts_below  # noqa: E402
 
 FIRST_START_BUTTONS = ["ConfirmButton", "ConsentAcceptAllButton"]
 BRIEF = [("500", "selection"), ("reset", "userpool"), ("garbage JSON", "puzzle"), ("slow", "identity"),
@@ -29,24 +29,6 @@ GAME_SECONDS = 150     # game time a launch may take: five tries and their pause
 HANG_MS = 1000         # a frame that waited on the network would take the time-out or more; a busy
                        # machine alone stretches frames to a few hundred ms
 RETRY = re.compile(r"can't load, check your connection\. \((\d) / 5\)")
-
-
-class Backend:
-    """tessary-server serve on a free loopback port."""
-
-    def __init__(self, binary, folder):
-        self.proc = subprocess.Popen([binary, "serve", "--port", "0", "--data", folder],
-                                     stdout=subprocess.PIPE, stderr=open(f"{folder}.log", "ab"), text=True)
-        line = self.proc.stdout.readline()
-        m = re.match(r"listening on 127\.0\.0\.1:(\d+) ca=(\S+)", line)
-        if not m:
-            self.proc.kill()
-            raise RuntimeError(f"tessary-server did not start: {line!r}")
-        self.port, self.ca = int(m.group(1)), m.group(2)
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=30)
 
 
 def write_profile(config_in, config_out, proxy_port, ca, timeout):

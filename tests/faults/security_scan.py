@@ -24,7 +24,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from crash_campaign import SEED_WORDS, seed_days  # noqa: E402
 from fault_proxy import BackendConnection  # noqa: E402
-from tessary_driver import Driver  # noqa: E402
+from tessary_driver import Backend, Driver  # noqa: E402
 
 JWT = re.compile(r"eyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}")
 SECRET_NAMES = re.compile(r"(session|token|key|secret|password|store|\.db|\.sqlite)", re.I)
@@ -178,16 +178,12 @@ def play_session(binary, data, log):
 def server_session(binary, folder):
     """tessary-server with one player signed up, logged in and refreshed, as the game does it; the
     addresses it listened on, and what it issued in the clear."""
-    proc = subprocess.Popen([binary, "serve", "--port", "0", "--data", folder], stdout=subprocess.PIPE,
-                            stderr=open(folder + ".log", "ab"), text=True)
+    backend = Backend(binary, folder)
     try:
-        m = re.match(r"listening on 127\.0\.0\.1:(\d+) ca=(\S+)", proc.stdout.readline())
-        port, ca = int(m.group(1)), m.group(2)
-        issued = sign_in(port, ca, "tessary.localhost")
-        return listening_addresses(proc.pid), issued
+        issued = sign_in(backend.port, backend.ca, "tessary.localhost")
+        return listening_addresses(backend.proc.pid), issued
     finally:
-        proc.terminate()
-        proc.wait(timeout=30)
+        backend.stop()
 
 
 def sign_in(port, ca, domain):

@@ -1,8 +1,10 @@
 """A running `tessary --headless --script -`: one command in, its one JSON answer out, and a SIGKILL
-that may fall at any moment (`kill_at`). Shared by the crash and network-fault campaigns."""
+that may fall at any moment (`kill_at`); and a running `tessary-server serve` (Backend). Shared by the
+crash and network-fault campaigns and the security scan."""
 
 import json
 import os
+import re
 import select
 import signal
 import subprocess
@@ -94,6 +96,24 @@ class Driver:
         code = self.proc.wait(timeout=30)
         self._close()
         return code
+
+
+class Backend:
+    """tessary-server serve on a free loopback port; its standard error goes to <folder>.log."""
+
+    def __init__(self, binary, folder):
+        self.proc = subprocess.Popen([binary, "serve", "--port", "0", "--data", folder],
+                                     stdout=subprocess.PIPE, stderr=open(f"{folder}.log", "ab"), text=True)
+        line = self.proc.stdout.readline()
+        m = re.match(r"listening on 127\.0\.0\.1:(\d+) ca=(\S+)", line)
+        if not m:
+            self.proc.kill()
+            raise RuntimeError(f"tessary-server did not start: {line!r}")
+        self.port, self.ca = int(m.group(1)), m.group(2)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=30)
 
 
 def find_in_dump(tree, name):
