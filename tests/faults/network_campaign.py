@@ -13,16 +13,15 @@ import json
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_proxy import FAULTS, KINDS, FaultProxy  # noqa: E402
-from tessary_driver import Backend, Driver, GameGone, find_in_dump, texts_below  # noqa: E402
+from tessary_driver import (FIRST_START_BUTTONS, Backend, Driver, GameGone, embeds_backend,  # noqa: E402
+                            find_in_dump, found_words, texts_below)
 
-FIRST_START_BUTTONS = ["ConfirmButton", "ConsentAcceptAllButton"]
 BRIEF = [("500", "selection"), ("reset", "userpool"), ("garbage JSON", "puzzle"), ("slow", "identity"),
          ("wrong date", "selection"), ("expired token", "userpool")]
 GAME_SECONDS = 150     # game time a launch may take: five tries and their pauses of 2 to 32 s fit
@@ -69,10 +68,9 @@ def play(binary, data, log, env, word):
         while out.game_seconds < GAME_SECONDS:
             drv.send("advance 0.5", timeout=120)
             out.game_seconds += 0.5
-            for line in drv.log():
-                if line.startswith("adding found word: "):
-                    out.words_shown.add(line.split(": ", 1)[1].split(",")[0])
-                out.booted |= line == "boot completed"
+            lines = drv.log()
+            out.words_shown.update(found_words(lines))
+            out.booted |= "boot completed" in lines
             tree = drv.send("dump")["tree"]
             for bar in find_in_dump(tree, "LoadingBar"):
                 for text in [bar.get("text", "")] + texts_below(bar):
@@ -127,7 +125,7 @@ def main():
     p.add_argument("--keep", help="use and keep this folder")
     args = p.parse_args()
 
-    if "--puzzle-seed" not in subprocess.run([args.tessary, "--help"], capture_output=True, text=True).stdout:
+    if not embeds_backend(args.tessary):
         print("this build of tessary does not sign in yet: nothing to fault")
         return 77
     config_in = args.config or os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(args.tessary))),
