@@ -1,4 +1,5 @@
 // Drives the real game headless through the automation driver and reads its JSON answers.
+#include "tests/support/DriverSession.h"
 #include "tests/support/Process.h"
 #include "tests/support/SeedData.h"
 #include "tests/support/TestRuntime.h"
@@ -7,45 +8,20 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 using nlohmann::json;
 
 namespace {
 
-struct Session {
-    int ExitCode = -1;
-    std::vector<json> Answers;
-    std::string Errors;
-};
-
-Session RunScript(const std::string& script, const std::string& extraArgs = "") {
+Tests::DriverRun RunScript(const std::string& script, const std::vector<std::string>& extraArgs = {}) {
     auto dir = Tests::MakeTempDir("tessary-driver");
-    auto scriptPath = dir + "/script.txt";
     // Today's puzzle is on the device already: the boot needs no backend.
     Tests::SeedTodaysPuzzle(dir + "/data", std::chrono::system_clock::now());
-    std::ofstream(scriptPath) << script;
-    std::string cmd = std::string(TESSARY_BINARY) + " --headless --data-dir " + dir + "/data --script " +
-                      scriptPath + " " + extraArgs + " 2>" + dir + "/stderr.txt";
-    Session s;
-    auto run = Tests::RunCommand(cmd);
-    s.ExitCode = run.ExitCode;
-    std::istringstream in(run.Output);
-    for (std::string line; std::getline(in, line);)
-        s.Answers.push_back(json::parse(line));
-    std::ifstream err(dir + "/stderr.txt");
-    s.Errors.assign(std::istreambuf_iterator<char>(err), {});
+    std::vector<std::string> args{"--data-dir", dir + "/data"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    auto run = Tests::RunDriverScript(TESSARY_BINARY, script, args);
     std::filesystem::remove_all(dir);
-    return s;
-}
-
-bool HasName(const json& node, const std::string& name) {
-    if (node.value("name", "") == name)
-        return true;
-    for (auto& c : node.value("children", json::array()))
-        if (HasName(c, name))
-            return true;
-    return false;
+    return run;
 }
 
 TEST(DriverE2ETest, BootsDumpsTapsAndAnswersOneLinePerCommand) {
@@ -61,14 +37,14 @@ TEST(DriverE2ETest, BootsDumpsTapsAndAnswersOneLinePerCommand) {
                        "clock 2024-03-10T04:59:59Z\n"
                        "bogus\n"
                        "quit\n",
-                       "--scene " TESSARY_DRIVER_SCENE);
+                       {"--scene", TESSARY_DRIVER_SCENE});
     EXPECT_EQ(s.ExitCode, 0) << s.Errors;
     ASSERT_EQ(s.Answers.size(), 12u) << s.Errors;
     EXPECT_TRUE(s.Answers[0]["ok"]);
     EXPECT_TRUE(s.Answers[1]["ok"]);
     ASSERT_TRUE(s.Answers[2]["ok"]);
-    EXPECT_TRUE(HasName(s.Answers[2]["tree"], "Container_Modal"));
-    EXPECT_TRUE(HasName(s.Answers[2]["tree"], "ModalButton"));
+    EXPECT_FALSE(Tests::FindInDump(s.Answers[2]["tree"], "Container_Modal").empty());
+    EXPECT_FALSE(Tests::FindInDump(s.Answers[2]["tree"], "ModalButton").empty());
     EXPECT_FALSE(s.Answers[3]["ok"]);
     EXPECT_NE(s.Answers[3]["error"].get<std::string>().find("NoSuchButton"), std::string::npos);
     EXPECT_FALSE(s.Answers[4]["ok"]); // the layer takes no taps: whatever is at its centre is reported

@@ -3,6 +3,7 @@
 // messages, finds of every length with their praise, a rank change, the ranks popup, sharing, every
 // remaining word up to the completionist popup, the hints, a restart that restores it all and greets
 // the player back, and the change of day at 05:00 UTC with the new puzzle and yesterday's key.
+#include "Code/Util/StringUtils.h"
 #include "tests/support/DriverSession.h"
 #include "tests/support/TestRuntime.h"
 
@@ -13,17 +14,12 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+using Code::Util::StringUtils;
 using nlohmann::json;
 using Tests::DumpedElement;
 using Words = std::vector<std::string>;
 
 namespace {
-
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 struct DayPuzzle {
     std::string Id, Center;
@@ -99,13 +95,7 @@ public:
         auto bar = Element("FoundProgress");
         return bar.ChildTexts.empty() ? "" : bar.ChildTexts.back();
     }
-    std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        const auto answer = Do("log");
-        for (const auto& l : answer["lines"])
-            lines.push_back(l.value("text", ""));
-        return lines;
-    }
+    std::vector<std::string> LogLines() { return Tests::LogTexts(Do("log")); }
     int Quit() { return _session.Quit(); }
 
 private:
@@ -143,14 +133,14 @@ TEST_F(GameDayE2ETest, PlaysAWholeDayRestartsAndMeetsTheNextDay) {
         FirstStart(game, "2024-03-01T12:00:00Z");
         day = ReadPuzzle(Data(), "2024-03-01");
         ASSERT_FALSE(day.Valid.empty());
-        EXPECT_EQ(game.Text("KeyboardCenter"), Upper(day.Center));
+        EXPECT_EQ(game.Text("KeyboardCenter"), StringUtils::ToUpper(day.Center));
 
         // Rejections, each with its message; the letters stay until cleared.
         const auto some = day.Valid.front();
         EXPECT_EQ(game.Submit(some.substr(0, 3)), "Word should be longer than 3 letters.");
         const std::string noCentre(4, day.Outer[0][0]);
         EXPECT_EQ(game.Submit(noCentre),
-                  "Word should contain the letter in the center: " + Upper(day.Center));
+                  "Word should contain the letter in the center: " + StringUtils::ToUpper(day.Center));
         std::string unlisted = day.Center + day.Outer[0] + day.Outer[1] + day.Outer[2] + day.Outer[3];
         while (std::find(day.Valid.begin(), day.Valid.end(), unlisted) != day.Valid.end())
             unlisted += day.Outer[4];
@@ -244,13 +234,14 @@ TEST_F(GameDayE2ETest, PlaysAWholeDayRestartsAndMeetsTheNextDay) {
         game.Do("advance 61");
         game.Wait("YesterdayButton", 30);
         auto next = ReadPuzzle(Data(), "2024-03-02");
-        EXPECT_EQ(game.Text("KeyboardCenter"), Upper(next.Center));
+        EXPECT_EQ(game.Text("KeyboardCenter"), StringUtils::ToUpper(next.Center));
         game.Tap("YesterdayButton");
         game.Do("advance 0.6");
         std::string outer;
         for (const auto& l : day.Outer)
-            outer += (outer.empty() ? "" : ", ") + Upper(l);
-        EXPECT_EQ(game.Text("PuzzleDescriptionLabel"), "Yesterday's puzzle had " + Upper(day.Center) +
+            outer += (outer.empty() ? "" : ", ") + StringUtils::ToUpper(l);
+        EXPECT_EQ(game.Text("PuzzleDescriptionLabel"), "Yesterday's puzzle had " +
+                                                           StringUtils::ToUpper(day.Center) +
                                                            " in the center and " + outer + " available.");
         EXPECT_EQ(game.Text("FoundWordCountLabel"),
                   "You found " + total + " words out of " + total + " possible.");

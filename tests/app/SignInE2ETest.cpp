@@ -2,7 +2,7 @@
 // the first start signs a new player in and loads today's puzzle; a second start the same day needs
 // none of the backend's selection, puzzle, identity or user-pool hosts. No issued secret reaches a log.
 #include "Engine/Core/Files.h"
-#include "tests/support/Process.h"
+#include "tests/support/DriverSession.h"
 #include "tests/support/TestRuntime.h"
 
 #include <filesystem>
@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
 
 using nlohmann::json;
 
@@ -29,34 +28,15 @@ constexpr const char* ReturningScript = "advance 10\n"
                                         "dump\n"
                                         "quit\n";
 
-struct GameRun {
-    int ExitCode = -1;
-    std::vector<json> Answers;
-    std::string Output; // answers and the game's log as written
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> out;
-        for (auto& a : Answers)
-            for (auto& l : a.value("lines", json::array()))
-                out.push_back(l["text"]);
-        return out;
-    }
-};
-
 class SignInE2ETest : public ::testing::Test {
 protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    GameRun Play(const std::string& script, const std::string& flags = "--puzzle-seed 7") {
-        std::ofstream(dir + "/script.txt") << script;
-        auto run = Tests::RunCommand(std::string(TESSARY_BINARY) + " --headless " + flags + " --data-dir " +
-                                     Data() + " --script " + dir + "/script.txt 2>" + dir + "/stderr.txt");
-        GameRun r;
-        r.ExitCode = run.ExitCode;
-        std::istringstream in(run.Output);
-        for (std::string line; std::getline(in, line);)
-            r.Answers.push_back(json::parse(line));
-        r.Output = run.Output + Engine::Files::ReadAllText(dir + "/stderr.txt");
-        return r;
+    Tests::DriverRun Play(const std::string& script,
+                          const std::vector<std::string>& flags = {"--puzzle-seed", "7"}) {
+        std::vector<std::string> args = flags;
+        args.insert(args.end(), {"--data-dir", Data()});
+        return Tests::RunDriverScript(TESSARY_BINARY, script, args);
     }
     std::string Data() const { return dir + "/data"; }
     std::vector<std::string> RequestLog() const {
@@ -65,6 +45,15 @@ protected:
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
+    }
+    // The log lines of every `log` answer of run, in order.
+    static std::vector<std::string> Lines(const Tests::DriverRun& run) {
+        std::vector<std::string> out;
+        for (const auto& answer : run.Answers) {
+            const auto texts = Tests::LogTexts(answer);
+            out.insert(out.end(), texts.begin(), texts.end());
+        }
+        return out;
     }
     static bool Has(const std::vector<std::string>& lines, const std::string& text) {
         return std::find(lines.begin(), lines.end(), text) != lines.end();
@@ -79,11 +68,11 @@ protected:
                 return true;
         return false;
     }
-    void ExpectLoadedPuzzle(const GameRun& run) {
+    void ExpectLoadedPuzzle(const Tests::DriverRun& run) {
         EXPECT_EQ(run.ExitCode, 0);
         for (size_t i = 0; i < run.Answers.size(); ++i)
             EXPECT_TRUE(run.Answers[i]["ok"]) << i << ": " << run.Answers[i].dump();
-        auto lines = run.Lines();
+        auto lines = Lines(run);
         EXPECT_TRUE(Has(lines, "boot completed"));
         EXPECT_FALSE(Has(lines, "exception raised initializing service."));
         EXPECT_FALSE(Has(lines, "error in service."));
@@ -119,7 +108,8 @@ TEST_F(SignInE2ETest, FirstStartSignsInAndLoadsThePuzzleAndTheSecondNeedsNoBacke
     const auto session = json::parse(Engine::Files::ReadAllText(Data() + "/platform/session.json"));
     const std::string sessionToken = session["sessionToken"];
     const std::regex secretShape(R"(eyJ[A-Za-z0-9_-]{10,}|[A-Za-z0-9_-]{40,})");
-    std::string logs = first.Output + second.Output;
+    // Answers and the game's log as written.
+    std::string logs = first.Output + first.Errors + second.Output + second.Errors;
     for (const auto& line : all)
         logs += line + "\n";
     EXPECT_EQ(logs.find(sessionToken), std::string::npos);
@@ -128,7 +118,7 @@ TEST_F(SignInE2ETest, FirstStartSignsInAndLoadsThePuzzleAndTheSecondNeedsNoBacke
 }
 
 TEST_F(SignInE2ETest, ProductionProfileStartsNoEmbeddedBackend) {
-    auto run = Play("advance 1\nquit\n", "--profile production");
+    auto run = Play("advance 1\nquit\n", {"--profile", "production"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(Data() + "/local-backend"));
 }

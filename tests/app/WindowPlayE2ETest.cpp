@@ -1,7 +1,6 @@
 // The game in its real window under Xvfb, played with real key presses and mouse clicks (xdotool) at
 // the places the driver's dump gives for the same screen: a word typed on the keyboard and a word clicked
 // on the honeycomb are both accepted and saved.
-#include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "tests/support/DriverSession.h"
 #include "tests/support/Process.h"
 #include "tests/support/SeedData.h"
@@ -20,26 +19,15 @@ namespace {
 
 class WindowPlayE2ETest : public ::testing::Test {
 protected:
-    WindowPlayE2ETest() : dir(Tests::MakeTempDir("tessary-window-play")) {
-        // Today's puzzle on the device, for whatever day the clock says.
-        const auto day = Code::Services::PuzzleSelection::PuzzleSelectionService::GameDay(
-            std::chrono::system_clock::now());
-        std::filesystem::create_directories(Data() + "/selection-cache");
-        std::filesystem::create_directories(Data() + "/puzzle-cache");
-        std::ofstream(Data() + "/selection-cache/" + day + ".json")
-            << json{{"Date", day}, {"PuzzleId", "win"}}.dump();
-        std::ofstream(Data() + "/puzzle-cache/win.json") << json{
-            {"Id", "win"},
-            {"CenterLetter", "a"},
-            {"OuterLetters", {"t", "p", "n", "l", "e", "c"}},
-            {"ValidWords",
-             {"plan", "plant", "planet", "placent"}}}.dump();
-        Tests::SeedPrivacyAnswers(Data());
-    }
+    WindowPlayE2ETest()
+        : dir(Tests::MakeTempDir("tessary-window-play")),
+          // Today's puzzle on the device, for whatever day the clock says.
+          puzzleId(Tests::SeedTodaysPuzzle(Data(), std::chrono::system_clock::now())) {}
     ~WindowPlayE2ETest() override { std::filesystem::remove_all(dir); }
     std::string Data() const { return dir + "/data"; }
 
     std::string dir;
+    std::string puzzleId;
 };
 
 struct Spot {
@@ -106,7 +94,7 @@ wait "$game"
 )SH";
     auto run = Tests::RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 600x900x24' bash " +
                                  script + " 2>&1");
-    std::ifstream savedFile(Data() + "/found-words/win.json");
+    std::ifstream savedFile(Data() + "/found-words/" + puzzleId + ".json");
     ASSERT_TRUE(savedFile) << "nothing was found: " << run.Output;
     auto saved = json::parse(savedFile).get<std::vector<std::string>>();
     EXPECT_EQ(saved, (std::vector<std::string>{"plan", "plant"})) << run.Output;

@@ -15,13 +15,13 @@ import os
 import random
 import shutil
 import sqlite3
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tessary_driver import Driver, GameGone, Killed, find_in_dump, texts_below  # noqa: E402
+from tessary_driver import (Driver, GameGone, Killed, boot_through_first_start, embeds_backend,  # noqa: E402
+                            find_in_dump, found_words, iso, texts_below)
 
 # Words of the seeded puzzles (centre a; t p n l e c around it) for builds without the embedded backend.
 SEED_OUTER = ["t", "p", "n", "l", "e", "c"]
@@ -30,7 +30,6 @@ SEED_WORDS = ["plan", "plant", "planet", "placent", "clap", "pant", "tape", "lan
               "neat", "ante", "latent", "talent", "planetal", "palate", "decal"]
 SEED_WORDS = [w for w in SEED_WORDS if set(w) <= set("a" + "".join(SEED_OUTER)) and "a" in w]
 
-FIRST_START_BUTTONS = ["ConfirmButton", "ConsentAcceptAllButton"]
 # Popups that a resume or a new day lays over the letter keys, and how they close.
 POPUP_CLOSERS = ["ContinueButton", "Close", "CloseButton"]
 BOOT_SECONDS = 90  # game time a boot may take, retries included
@@ -41,10 +40,6 @@ INITIAL_ESTIMATES = {"boot": 0.5, "typing": 0.05, "saving": 0.01, "day change": 
 
 def game_day(moment):
     return (moment - dt.timedelta(hours=5)).strftime("%Y-%m-%d")
-
-
-def iso(moment):
-    return moment.strftime("%Y-%m-%dT%H:%M:%SZ")
 
 
 def seed_days(data, first, days):
@@ -136,8 +131,7 @@ class Campaign:
         self.root = args.keep or tempfile.mkdtemp(prefix="tessary-crash-")
         self.data = os.path.join(self.root, "data")
         os.makedirs(self.data, exist_ok=True)
-        self.embedded = "--puzzle-seed" in subprocess.run([args.tessary, "--help"], capture_output=True,
-                                                          text=True).stdout
+        self.embedded = embeds_backend(args.tessary)
         today = dt.datetime.now(dt.timezone.utc).replace(tzinfo=None)
         self.clock = today.replace(hour=6, minute=0, second=0, microsecond=0)
         if not self.embedded:
@@ -222,25 +216,18 @@ class Campaign:
 
     def boot(self, drv, n):
         """Runs frames until the boot completes, going through the first start; False if it never does."""
-        waited = 0.0
-        while waited < BOOT_SECONDS:
-            drv.send("advance 0.25")
-            waited += 0.25
-            if "boot completed" in drv.log():
-                if self.ui is None:
-                    self.ui = drv.send("wait EnterButton 1").get("ok", False)
-                    if self.ui and "typing" not in self.phases:
-                        self.phases.insert(1, "typing")
-                return True
-            for button in FIRST_START_BUTTONS:
-                drv.send(f"tap {button}")
-        self.failed_boots.append((n, f"no \"boot completed\" within {BOOT_SECONDS} s of game time"))
-        return False
+        if not boot_through_first_start(drv, BOOT_SECONDS):
+            self.failed_boots.append((n, f"no \"boot completed\" within {BOOT_SECONDS} s of game time"))
+            return False
+        if self.ui is None:
+            self.ui = drv.send("wait EnterButton 1").get("ok", False)
+            if self.ui and "typing" not in self.phases:
+                self.phases.insert(1, "typing")
+        return True
 
     def check_restart(self, drv, n):
         pid, _ = current_puzzle(self.data, self.clock)
-        shown = {line[len("adding found word: "):].split(",")[0] for line in drv.lines
-                 if line.startswith("adding found word: ")}
+        shown = set(found_words(drv.lines))
         if self.ui:
             self.close_popups(drv)
             shown &= self.found_on_screen(drv)

@@ -13,40 +13,21 @@ import json
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fault_proxy import FAULTS, KINDS, FaultProxy  # noqa: E402
-from tessary_driver import Driver, GameGone, find_in_dump, texts_below  # noqa: E402
+from tessary_driver import (FIRST_START_BUTTONS, Backend, Driver, GameGone, embeds_backend,  # noqa: E402
+                            find_in_dump, found_words, texts_below)
 
-FIRST_START_BUTTONS = ["ConfirmButton", "ConsentAcceptAllButton"]
 BRIEF = [("500", "selection"), ("reset", "userpool"), ("garbage JSON", "puzzle"), ("slow", "identity"),
          ("wrong date", "selection"), ("expired token", "userpool")]
 GAME_SECONDS = 150     # game time a launch may take: five tries and their pauses of 2 to 32 s fit
 HANG_MS = 1000         # a frame that waited on the network would take the time-out or more; a busy
                        # machine alone stretches frames to a few hundred ms
 RETRY = re.compile(r"can't load, check your connection\. \((\d) / 5\)")
-
-
-class Backend:
-    """tessary-server serve on a free loopback port."""
-
-    def __init__(self, binary, folder):
-        self.proc = subprocess.Popen([binary, "serve", "--port", "0", "--data", folder],
-                                     stdout=subprocess.PIPE, stderr=open(f"{folder}.log", "ab"), text=True)
-        line = self.proc.stdout.readline()
-        m = re.match(r"listening on 127\.0\.0\.1:(\d+) ca=(\S+)", line)
-        if not m:
-            self.proc.kill()
-            raise RuntimeError(f"tessary-server did not start: {line!r}")
-        self.port, self.ca = int(m.group(1)), m.group(2)
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=30)
 
 
 def write_profile(config_in, config_out, proxy_port, ca, timeout):
@@ -87,10 +68,9 @@ def play(binary, data, log, env, word):
         while out.game_seconds < GAME_SECONDS:
             drv.send("advance 0.5", timeout=120)
             out.game_seconds += 0.5
-            for line in drv.log():
-                if line.startswith("adding found word: "):
-                    out.words_shown.add(line.split(": ", 1)[1].split(",")[0])
-                out.booted |= line == "boot completed"
+            lines = drv.log()
+            out.words_shown.update(found_words(lines))
+            out.booted |= "boot completed" in lines
             tree = drv.send("dump")["tree"]
             for bar in find_in_dump(tree, "LoadingBar"):
                 for text in [bar.get("text", "")] + texts_below(bar):
@@ -145,7 +125,7 @@ def main():
     p.add_argument("--keep", help="use and keep this folder")
     args = p.parse_args()
 
-    if "--puzzle-seed" not in subprocess.run([args.tessary, "--help"], capture_output=True, text=True).stdout:
+    if not embeds_backend(args.tessary):
         print("this build of tessary does not sign in yet: nothing to fault")
         return 77
     config_in = args.config or os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(args.tessary))),

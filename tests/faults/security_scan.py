@@ -17,14 +17,13 @@ import shutil
 import sqlite3
 import ssl
 import stat
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from crash_campaign import SEED_WORDS, seed_days  # noqa: E402
 from fault_proxy import BackendConnection  # noqa: E402
-from tessary_driver import Driver  # noqa: E402
+from tessary_driver import Backend, Driver, boot_through_first_start, embeds_backend, iso  # noqa: E402
 
 JWT = re.compile(r"eyJ[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}\.[A-Za-z0-9_-]{8,}")
 SECRET_NAMES = re.compile(r"(session|token|key|secret|password|store|\.db|\.sqlite)", re.I)
@@ -154,19 +153,14 @@ def mode_findings(data):
 def play_session(binary, data, log):
     drv = Driver(binary, data, log)
     now = dt.datetime.now(dt.timezone.utc).replace(tzinfo=None, microsecond=0)
-    drv.send(f"clock {now.strftime('%Y-%m-%dT%H:%M:%SZ')}")
-    for _ in range(240):
-        drv.send("advance 0.25")
-        if "boot completed" in drv.log():
-            break
-        for button in ("ConfirmButton", "ConsentAcceptAllButton"):
-            drv.send(f"tap {button}")
+    drv.send(f"clock {iso(now)}")
+    boot_through_first_start(drv, seconds=60)
     listening = listening_addresses(drv.proc.pid)
     for word in SEED_WORDS[:3]:
         drv.send(f"submit {word}")
     # Past the token's refresh moment; a resume checks it at once.
     later = now + dt.timedelta(seconds=3400)
-    drv.send(f"clock {later.strftime('%Y-%m-%dT%H:%M:%SZ')}")
+    drv.send(f"clock {iso(later)}")
     drv.send("pause")
     drv.send("resume")
     drv.send("advance 3")
@@ -178,16 +172,12 @@ def play_session(binary, data, log):
 def server_session(binary, folder):
     """tessary-server with one player signed up, logged in and refreshed, as the game does it; the
     addresses it listened on, and what it issued in the clear."""
-    proc = subprocess.Popen([binary, "serve", "--port", "0", "--data", folder], stdout=subprocess.PIPE,
-                            stderr=open(folder + ".log", "ab"), text=True)
+    backend = Backend(binary, folder)
     try:
-        m = re.match(r"listening on 127\.0\.0\.1:(\d+) ca=(\S+)", proc.stdout.readline())
-        port, ca = int(m.group(1)), m.group(2)
-        issued = sign_in(port, ca, "tessary.localhost")
-        return listening_addresses(proc.pid), issued
+        issued = sign_in(backend.port, backend.ca, "tessary.localhost")
+        return listening_addresses(backend.proc.pid), issued
     finally:
-        proc.terminate()
-        proc.wait(timeout=30)
+        backend.stop()
 
 
 def sign_in(port, ca, domain):
@@ -234,8 +224,7 @@ def main():
     first = Driver(args.tessary, data, os.path.join(root, "game.log"))
     first.send("advance 0.5")
     first.quit()
-    embedded = "--puzzle-seed" in subprocess.run([args.tessary, "--help"], capture_output=True, text=True).stdout
-    if not embedded:
+    if not embeds_backend(args.tessary):
         now = dt.datetime.now(dt.timezone.utc).replace(tzinfo=None)
         seed_days(data, now - dt.timedelta(days=1), 3)
 

@@ -1,12 +1,19 @@
 """A running `tessary --headless --script -`: one command in, its one JSON answer out, and a SIGKILL
-that may fall at any moment (`kill_at`). Shared by the crash and network-fault campaigns."""
+that may fall at any moment (`kill_at`); a boot through the first start; what the game's log and dump
+say; and a running `tessary-server serve` (Backend). Shared by the crash and network-fault campaigns and
+the security scan."""
 
 import json
 import os
+import re
 import select
 import signal
 import subprocess
 import time
+
+# What a player taps on the first start: the terms, then the consent banner.
+FIRST_START_BUTTONS = ["ConfirmButton", "ConsentAcceptAllButton"]
+FOUND_WORD = "adding found word: "  # the log line of a found word shown, "adding found word: WORD, score: N"
 
 
 class Killed(Exception):
@@ -94,6 +101,53 @@ class Driver:
         code = self.proc.wait(timeout=30)
         self._close()
         return code
+
+
+def boot_through_first_start(drv, seconds):
+    """Runs frames of 0.25 s until the boot completes, tapping through the first start on the way; True
+    once it has, False if it has not within seconds of game time."""
+    waited = 0.0
+    while waited < seconds:
+        drv.send("advance 0.25")
+        waited += 0.25
+        if "boot completed" in drv.log():
+            return True
+        for button in FIRST_START_BUTTONS:
+            drv.send(f"tap {button}")
+    return False
+
+
+def embeds_backend(binary):
+    """Whether this build of tessary plays on its embedded local backend (its --help offers --puzzle-seed)."""
+    return "--puzzle-seed" in subprocess.run([binary, "--help"], capture_output=True, text=True).stdout
+
+
+def iso(moment):
+    """A naive UTC datetime as the driver's `clock` command takes it."""
+    return moment.strftime("%Y-%m-%dT%H:%M:%SZ")
+
+
+def found_words(lines):
+    """The words of the log lines that show a found word, in order."""
+    return [line[len(FOUND_WORD):].split(",")[0] for line in lines if line.startswith(FOUND_WORD)]
+
+
+class Backend:
+    """tessary-server serve on a free loopback port; its standard error goes to <folder>.log."""
+
+    def __init__(self, binary, folder):
+        self.proc = subprocess.Popen([binary, "serve", "--port", "0", "--data", folder],
+                                     stdout=subprocess.PIPE, stderr=open(f"{folder}.log", "ab"), text=True)
+        line = self.proc.stdout.readline()
+        m = re.match(r"listening on 127\.0\.0\.1:(\d+) ca=(\S+)", line)
+        if not m:
+            self.proc.kill()
+            raise RuntimeError(f"tessary-server did not start: {line!r}")
+        self.port, self.ca = int(m.group(1)), m.group(2)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=30)
 
 
 def find_in_dump(tree, name):

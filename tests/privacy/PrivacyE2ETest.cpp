@@ -1,14 +1,12 @@
 // The first start of the real game through the automation driver, on a fresh data folder: the terms
 // popup, then the consent banner, then the boot goes on; a second start shows neither.
-#include "tests/support/Process.h"
+#include "tests/support/DriverSession.h"
 #include "tests/support/SeedData.h"
 #include "tests/support/TestRuntime.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 using nlohmann::json;
 
@@ -24,32 +22,12 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::vector<json> Run(const std::string& script) {
-        std::ofstream(dir + "/script.txt") << script;
-        auto run = Tests::RunCommand(std::string(TESSARY_BINARY) + " --headless --data-dir " + dir +
-                                     "/data --script " + dir + "/script.txt 2>" + dir + "/stderr.txt");
+        auto run = Tests::RunDriverScript(TESSARY_BINARY, script, {"--data-dir", dir + "/data"});
         EXPECT_EQ(run.ExitCode, 0);
-        std::vector<json> answers;
-        std::istringstream in(run.Output);
-        for (std::string line; std::getline(in, line);)
-            answers.push_back(json::parse(line));
-        return answers;
-    }
-    static std::vector<std::string> Texts(const json& logAnswer) {
-        std::vector<std::string> out;
-        for (auto& l : logAnswer.value("lines", json::array()))
-            out.push_back(l["text"]);
-        return out;
+        return run.Answers;
     }
     static bool Has(const std::vector<std::string>& lines, const std::string& text) {
         return std::find(lines.begin(), lines.end(), text) != lines.end();
-    }
-    static bool InTree(const json& node, const std::string& name) {
-        if (node.value("name", "") == name)
-            return true;
-        for (auto& c : node.value("children", json::array()))
-            if (InTree(c, name))
-                return true;
-        return false;
     }
 
     std::string dir;
@@ -67,10 +45,10 @@ TEST_F(FirstStartTest, TermsThenConsentThenTheBootGoesOnAndTheNextStartAsksNeith
     ASSERT_EQ(first.size(), 8u);
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_TRUE(first[i]["ok"]) << i << ": " << first[i].dump();
-    auto beforeConfirm = Texts(first[1]);
+    auto beforeConfirm = Tests::LogTexts(first[1]);
     EXPECT_TRUE(Has(beforeConfirm, "booting: TermsService"));
     EXPECT_FALSE(Has(beforeConfirm, "done: TermsService")); // the boot waits for the player
-    auto after = Texts(first[6]);
+    auto after = Tests::LogTexts(first[6]);
     EXPECT_TRUE(Has(after, "done: TermsService"));
     EXPECT_TRUE(Has(after, "consent: hK3mP9-xA True"));
     EXPECT_TRUE(Has(after, "done: CmpService"));
@@ -79,9 +57,9 @@ TEST_F(FirstStartTest, TermsThenConsentThenTheBootGoesOnAndTheNextStartAsksNeith
 
     auto second = Run("advance 2\ndump\nlog\nquit\n");
     ASSERT_EQ(second.size(), 4u);
-    EXPECT_FALSE(InTree(second[1]["tree"], "ConfirmButton"));
-    EXPECT_FALSE(InTree(second[1]["tree"], "ConsentLayer"));
-    auto lines = Texts(second[2]);
+    EXPECT_TRUE(Tests::FindInDump(second[1]["tree"], "ConfirmButton").empty());
+    EXPECT_TRUE(Tests::FindInDump(second[1]["tree"], "ConsentLayer").empty());
+    auto lines = Tests::LogTexts(second[2]);
     EXPECT_TRUE(Has(lines, "done: CmpService"));
     EXPECT_FALSE(Has(lines, "requesting privacy settings."));
 }

@@ -372,12 +372,10 @@ struct Gate {
 
 TEST_F(HostileClientTest, StopFinishesTheRequestBeingHandled) {
     auto gate = std::make_shared<Gate>();
-    Restart([gate, now = _now](Server::LocalBackendOptions& options) {
-        options.ClockSource = [gate, now] {
+    Restart([gate](Server::LocalBackendOptions& options) {
+        options.ClockSource = [gate, clock = options.ClockSource] {
             gate->Pass();
-            return std::chrono::system_clock::time_point(
-                std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                    std::chrono::nanoseconds(now->load())));
+            return clock();
         };
     });
     auto client = NewClient("identity");

@@ -1,9 +1,16 @@
 #include "tests/support/DriverSession.h"
 
+#include "tests/support/Process.h"
+#include "tests/support/TestRuntime.h"
+
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +133,45 @@ void Collect(const nlohmann::json& node, const std::string& name, std::vector<Du
 std::vector<DumpedElement> FindInDump(const nlohmann::json& tree, const std::string& name) {
     std::vector<DumpedElement> out;
     Collect(tree, name, out);
+    return out;
+}
+
+namespace {
+std::string ShellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+} // namespace
+
+DriverRun RunDriverScript(const std::string& binary, const std::string& script,
+                          const std::vector<std::string>& args) {
+    const auto dir = MakeTempDir("tessary-script");
+    std::ofstream(dir + "/script.txt") << script;
+    std::string command = ShellQuoted(binary) + " --headless --script " + ShellQuoted(dir + "/script.txt");
+    for (const auto& a : args)
+        command += " " + ShellQuoted(a);
+    command += " 2>" + ShellQuoted(dir + "/stderr.txt");
+    auto run = RunCommand(command);
+    DriverRun r;
+    r.ExitCode = run.ExitCode;
+    r.Output = run.Output;
+    {
+        std::ifstream errors(dir + "/stderr.txt");
+        r.Errors.assign(std::istreambuf_iterator<char>(errors), {});
+    }
+    std::filesystem::remove_all(dir);
+    std::istringstream in(run.Output);
+    for (std::string line; std::getline(in, line);)
+        r.Answers.push_back(nlohmann::json::parse(line));
+    return r;
+}
+
+std::vector<std::string> LogTexts(const nlohmann::json& logAnswer) {
+    std::vector<std::string> out;
+    for (const auto& line : logAnswer.value("lines", nlohmann::json::array()))
+        out.push_back(line.at("text").get<std::string>());
     return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A running `tessary --headless --script -` for end-to-end tests: one command in, its one JSON answer
 // out, so a test can look at the screen (dump) before it decides what to type next. The game's log
-// (its standard error) goes to logPath; the process is ended when the session is.
+// (its standard error) goes to logPath; the process is ended when the session is. RunDriverScript runs
+// a whole script at once instead.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/types.h>
@@ -44,5 +45,18 @@ struct DumpedElement {
 };
 // Every element named name in a dump tree (depth first), displayed or not.
 std::vector<DumpedElement> FindInDump(const nlohmann::json& tree, const std::string& name);
+
+// A whole `tessary --headless --script FILE` run: what it answered and what it logged.
+struct DriverRun {
+    int ExitCode = -1;                   // -1 when it did not exit normally
+    std::vector<nlohmann::json> Answers; // one a command, in order
+    std::string Output;                  // its standard output as written: the answers
+    std::string Errors;                  // its standard error: the game's log
+};
+// Runs binary --headless --script FILE args, FILE holding script (one command a line), to its end.
+DriverRun RunDriverScript(const std::string& binary, const std::string& script,
+                          const std::vector<std::string>& args);
+// The texts of a `log` answer's lines, in order (none for an answer of another command).
+std::vector<std::string> LogTexts(const nlohmann::json& logAnswer);
 
 } // namespace Tests
