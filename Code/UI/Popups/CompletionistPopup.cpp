@@ -18,15 +18,10 @@ std::string CompletionistPopup::ShareText(const std::string& date) {
 void CompletionistPopup::OnAdded() {
     _shareButton =
         Engine::UI::MakeRef(Require<Engine::UI::Button>(*Instance(), ShareButton, "completionist popup"));
-    _bindings.Bind(*_shareButton, [this] { OnShareButtonClicked(); });
+    Bindings().Bind(*_shareButton, [this] { OnShareButtonClicked(); });
     if (auto* note = Instance()->Q<Engine::UI::Label>(ShareNoteLabel))
         _shareNote = Engine::UI::MakeRef(*note);
     ClosablePopupBase::OnAdded();
-}
-
-void CompletionistPopup::OnRemoved() {
-    ClosablePopupBase::OnRemoved();
-    _bindings.UnbindAll();
 }
 
 void CompletionistPopup::OnShareButtonClicked() {

@@ -19,14 +19,12 @@ public:
 
 protected:
     void OnAdded() override;
-    void OnRemoved() override;
 
 private:
     void OnShareButtonClicked();
 
     Engine::UI::ElementRef<Engine::UI::Button> _shareButton;
     Engine::UI::ElementRef<Engine::UI::Label> _shareNote;
-    Library::Elements::ClickBindings _bindings;
 };
 
 } // namespace Code::UI::Popups

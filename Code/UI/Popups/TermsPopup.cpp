@@ -2,7 +2,6 @@
 
 #include "Code/Services/ToSPP/TermsService.h"
 #include "Engine/Core/Application.h"
-#include "Engine/Core/Detached.h"
 
 namespace Code::UI::Popups {
 
@@ -40,10 +39,6 @@ void TermsPopup::OnDestroy() {
 
 void TermsPopup::OnClicked() {
     TermsService::Instance()->AcceptTerms();
-}
-
-void TermsPopup::Close() {
-    Engine::RunDetached(*this, Destroy());
 }
 
 } // namespace Code::UI::Popups

@@ -27,7 +27,6 @@ protected:
 
 private:
     void OnClicked();
-    void Close();
 
     Engine::UI::Clickable _termsClickable, _privacyClickable;
     Library::Elements::ClickBindings _bindings; // after the manipulators it detaches
