@@ -11,8 +11,7 @@ using Library::Elements::Require;
 using Plugins::TavikShare::Share;
 
 std::string CompletionistPopup::ShareText(const std::string& date) {
-    return "I have achieved the title The Completionist (100%) on Tessary on " + date +
-           " puzzle. Can you beat me? Download now! ";
+    return Modals::MenuModal::ShareText("The Completionist", 100, date);
 }
 
 void CompletionistPopup::OnAdded() {
