@@ -10,7 +10,6 @@ namespace Code::UI::Modals {
 using Library::Elements::Require;
 
 void HintModal::OnAdded() {
-    Library::ScreenPresence::Set(ScreenName, true);
     auto& count = Require<Engine::UI::Label>(*Instance(), FoundWordCount, "hint screen");
     _foundWordCount = Engine::UI::MakeRef(count);
     auto& puzzle = *Services::Puzzle::PuzzleService::Instance();
@@ -40,7 +39,6 @@ void HintModal::OnCloseClicked() {
 }
 
 void HintModal::OnRemoved() {
-    Library::ScreenPresence::Set(ScreenName, false);
     _bindings.UnbindAll();
     _escape.Stop();
 }

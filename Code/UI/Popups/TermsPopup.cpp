@@ -34,6 +34,7 @@ void TermsPopup::OnRemoved() {
 }
 
 void TermsPopup::OnDestroy() {
+    PopupBase::OnDestroy();
     TermsService::TermsAccepted.Remove(_acceptedToken);
 }
 
