@@ -7,7 +7,7 @@
 
 namespace Code::UI::Popups {
 
-using Library::Elements::Require;
+using Library::Elements::RequireRef;
 using Plugins::TavikShare::Share;
 
 std::string CompletionistPopup::ShareText(const std::string& date) {
@@ -15,8 +15,7 @@ std::string CompletionistPopup::ShareText(const std::string& date) {
 }
 
 void CompletionistPopup::OnAdded() {
-    _shareButton =
-        Engine::UI::MakeRef(Require<Engine::UI::Button>(*Instance(), ShareButton, "completionist popup"));
+    _shareButton = RequireRef<Engine::UI::Button>(*Instance(), ShareButton, "completionist popup");
     Bindings().Bind(*_shareButton, [this] { OnShareButtonClicked(); });
     if (auto* note = Instance()->Q<Engine::UI::Label>(ShareNoteLabel))
         _shareNote = Engine::UI::MakeRef(*note);

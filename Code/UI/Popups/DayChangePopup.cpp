@@ -8,12 +8,12 @@ namespace Code::UI::Popups {
 
 using Engine::UI::Button;
 using Engine::UI::DisplayMode;
-using Library::Elements::Require;
+using Library::Elements::RequireRef;
 
 void DayChangePopup::OnAdded() {
     ClosablePopupBase::OnAdded();
-    _continueButton = Engine::UI::MakeRef(Require<Button>(*Instance(), ContinueButton, "day-change popup"));
-    _yesterdayButton = Engine::UI::MakeRef(Require<Button>(*Instance(), YesterdayButton, "day-change popup"));
+    _continueButton = RequireRef<Button>(*Instance(), ContinueButton, "day-change popup");
+    _yesterdayButton = RequireRef<Button>(*Instance(), YesterdayButton, "day-change popup");
     Bindings().Bind(*_continueButton, [this] { Close(); });
     const bool hasYesterday =
         Services::PuzzleSelection::PuzzleSelectionService::Instance()->HasYesterdaysSelection();
