@@ -1,7 +1,8 @@
 #pragma once
-// Which screens are on screen right now, by class name: a screen marks itself from its OnAdded to its
-// OnRemoved, and its own IsOnScreen() reads it back (the UI manager asks before it shows a day-change
-// popup). Tests' stand-ins mark themselves under the real screens' names.
+// Which screens are on screen right now, by class name: a screen that names itself (PresenceName) is
+// marked from right before its OnAdded to right before its OnRemoved, and its own IsOnScreen() reads it
+// back (the UI manager asks before it shows a day-change popup). Tests' stand-ins mark themselves under
+// the real screens' names.
 #include <string>
 
 namespace Code::UI::Library {

@@ -8,19 +8,19 @@
 namespace Code::UI::Modals {
 
 using Library::Elements::Require;
+using Library::Elements::RequireRef;
 
 void HintModal::OnAdded() {
-    Library::ScreenPresence::Set(ScreenName, true);
     auto& count = Require<Engine::UI::Label>(*Instance(), FoundWordCount, "hint screen");
     _foundWordCount = Engine::UI::MakeRef(count);
     auto& puzzle = *Services::Puzzle::PuzzleService::Instance();
     count.SetText("Found Words: " + std::to_string(puzzle.GetFoundWords().size()) + " / " +
                   std::to_string(puzzle.GetValidWords().size()));
-    _closeButton = Engine::UI::MakeRef(Require<Engine::UI::Button>(*Instance(), CloseButton, "hint screen"));
+    _closeButton = RequireRef<Engine::UI::Button>(*Instance(), CloseButton, "hint screen");
     _bindings.Bind(*_closeButton, [this] { OnCloseClicked(); });
     if (auto* document = GetUIManager()->Document())
         _escape.PressOnEscape(*document, *_closeButton);
-    _remainingContainer = Require(*Instance(), RemainingContainer, "hint screen").Ref();
+    _remainingContainer = RequireRef(*Instance(), RemainingContainer, "hint screen");
     SetRemainingWords();
 }
 
@@ -40,7 +40,6 @@ void HintModal::OnCloseClicked() {
 }
 
 void HintModal::OnRemoved() {
-    Library::ScreenPresence::Set(ScreenName, false);
     _bindings.UnbindAll();
     _escape.Stop();
 }

@@ -24,7 +24,7 @@ public:
 protected:
     void OnAdded() override;
     void OnRemoved() override;
-    void OnDestroy() override { Library::ScreenPresence::Set(ScreenName, false); }
+    const char* PresenceName() const override { return ScreenName; }
 
 private:
     void SetRemainingWords();

@@ -24,6 +24,7 @@ using Engine::UI::Label;
 using Engine::UI::ProgressBar;
 using Engine::UI::ScrollView;
 using Engine::UI::VisualElement;
+using Library::Elements::RequireRef;
 using Library::Popups::PopupParameters;
 using Plugins::TavikHaptic::Haptic;
 using Services::Puzzle::PuzzleService;
@@ -32,6 +33,8 @@ using Services::Settings::SettingsService;
 using Util::StringUtils;
 
 namespace {
+constexpr const char* Screen = "main screen"; // how a missing element's message names the template
+
 constexpr std::array<const char*, MenuModal::OuterKeyCount> OuterKeyNames{
     MenuModal::KeyboardOuter1, MenuModal::KeyboardOuter2, MenuModal::KeyboardOuter3,
     MenuModal::KeyboardOuter4, MenuModal::KeyboardOuter5, MenuModal::KeyboardOuter6};
@@ -57,55 +60,52 @@ std::string MenuModal::ShareText(const std::string& title, int percentage, const
            date + " puzzle. Can you beat me? Download now! ";
 }
 
-template <class T> Engine::UI::ElementRef<T> MenuModal::Find(const char* name) {
-    return Engine::UI::MakeRef(Library::Elements::Require<T>(*Instance(), name, "main screen"));
-}
-
 // --- wiring -----------------------------------------------------------------------------------------
 
 void MenuModal::OnAdded() {
     _isShowing = true;
+    auto& root = *Instance();
 
-    _settingsButton = Find<Button>(SettingsButton);
+    _settingsButton = RequireRef<Button>(root, SettingsButton, Screen);
     _bindings.Bind(*_settingsButton, [this] { OnSettingsClicked(); });
-    _helpButton = Find<Button>(HelpButton);
+    _helpButton = RequireRef<Button>(root, HelpButton, Screen);
     _bindings.Bind(*_helpButton, [this] { OnHelpClicked(); });
     if (!SettingsService::Instance()->IsHelpViewed())
         _helpButton->AddClass(BlueClass);
-    _yesterdaysKeyButton = Find<Button>(YesterdaysKeyButton);
+    _yesterdaysKeyButton = RequireRef<Button>(root, YesterdaysKeyButton, Screen);
     _bindings.Bind(*_yesterdaysKeyButton, [this] { OnYesterdaysKeyClicked(); });
 
-    _progressContainer = Find<VisualElement>(ProgressContainer);
-    _foundProgress = Find<ProgressBar>(FoundProgress);
+    _progressContainer = RequireRef<VisualElement>(root, ProgressContainer, Screen);
+    _foundProgress = RequireRef<ProgressBar>(root, FoundProgress, Screen);
     _foundProgress->SetValue(0);
     _foundProgress->SetTitle("");
     _bindings.Attach(*_foundProgress, _progressClickable);
 
-    _shareButton = Find<Button>(ShareButton);
+    _shareButton = RequireRef<Button>(root, ShareButton, Screen);
     _bindings.Bind(*_shareButton, [this] { OnShareButtonClicked(); });
-    _foundContainer = Find<ScrollView>(FoundContainer);
+    _foundContainer = RequireRef<ScrollView>(root, FoundContainer, Screen);
 
     _wordFoundToken = Puzzle().ValidWordSubmitted.Add([this](std::string w) { OnWordFound(std::move(w)); });
-    _messageLabel = Find<Label>(MessageLabel);
+    _messageLabel = RequireRef<Label>(root, MessageLabel, Screen);
     _invalidWordToken =
         Puzzle().InvalidWordSubmitted.Add([this](std::string m) { OnInvalidWord(std::move(m)); });
-    _wordContainer = Find<VisualElement>(WordContainer);
+    _wordContainer = RequireRef<VisualElement>(root, WordContainer, Screen);
 
-    _enterButton = Find<Button>(EnterButton);
+    _enterButton = RequireRef<Button>(root, EnterButton, Screen);
     _bindings.Bind(*_enterButton, [this] { OnEnterClicked(); });
     for (int k = 0; k < OuterKeyCount; ++k) {
-        _keyboardOuter[k] = Find<Button>(OuterKeyNames[k]);
+        _keyboardOuter[k] = RequireRef<Button>(root, OuterKeyNames[k], Screen);
         _bindings.Bind(*_keyboardOuter[k], [this, k] { OnKeyboardOuter(k + 1); });
     }
-    _keyboardCenter = Find<Button>(KeyboardCenter);
+    _keyboardCenter = RequireRef<Button>(root, KeyboardCenter, Screen);
     _bindings.Bind(*_keyboardCenter, [this] { OnKeyboardCenter(); });
-    _eraseButton = Find<Button>(EraseButton);
+    _eraseButton = RequireRef<Button>(root, EraseButton, Screen);
     _bindings.Bind(*_eraseButton, [this] { OnEraseClicked(); });
-    _clearButton = Find<Button>(ClearButton);
+    _clearButton = RequireRef<Button>(root, ClearButton, Screen);
     _bindings.Bind(*_clearButton, [this] { OnClearClicked(); });
-    _shuffleButton = Find<Button>(ShuffleButton);
+    _shuffleButton = RequireRef<Button>(root, ShuffleButton, Screen);
     _bindings.Bind(*_shuffleButton, [this] { OnShuffleClicked(); });
-    _hintButton = Find<Button>(HintButton);
+    _hintButton = RequireRef<Button>(root, HintButton, Screen);
     _bindings.Bind(*_hintButton, [this] { OnHintClicked(); });
 
     _puzzleChangedToken = Puzzle().PuzzleChanged.Add([this] { OnPuzzleChanged(); });

@@ -127,8 +127,6 @@ private:
     void OnYesterdaysKeyClicked();
     void OnHintClicked();
 
-    template <class T> Engine::UI::ElementRef<T> Find(const char* name);
-
     static inline bool _isShowing = false;
     Engine::UI::ElementRef<Engine::UI::Button> _settingsButton, _helpButton, _yesterdaysKeyButton;
     Engine::UI::ElementRef<> _progressContainer;

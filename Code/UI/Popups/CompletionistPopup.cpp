@@ -7,26 +7,19 @@
 
 namespace Code::UI::Popups {
 
-using Library::Elements::Require;
+using Library::Elements::RequireRef;
 using Plugins::TavikShare::Share;
 
 std::string CompletionistPopup::ShareText(const std::string& date) {
-    return "I have achieved the title The Completionist (100%) on Tessary on " + date +
-           " puzzle. Can you beat me? Download now! ";
+    return Modals::MenuModal::ShareText("The Completionist", 100, date);
 }
 
 void CompletionistPopup::OnAdded() {
-    _shareButton =
-        Engine::UI::MakeRef(Require<Engine::UI::Button>(*Instance(), ShareButton, "completionist popup"));
-    _bindings.Bind(*_shareButton, [this] { OnShareButtonClicked(); });
+    _shareButton = RequireRef<Engine::UI::Button>(*Instance(), ShareButton, "completionist popup");
+    Bindings().Bind(*_shareButton, [this] { OnShareButtonClicked(); });
     if (auto* note = Instance()->Q<Engine::UI::Label>(ShareNoteLabel))
         _shareNote = Engine::UI::MakeRef(*note);
     ClosablePopupBase::OnAdded();
-}
-
-void CompletionistPopup::OnRemoved() {
-    ClosablePopupBase::OnRemoved();
-    _bindings.UnbindAll();
 }
 
 void CompletionistPopup::OnShareButtonClicked() {

@@ -14,19 +14,18 @@ public:
     // Where the desktop says that the share went to the clipboard.
     static constexpr const char* ShareNoteLabel = "ShareNote";
 
-    // The fixed text for a complete puzzle, with the game day ("yyyy-MM-dd").
+    // The main screen's share text for a complete puzzle: title "The Completionist" at 100%, with the
+    // game day ("yyyy-MM-dd").
     static std::string ShareText(const std::string& date);
 
 protected:
     void OnAdded() override;
-    void OnRemoved() override;
 
 private:
     void OnShareButtonClicked();
 
     Engine::UI::ElementRef<Engine::UI::Button> _shareButton;
     Engine::UI::ElementRef<Engine::UI::Label> _shareNote;
-    Library::Elements::ClickBindings _bindings;
 };
 
 } // namespace Code::UI::Popups

@@ -8,26 +8,17 @@ namespace Code::UI::Popups {
 
 using Engine::UI::Button;
 using Engine::UI::DisplayMode;
-using Library::Elements::Require;
+using Library::Elements::RequireRef;
 
 void DayChangePopup::OnAdded() {
     ClosablePopupBase::OnAdded();
-    _continueButton = Engine::UI::MakeRef(Require<Button>(*Instance(), ContinueButton, "day-change popup"));
-    _yesterdayButton = Engine::UI::MakeRef(Require<Button>(*Instance(), YesterdayButton, "day-change popup"));
-    _bindings.Bind(*_continueButton, [this] { OnContinueButtonClicked(); });
+    _continueButton = RequireRef<Button>(*Instance(), ContinueButton, "day-change popup");
+    _yesterdayButton = RequireRef<Button>(*Instance(), YesterdayButton, "day-change popup");
+    Bindings().Bind(*_continueButton, [this] { Close(); });
     const bool hasYesterday =
         Services::PuzzleSelection::PuzzleSelectionService::Instance()->HasYesterdaysSelection();
     _yesterdayButton->Style().SetDisplay(hasYesterday ? DisplayMode::Flex : DisplayMode::None);
-    _bindings.Bind(*_yesterdayButton, [this] { Engine::RunDetached(*this, OnYesterdayButtonClicked()); });
-}
-
-void DayChangePopup::OnRemoved() {
-    ClosablePopupBase::OnRemoved();
-    _bindings.UnbindAll();
-}
-
-void DayChangePopup::OnContinueButtonClicked() {
-    Engine::RunDetached(*this, Destroy());
+    Bindings().Bind(*_yesterdayButton, [this] { Engine::RunDetached(*this, OnYesterdayButtonClicked()); });
 }
 
 Engine::Task<void> DayChangePopup::OnYesterdayButtonClicked() {

@@ -14,15 +14,12 @@ public:
 
 protected:
     void OnAdded() override;
-    void OnRemoved() override;
 
 private:
-    void OnContinueButtonClicked();
     Engine::Task<void> OnYesterdayButtonClicked();
 
     Engine::UI::ElementRef<Engine::UI::Button> _continueButton;
     Engine::UI::ElementRef<Engine::UI::Button> _yesterdayButton;
-    Library::Elements::ClickBindings _bindings;
 };
 
 } // namespace Code::UI::Popups

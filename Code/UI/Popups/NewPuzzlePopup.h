@@ -12,15 +12,7 @@ public:
     static constexpr const char* ScreenName = "NewPuzzlePopup";
 
 protected:
-    void OnAdded() override {
-        Library::ScreenPresence::Set(ScreenName, true);
-        DayChangePopup::OnAdded();
-    }
-    void OnRemoved() override {
-        Library::ScreenPresence::Set(ScreenName, false);
-        DayChangePopup::OnRemoved();
-    }
-    void OnDestroy() override { Library::ScreenPresence::Set(ScreenName, false); }
+    const char* PresenceName() const override { return ScreenName; }
 };
 
 } // namespace Code::UI::Popups

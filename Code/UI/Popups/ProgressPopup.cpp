@@ -7,14 +7,13 @@
 
 namespace Code::UI::Popups {
 
-using Library::Elements::Require;
+using Library::Elements::RequireRef;
 
 void ProgressPopup::OnAdded() {
     ClosablePopupBase::OnAdded();
-    _progressContainer = Engine::UI::MakeRef(
-        Require<Engine::UI::ScrollView>(*Instance(), ProgressContainer, "progress popup"));
+    _progressContainer = RequireRef<Engine::UI::ScrollView>(*Instance(), ProgressContainer, "progress popup");
     for (int n = 0; n < Modals::TitleLadder::LevelCount; ++n)
-        _levels[n] = Require(*Instance(), LevelName(n), "progress popup").Ref();
+        _levels[n] = RequireRef(*Instance(), LevelName(n), "progress popup");
 
     auto* parameters = dynamic_cast<ProgressPopupParameters*>(GetPopupParameters().get());
     const int achieved = parameters ? parameters->AchievedLevel : 0;

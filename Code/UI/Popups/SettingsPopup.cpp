@@ -16,7 +16,7 @@ namespace Code::UI::Popups {
 
 using Engine::UI::Button;
 using Engine::UI::Label;
-using Library::Elements::Require;
+using Library::Elements::RequireRef;
 using Services::ToSPP::TermsService;
 
 SettingsPopup::SettingsPopup()
@@ -26,12 +26,12 @@ SettingsPopup::SettingsPopup()
 void SettingsPopup::OnAdded() {
     ClosablePopupBase::OnAdded();
     auto& root = *Instance();
-    _versionLabel = Engine::UI::MakeRef(Require<Label>(root, VersionLabel, "settings popup"));
-    _privacyButton = Engine::UI::MakeRef(Require<Button>(root, PrivacyButton, "settings popup"));
-    _clearCachesButton = Engine::UI::MakeRef(Require<Button>(root, ClearCachesButton, "settings popup"));
-    _darkModeButton = Engine::UI::MakeRef(Require<Button>(root, DarkModeButton, "settings popup"));
-    _termsLabel = Engine::UI::MakeRef(Require<Label>(root, TermsLabel, "settings popup"));
-    _privacyLabel = Engine::UI::MakeRef(Require<Label>(root, PrivacyLabel, "settings popup"));
+    _versionLabel = RequireRef<Label>(root, VersionLabel, "settings popup");
+    _privacyButton = RequireRef<Button>(root, PrivacyButton, "settings popup");
+    _clearCachesButton = RequireRef<Button>(root, ClearCachesButton, "settings popup");
+    _darkModeButton = RequireRef<Button>(root, DarkModeButton, "settings popup");
+    _termsLabel = RequireRef<Label>(root, TermsLabel, "settings popup");
+    _privacyLabel = RequireRef<Label>(root, PrivacyLabel, "settings popup");
 
     _bindings.Attach(*_termsLabel, _termsClickable);
     _bindings.Attach(*_privacyLabel, _privacyClickable);

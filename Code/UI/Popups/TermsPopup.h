@@ -2,6 +2,7 @@
 // TermsPopup: asks the player to accept the terms of service and the privacy policy while the boot
 // waits for it. No close button, and a tap on its background does nothing: only the confirm button
 // closes it (once the acceptance is stored). The terms and privacy labels open their pages.
+#include "Code/UI/Library/Elements/ElementLookup.h"
 #include "Code/UI/Library/Popups/PopupBase.h"
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/Label.h"
@@ -26,12 +27,9 @@ protected:
 
 private:
     void OnClicked();
-    void Close();
 
-    Engine::UI::ElementRef<Engine::UI::Button> _confirmButton;
-    Engine::UI::ElementRef<Engine::UI::Label> _termsLabel, _privacyLabel, _lastUpdatedLabel;
     Engine::UI::Clickable _termsClickable, _privacyClickable;
-    Engine::ListenerToken _confirmToken = 0;
+    Library::Elements::ClickBindings _bindings; // after the manipulators it detaches
     Engine::ListenerToken _acceptedToken = 0;
 };
 

@@ -5,7 +5,6 @@
 namespace Code::UI::Popups {
 
 void WelcomeBackPopup::OnAdded() {
-    Library::ScreenPresence::Set(ScreenName, true);
     DayChangePopup::OnAdded();
     auto& count =
         Library::Elements::Require<Engine::UI::Label>(*Instance(), FoundWordCountLabel, "welcome-back popup");
@@ -13,11 +12,6 @@ void WelcomeBackPopup::OnAdded() {
     auto& puzzle = *Services::Puzzle::PuzzleService::Instance();
     count.SetText(std::to_string(puzzle.GetFoundWords().size()) + " / " +
                   std::to_string(puzzle.GetValidWords().size()));
-}
-
-void WelcomeBackPopup::OnRemoved() {
-    Library::ScreenPresence::Set(ScreenName, false);
-    DayChangePopup::OnRemoved();
 }
 
 } // namespace Code::UI::Popups

@@ -17,8 +17,7 @@ public:
 
 protected:
     void OnAdded() override;
-    void OnRemoved() override;
-    void OnDestroy() override { Library::ScreenPresence::Set(ScreenName, false); }
+    const char* PresenceName() const override { return ScreenName; }
 
 private:
     Engine::UI::ElementRef<Engine::UI::Label> _foundWordCount;

@@ -14,7 +14,7 @@ namespace Code::UI::Popups {
 using Engine::UI::DisplayMode;
 using Engine::UI::Label;
 using Engine::UI::VisualElement;
-using Library::Elements::Require;
+using Library::Elements::RequireRef;
 using Util::StringUtils;
 
 namespace {
@@ -28,11 +28,9 @@ std::string Joined(const std::vector<std::string>& letters, const std::string& s
 
 void YesterdaysKey::OnAdded() {
     ClosablePopupBase::OnAdded();
-    _puzzleDescriptionLabel =
-        Engine::UI::MakeRef(Require<Label>(*Instance(), PuzzleDescriptionLabel, "yesterday's key"));
-    _foundWordCountLabel =
-        Engine::UI::MakeRef(Require<Label>(*Instance(), FoundWordCountLabel, "yesterday's key"));
-    _validWordsContainer = Require(*Instance(), ValidWordsContainer, "yesterday's key").Ref();
+    _puzzleDescriptionLabel = RequireRef<Label>(*Instance(), PuzzleDescriptionLabel, "yesterday's key");
+    _foundWordCountLabel = RequireRef<Label>(*Instance(), FoundWordCountLabel, "yesterday's key");
+    _validWordsContainer = RequireRef(*Instance(), ValidWordsContainer, "yesterday's key");
     Engine::RunDetached(*this, SetPuzzle());
 }
 

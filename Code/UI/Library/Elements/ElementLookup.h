@@ -1,7 +1,7 @@
 #pragma once
 // What screens find in their template copy and bind to its buttons. A missing element is a template
-// fault: Require names it. ClickBindings remembers every handler attached, so OnRemoved detaches them
-// all in one call, also from elements that died meanwhile.
+// fault: Require (and RequireRef) names it. ClickBindings remembers every handler attached, so OnRemoved
+// detaches them all in one call, also from elements that died meanwhile.
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Event.h"
 #include "Engine/UI/Elements/Button.h"
@@ -21,6 +21,13 @@ T& Require(Engine::UI::VisualElement& root, const std::string& name, const char*
     if (T* found = root.Q<T>(name))
         return *found;
     throw Engine::Error(std::string(screen) + " template has no element named " + name + ".");
+}
+
+// The same element, as a reference that turns null when it is destroyed.
+template <class T = Engine::UI::VisualElement>
+Engine::UI::ElementRef<T> RequireRef(Engine::UI::VisualElement& root, const std::string& name,
+                                     const char* screen) {
+    return Engine::UI::MakeRef(Require<T>(root, name, screen));
 }
 
 class ClickBindings {

@@ -1,5 +1,6 @@
 #include "Code/UI/Library/Elements/UIElement.h"
 
+#include "Code/UI/Library/ScreenPresence.h"
 #include "Code/UI/UIManager.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
@@ -32,6 +33,7 @@ void UIElement::Draw(UIManager& uiManager, VisualElement& parent) {
     root->AnimateOpacity(0, 1, FadeMilliseconds);
     _detached.reset();
     _instance = parent.Add(std::move(root)).Ref();
+    MarkPresence(true);
     OnAdded();
 }
 
@@ -64,9 +66,19 @@ void UIElement::Remove() {
     std::unique_ptr<VisualElement> removed; // lives until OnRemoved has run
     if (auto* parent = Parent(); parent && Instance() && parent->Contains(*Instance()))
         removed = parent->Remove(*Instance());
+    MarkPresence(false);
     OnRemoved();
     _instance.Reset();
     _detached.reset();
+}
+
+void UIElement::OnDestroy() {
+    MarkPresence(false);
+}
+
+void UIElement::MarkPresence(bool onScreen) const {
+    if (const char* name = PresenceName())
+        ScreenPresence::Set(name, onScreen);
 }
 
 void UIElement::RequestLoading() {

@@ -53,6 +53,10 @@ public:
 protected:
     virtual void OnAdded() {}
     virtual void OnRemoved() {}
+    // The name the screen is marked under in ScreenPresence from right before OnAdded to right before
+    // OnRemoved, and unmarked when destroyed; null (the default) marks nothing.
+    virtual const char* PresenceName() const { return nullptr; }
+    void OnDestroy() override;
 
     void RequestLoading();
     void CompleteLoading();
@@ -74,6 +78,7 @@ protected:
 private:
     Engine::Task<void> RunDestroy();
     void Remove();
+    void MarkPresence(bool onScreen) const;
 
     std::shared_ptr<const Engine::UI::VisualTreeAsset> _sourceTreeAsset;
     Engine::UI::ElementRef<> _instance;

@@ -10,7 +10,6 @@ namespace Code::UI::Library::Modals {
 using Engine::UI::Button;
 
 void TabbedModalBase::OnAdded() {
-    ++_added;
     auto* container = Instance()->Q(_containerIdentifier);
     if (!container)
         throw Engine::Error("tabbed modal template has no page area named " + _containerIdentifier);
@@ -50,9 +49,9 @@ Engine::Task<void> TabbedModalBase::ShowTab(std::string contentId) {
         co_return; // the switch under way draws the tab chosen last when its fade has ended
     if (_activeTab) {
         _switching = true;
-        const auto added = _added;
+        const auto copy = DrawnCopy();
         co_await ClearOldTab();
-        if (added != _added || !_chosenTab)
+        if (copy != DrawnCopy() || !_chosenTab)
             co_return; // the modal left the tree meanwhile
         _switching = false;
     }

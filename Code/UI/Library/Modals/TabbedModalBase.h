@@ -46,7 +46,6 @@ private:
     TabContent* _activeTab = nullptr; // the page drawn last
     TabContent* _chosenTab = nullptr; // the tab chosen last, drawn or about to be
     bool _switching = false;
-    int _added = 0;
     Engine::UI::ElementRef<> _container;
 };
 

@@ -1,5 +1,6 @@
 #include "Code/UI/Library/Popups/PopupBase.h"
 
+#include "Engine/Core/Detached.h"
 #include "Engine/Core/Scheduler.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/WhenAll.h"
@@ -50,6 +51,10 @@ Engine::Task<void> PopupBase::Destroy() {
         return Engine::Task<void>::CompletedTask();
     _closing = RunPopupDestroy();
     return _closing;
+}
+
+void PopupBase::Close() {
+    Engine::RunDetached(*this, Destroy());
 }
 
 void PopupBase::RemoveBackground() {

@@ -35,6 +35,8 @@ public:
 
 protected:
     void Update() override;
+    // Starts Destroy and lets it run on: the popup closes itself.
+    void Close();
 
 private:
     Engine::Task<void> RunPopupDestroy();
