@@ -1,13 +1,10 @@
 #include "tests/screens/GameScreens.h"
 
 #include "Code/Game/GameManager.h"
-#include "Code/Services/PuzzleSelection/Library/Selection.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Popups/PopupBase.h"
 #include "Code/UI/Library/ScreenPresence.h"
-#include "Code/Util/JsonHelper.h"
 #include "Engine/Core/Configuration.h"
-#include "Engine/Core/Files.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
 #include "tests/support/SeedData.h"
 
@@ -47,22 +44,9 @@ GameScreens::GameScreens(const std::string& profileJson)
 GameScreens::~GameScreens() = default;
 
 void GameScreens::SeedDay(const std::string& day, const Puzzle& puzzle, const Words& found) {
-    using Code::Util::JsonHelper;
-    Engine::Files::CreateDirectory(rt.DataPath() + "/selection-cache");
-    Engine::Files::CreateDirectory(rt.DataPath() + "/puzzle-cache");
-    Engine::Files::WriteAllText(
-        rt.DataPath() + "/selection-cache/" + day + ".json",
-        JsonHelper::ToJson(Code::Services::PuzzleSelection::Library::Selection{day, puzzle.Id}));
-    Engine::Files::WriteAllText(rt.DataPath() + "/puzzle-cache/" + *puzzle.Id + ".json",
-                                JsonHelper::ToJson(puzzle));
+    Tests::SeedDay(rt.DataPath(), day, puzzle);
     if (!found.empty())
-        SeedFound(*puzzle.Id, found);
-}
-
-void GameScreens::SeedFound(const std::string& puzzleId, const Words& found) {
-    Engine::Files::CreateDirectory(rt.DataPath() + "/found-words");
-    Engine::Files::WriteAllText(rt.DataPath() + "/found-words/" + puzzleId + ".json",
-                                Code::Util::JsonHelper::ToJson(found));
+        SeedFoundWords(rt.DataPath(), *puzzle.Id, found);
 }
 
 void GameScreens::Boot(const Puzzle& today, const Words& found, bool keepGreeting) {

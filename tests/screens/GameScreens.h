@@ -40,7 +40,6 @@ protected:
 
     // Before Boot: a day's selection and puzzle in the caches, and its found words.
     void SeedDay(const std::string& day, const Puzzle& puzzle, const Words& found = {});
-    void SeedFound(const std::string& puzzleId, const Words& found);
     // Builds the game's scene and runs the boot until the main screen has faded in. A returning
     // player's welcome-back popup is closed with its continue button unless keepGreeting.
     void Boot(bool keepGreeting = false);
