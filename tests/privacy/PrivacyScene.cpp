@@ -46,7 +46,7 @@ PrivacyScene::PrivacyScene(const std::string& profileJson)
     ui.AddComponent<Engine::UIHost>(Document, Assets, "Root.ui.xml");
     Manager = &ui.AddComponent<Code::UI::UIManager>(std::move(setup));
     ui.AddComponent<Sdk::Consent::ConsentDialogHost>(Document);
-    rt.Runtime().AddFrameHook([this](float dt) { Document.Update(dt); });
+    rt.Runtime().Show(Document);
     Document.Update(0);
 }
 

@@ -3,7 +3,6 @@
 #include "Code/Game/GameManager.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Popups/PopupBase.h"
-#include "Code/UI/Library/ScreenPresence.h"
 #include "Engine/Core/Configuration.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
 #include "tests/support/SeedData.h"
@@ -37,8 +36,7 @@ std::string GameScreens::Profile(const std::string& environment) {
 GameScreens::GameScreens(const std::string& profileJson)
     : rt(profileJson, Engine::ParseUtc(std::string(Today) + "T12:00:00Z")),
       assets(std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI") {
-    Code::UI::Library::ScreenPresence::Clear();
-    rt.Runtime().AddFrameHook([this](float dt) { document.Update(dt); });
+    rt.Runtime().Show(document);
 }
 
 GameScreens::~GameScreens() = default;

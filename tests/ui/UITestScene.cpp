@@ -21,7 +21,6 @@ UITestScene::UITestScene(bool registerHintModal)
     : Assets(std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI"),
       Fixtures(std::filesystem::path(TESSARY_UI_FIXTURES)) {
     auto& scene = rt.Scene();
-    Code::UI::Library::ScreenPresence::Clear();
     Modal = &AddScreen<SampleModal>(scene, "SampleModal", Fixtures.LoadTemplate("SampleModal.ui.xml"));
     OtherModal = &AddScreen<SampleModal>(scene, "OtherModal", Fixtures.LoadTemplate("SampleModal.ui.xml"),
                                          "HintModal");
