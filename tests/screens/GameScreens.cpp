@@ -25,6 +25,10 @@ Puzzle PraisePuzzle(const std::string& id) {
         Words{"plan", "plant", "planet", "capelet", "tentacle", "appellant", "placent", "placenta"}};
 }
 
+Puzzle TomorrowsPuzzle() {
+    return Puzzle{"next", "o", Words{"r", "m", "s", "d", "u", "w"}, Words{"word", "sword"}};
+}
+
 std::string GameScreens::Profile(const std::string& environment) {
     return R"({"environment":")" + environment +
            R"(","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz","region":"eu-west-1"},)"
@@ -68,6 +72,11 @@ void GameScreens::Boot(bool keepGreeting) {
         Settle();
     }
     Plugins::Desktop::DesktopPlugins::ClearRecords(); // what the boot's screens did is not the test's
+}
+
+void GameScreens::CrossIntoTomorrow() {
+    rt.Runtime().SetUtc(Engine::ParseUtc(std::string(Tomorrow) + "T05:00:01Z"));
+    Advance(61); // the day check
 }
 
 VisualElement* GameScreens::Find(const std::string& name) {
@@ -145,6 +154,13 @@ Words GameScreens::CenterTiles() {
         for (size_t i = 0; i < word->ChildCount(); ++i)
             out.push_back(word->ChildAt(i).HasClass("center") ? "center" : "-");
     return out;
+}
+
+Words GameScreens::KeyLetters() {
+    Words letters;
+    for (int k = 1; k <= 6; ++k)
+        letters.push_back(TextOf("KeyboardOuter" + std::to_string(k) + "Label"));
+    return letters;
 }
 
 Code::UI::UIManager& GameScreens::Manager() {

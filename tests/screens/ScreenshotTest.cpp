@@ -109,10 +109,9 @@ TEST_P(ScreenshotTest, WelcomeBack) {
 }
 
 TEST_P(ScreenshotTest, NewPuzzle) {
-    SeedDay(Tomorrow, Puzzle{"next", "o", Words{"r", "m", "s", "d", "u", "w"}, Words{"word", "sword"}});
+    SeedDay(Tomorrow, TomorrowsPuzzle());
     BootThemed({"plan"});
-    rt.Runtime().SetUtc(Engine::ParseUtc(std::string(Tomorrow) + "T05:00:01Z"));
-    Advance(61);
+    CrossIntoTomorrow();
     ASSERT_EQ(TopPopup(), "NewPuzzlePopup");
     Shot("new-puzzle");
 }
