@@ -5,12 +5,9 @@
 #include "Code/Game/GameManager.h"
 #include "Code/Services/Boot.h"
 #include "Code/Services/Puzzle/PuzzleService.h"
-#include "Code/Services/PuzzleSelection/Library/Selection.h"
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/Services/PuzzleStorage/Library/Puzzle.h"
-#include "Code/Util/JsonHelper.h"
 #include "Engine/Core/Configuration.h"
-#include "Engine/Core/Files.h"
 #include "Engine/Runtime/HeadlessRuntime.h"
 #include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/Templates/VisualTreeAsset.h"
@@ -80,18 +77,11 @@ public:
 
 private:
     void Seed() {
-        using Code::Util::JsonHelper;
-        const auto day =
-            Code::Services::PuzzleSelection::PuzzleSelectionService::GameDay(Engine::Time::UtcNow());
         _words = ManyWords();
-        Code::Services::PuzzleStorage::Library::Puzzle puzzle{
-            "bench", "a", std::vector<std::string>{"b", "c", "d", "e", "f", "g"}, _words};
-        Engine::Files::CreateDirectory(_dir + "/selection-cache");
-        Engine::Files::CreateDirectory(_dir + "/puzzle-cache");
-        Engine::Files::WriteAllText(
-            _dir + "/selection-cache/" + day + ".json",
-            JsonHelper::ToJson(Code::Services::PuzzleSelection::Library::Selection{day, "bench"}));
-        Engine::Files::WriteAllText(_dir + "/puzzle-cache/bench.json", JsonHelper::ToJson(puzzle));
+        Tests::SeedDay(
+            _dir, Code::Services::PuzzleSelection::PuzzleSelectionService::GameDay(Engine::Time::UtcNow()),
+            Code::Services::PuzzleStorage::Library::Puzzle{
+                "bench", "a", std::vector<std::string>{"b", "c", "d", "e", "f", "g"}, _words});
     }
 
     bool _paint;

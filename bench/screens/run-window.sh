@@ -8,6 +8,7 @@
 # while idle, with [] the bare main screen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/bench/lib.sh"
 build=${1:-$root/build}
 seconds=${2:-5}
 game=$build/App/tessary
@@ -27,8 +28,7 @@ mkdir -p "$data/selection-cache" "$data/puzzle-cache" "$data/found-words"
 echo "{\"Date\":\"$day\",\"PuzzleId\":\"bench\"}" > "$data/selection-cache/$day.json"
 echo '{"Id":"bench","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["plan","clap","pant","tape","lane","plant","planet","placent"]}' > "$data/puzzle-cache/bench.json"
 # The first start's questions (terms, consent), answered once through the driver.
-printf '%s\n' 'wait ConfirmButton 30' 'tap ConfirmButton' 'wait ConsentAcceptAllButton 10' \
-  'tap ConsentAcceptAllButton' 'wait KeyboardCenter 30' 'quit' |
+{ first_start_answers 30; printf '%s\n' 'wait KeyboardCenter 30' 'quit'; } |
   "$game" --headless --script - --data-dir "$data" >/dev/null 2>&1 || true
 echo "${FOUND:-[\"plan\",\"clap\",\"plant\"]}" > "$data/found-words/bench.json"
 
@@ -36,15 +36,16 @@ hz=$(getconf CLK_TCK)
 
 cat > "$work/inside.sh" <<INSIDE
 set -euo pipefail
+source "$root/bench/lib.sh"
 starts=()
 for i in 1 2 3 4 5; do
-  t0=\$(date +%s%N)
+  t0=\$(now_ms)
   "$game" --exit-after-boot --data-dir "$data" >/dev/null 2>&1
-  t1=\$(date +%s%N)
+  t1=\$(now_ms)
   # --exit-after-boot closes the window 500 ms after the boot completed and the main screen was shown.
-  starts+=(\$(( (t1 - t0) / 1000000 - 500 )))
+  starts+=(\$(( t1 - t0 - 500 )))
 done
-printf '%s\n' "\${starts[@]}" | sort -n | sed -n 3p > "$work/start.txt"
+median "\${starts[@]}" > "$work/start.txt"
 
 "$game" --data-dir "$data" >/dev/null 2>&1 &
 gamePid=\$!

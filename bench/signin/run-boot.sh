@@ -6,6 +6,7 @@
 # Usage: bench/signin/run-boot.sh [TESSARY] [RUNS]. Prints the median and the range of each, in ms.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/lib.sh
 tessary=${1:-build/App/tessary}
 runs=${2:-5}
 work=$(mktemp -d)
@@ -15,10 +16,7 @@ first_script=$work/first.txt
 returning_script=$work/returning.txt
 # The driver's "wait" returns as soon as the element shows; the boot's end is polled with short advances.
 {
-  echo "wait ConfirmButton 10"
-  echo "tap ConfirmButton"
-  echo "wait ConsentAcceptAllButton 10"
-  echo "tap ConsentAcceptAllButton"
+  first_start_answers 10
   echo "advance 2"
   echo "quit"
 } >"$first_script"
@@ -27,7 +25,6 @@ returning_script=$work/returning.txt
   echo "quit"
 } >"$returning_script"
 
-now_ms() { date +%s%3N; }
 run_one() { # script data-dir -> elapsed ms; fails unless the boot completed without a service error
   local start end log=$work/log.txt
   start=$(now_ms)
@@ -39,8 +36,9 @@ run_one() { # script data-dir -> elapsed ms; fails unless the boot completed wit
   echo $((end - start))
 }
 summary() { # name values...
-  local name=$1; shift
-  printf '%s\n' "$@" | sort -n | awk -v n="$name" '{v[NR]=$1} END {printf "%-10s median %5d ms  (min %d, max %d, %d runs)\n", n, v[int((NR+1)/2)], v[1], v[NR], NR}'
+  local name=$1 sorted; shift
+  mapfile -t sorted < <(printf '%s\n' "$@" | sort -n)
+  printf '%-10s median %5d ms  (min %d, max %d, %d runs)\n' "$name" "$(median "$@")" "${sorted[0]}" "${sorted[-1]}" "$#"
 }
 
 first=() returning=()

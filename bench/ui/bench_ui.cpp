@@ -8,7 +8,6 @@
 #include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/UIDocument.h"
 
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -201,28 +200,18 @@ void BM_WindowPaint(benchmark::State& state) {
     auto doc = MakeScreen();
     float scale = static_cast<float>(state.range(0));
     Size window = doc->ViewportSize();
-    int pw = static_cast<int>(window.Width * scale), ph = static_cast<int>(window.Height * scale);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
-        state.SkipWithError(SDL_GetError());
-        return;
+    OffscreenCanvas target(window, scale, doc->Fonts()); // painted through its renderer, not its painter
+    Engine::DocumentView view(*doc, window);
+    view.Resize(window, {static_cast<float>(target.PixelWidth()), static_cast<float>(target.PixelHeight())});
+    view.Paint(target.Renderer());
+    auto before = SdlPainter::TexturesCreated();
+    for (auto _ : state) {
+        doc->RequestRepaint();
+        view.Frame(1.0f / 60);
+        view.Paint(target.Renderer());
     }
-    {
-        Engine::DocumentView view(*doc, window);
-        view.Resize(window, {static_cast<float>(pw), static_cast<float>(ph)});
-        view.Paint(renderer);
-        auto before = SdlPainter::TexturesCreated();
-        for (auto _ : state) {
-            doc->RequestRepaint();
-            view.Frame(1.0f / 60);
-            view.Paint(renderer);
-        }
-        state.counters["textures"] = benchmark::Counter(
-            static_cast<double>(SdlPainter::TexturesCreated() - before), benchmark::Counter::kAvgIterations);
-    }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    state.counters["textures"] = benchmark::Counter(
+        static_cast<double>(SdlPainter::TexturesCreated() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WindowPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

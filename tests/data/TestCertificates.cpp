@@ -1,29 +1,16 @@
 #include "tests/data/TestCertificates.h"
 
+#include "Engine/Core/Files.h"
 #include "Server/CertificateAuthority.h"
 #include "tests/support/TestRuntime.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <stdexcept>
 
 namespace Tests::Data {
 
 namespace {
 
 constexpr std::chrono::hours Week{7 * 24};
-
-void Write(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        throw std::runtime_error("test certificate: cannot open " + path);
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        throw std::runtime_error("test certificate: cannot write " + path);
-    }
-}
 
 } // namespace
 
@@ -39,9 +26,9 @@ TestCertificates::TestCertificates(const std::vector<std::string>& names) : _dir
     _caFile = _dir + "/ca.pem";
     _certFile = _dir + "/server.pem";
     _keyFile = _dir + "/server.key";
-    Write(_caFile, ca.ToPem().Certificate);
-    Write(_certFile, server.Certificate);
-    Write(_keyFile, server.Key);
+    Engine::Files::WriteAllText(_caFile, ca.ToPem().Certificate);
+    Engine::Files::WriteAllText(_certFile, server.Certificate);
+    Engine::Files::WriteAllText(_keyFile, server.Key);
 }
 
 TestCertificates::~TestCertificates() {

@@ -6,6 +6,7 @@
 #include "Engine/Runtime/ViewportFit.h"
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/Label.h"
+#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/Paint/SdlPainter.h"
 #include "tests/support/TestRuntime.h"
 
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <stdexcept>
 
 namespace {
 
@@ -84,36 +84,14 @@ TEST(Fitting, AMinimisedWindowDividesByNothing) {
     EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
 }
 
-// A software renderer on a surface of a given pixel size: the window's drawing path without a window.
-class Target {
-public:
-    explicit Target(int width, int height) {
-        _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
-        if (!_surface || !(_renderer = SDL_CreateSoftwareRenderer(_surface)))
-            throw std::runtime_error(SDL_GetError());
-    }
-    ~Target() {
-        SDL_DestroyRenderer(_renderer);
-        SDL_FreeSurface(_surface);
-    }
-    SDL_Renderer* Renderer() const { return _renderer; }
-    Engine::UI::Color At(int x, int y) const {
-        SDL_RenderFlush(_renderer);
-        auto* row = static_cast<const std::uint8_t*>(_surface->pixels) +
-                    static_cast<std::ptrdiff_t>(y) * _surface->pitch;
-        Engine::UI::Color c;
-        SDL_GetRGB(reinterpret_cast<const std::uint32_t*>(row)[x], _surface->format, &c.R, &c.G, &c.B);
-        return c;
-    }
-
-private:
-    SDL_Surface* _surface = nullptr;
-    SDL_Renderer* _renderer = nullptr;
-};
-
 // A game screen: a blue panel over the whole logical size, a label and a button at its top left.
 class ViewTest : public testing::Test {
 protected:
+    // A software renderer on a surface of the given pixel size: the window's drawing path without a window.
+    Engine::UI::OffscreenCanvas Target(float width, float height) {
+        return Engine::UI::OffscreenCanvas({width, height}, 1.0f, Document.Fonts());
+    }
+
     void SetUp() override {
         Document.AddStyleSheet(
             Engine::UI::StyleSheet::Parse("#Panel { position: absolute; left: 0; top: 0; width: 100%; "
@@ -132,7 +110,7 @@ protected:
 };
 
 TEST_F(ViewTest, KeepsRenderedTextAndMasksFromFrameToFrame) {
-    Target target(390, 844);
+    auto target = Target(390, 844);
     Engine::DocumentView view(Document, Game);
     view.Paint(target.Renderer());
     std::uint64_t afterFirst = Engine::UI::SdlPainter::TexturesCreated();
@@ -149,28 +127,28 @@ TEST_F(ViewTest, KeepsRenderedTextAndMasksFromFrameToFrame) {
 }
 
 TEST_F(ViewTest, AWideWindowShowsTheGameCentredAndTheRestInTheClearColour) {
-    Target target(1200, 844);
+    auto target = Target(1200, 844);
     Engine::DocumentView view(Document, Game);
     view.Resize({1200, 844}, {1200, 844});
     EXPECT_EQ(Document.ViewportSize(), Game);
     view.Paint(target.Renderer());
     Engine::UI::Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
-    EXPECT_EQ(target.At(10, 400), red);
-    EXPECT_EQ(target.At(404, 400), red);
-    EXPECT_EQ(target.At(405, 400), blue);
-    EXPECT_EQ(target.At(794, 843), blue);
-    EXPECT_EQ(target.At(795, 400), red);
-    EXPECT_EQ(target.At(1199, 0), red);
+    EXPECT_EQ(target.PixelAt(10, 400), red);
+    EXPECT_EQ(target.PixelAt(404, 400), red);
+    EXPECT_EQ(target.PixelAt(405, 400), blue);
+    EXPECT_EQ(target.PixelAt(794, 843), blue);
+    EXPECT_EQ(target.PixelAt(795, 400), red);
+    EXPECT_EQ(target.PixelAt(1199, 0), red);
 }
 
 TEST_F(ViewTest, AHighDpiWindowPaintsAtItsDensityAndTakesPointsBack) {
     Engine::DocumentView view(Document, Game);
     view.Resize({500, 844}, {1000, 1688}); // 2 device pixels per point, 55 points of bar each side
     EXPECT_FLOAT_EQ(Document.PixelScale(), 2);
-    Target target(1000, 1688);
+    auto target = Target(1000, 1688);
     view.Paint(target.Renderer());
-    EXPECT_EQ(target.At(109, 800), (Engine::UI::Color{255, 0, 0, 255}));
-    EXPECT_EQ(target.At(111, 800), (Engine::UI::Color{0, 0, 255, 255}));
+    EXPECT_EQ(target.PixelAt(109, 800), (Engine::UI::Color{255, 0, 0, 255}));
+    EXPECT_EQ(target.PixelAt(111, 800), (Engine::UI::Color{0, 0, 255, 255}));
 
     Engine::UI::Rect go = Document.Root().Q("Go")->WorldBound();
     Point centre{55 + go.X + go.Width / 2, go.Y + go.Height / 2}; // in points

@@ -14,11 +14,10 @@
 
 using namespace Sdk::Consent;
 using Tests::PrivacyScene;
+using Tests::ConsentTemplates::Attribution;
+using Tests::ConsentTemplates::SignIn;
 
 namespace {
-
-constexpr const char* SignIn = "hK3mP9-xA";
-constexpr const char* Attribution = "Rt_7wQ2nB";
 
 class ConsentSdkTest : public ::testing::Test {
 protected:

@@ -1,61 +1,48 @@
 #include "tests/privacy/PrivacyScene.h"
 
-#include "Engine/Core/Configuration.h"
 #include "Engine/Runtime/UIHost.h"
 #include "Sdk/Consent/ConsentDialogHost.h"
 
-#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <type_traits>
 
 namespace Tests {
 
 namespace {
-template <typename T>
-T& AddScreen(Engine::Scene& scene, Engine::UI::UIAssets& assets, const std::string& name,
-             const char* templateName) {
-    auto& screen = scene.CreateGameObject(name).AddComponent<T>();
-    screen.SetSourceTreeAsset(assets.LoadTemplate(templateName));
+// The game's screen T from its template in the game's assets; a popup has the game's popup background.
+template <typename T> T& AddGameScreen(HeadlessUI& ui, const std::string& name, const char* templateName) {
+    auto& screen = ui.AddScreen<T>(name, ui.Assets.LoadTemplate(templateName));
     if constexpr (std::is_base_of_v<Code::UI::Library::Popups::PopupBase, T>)
-        screen.SetPopupBackgroundAsset(assets.LoadTemplate("PopupBackground.ui.xml"));
+        screen.SetPopupBackgroundAsset(ui.Assets.LoadTemplate("PopupBackground.ui.xml"));
     return screen;
 }
 } // namespace
 
 std::string ProfileWithConsent(const std::string& consentJson) {
-    return R"({"environment":"test","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"},)"
-           R"("privacy":{"termsUrl":"https://tessary.test/terms/","privacyUrl":"https://tessary.test/privacy/"},)"
-           R"("consent":)" +
-           consentJson + "}";
+    auto profile = nlohmann::json::parse(TestRuntime::DefaultProfileJson);
+    profile["privacy"] = nlohmann::json::parse(TestRuntime::PrivacyJson).at("privacy");
+    profile["consent"] = nlohmann::json::parse(consentJson);
+    return profile.dump();
 }
 
-PrivacyScene::PrivacyScene(const std::string& profileJson)
-    : rt(profileJson), Assets(std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI") {
-    auto& scene = rt.Scene();
-    auto& init = AddScreen<Code::UI::Modals::InitModal>(scene, Assets, "InitModal", "InitModal.ui.xml");
-    Terms = &AddScreen<Code::UI::Popups::TermsPopup>(scene, Assets, "TermsPopup", "TermsPopup.ui.xml");
-    Help = &AddScreen<Code::UI::Popups::HelpPopup>(scene, Assets, "HelpPopup", "HelpPopup.ui.xml");
-    auto& loading = AddScreen<Code::UI::Loading>(scene, Assets, "Loading", "Loading.ui.xml");
-    ErrorScreen = &AddScreen<Code::UI::Error>(scene, Assets, "Error", "Error.ui.xml");
+PrivacyScene::PrivacyScene(const std::string& profileJson) : HeadlessUI(profileJson) {
+    auto& init = AddGameScreen<Code::UI::Modals::InitModal>(*this, "InitModal", "InitModal.ui.xml");
+    Terms = &AddGameScreen<Code::UI::Popups::TermsPopup>(*this, "TermsPopup", "TermsPopup.ui.xml");
+    Help = &AddGameScreen<Code::UI::Popups::HelpPopup>(*this, "HelpPopup", "HelpPopup.ui.xml");
+    auto& loading = AddGameScreen<Code::UI::Loading>(*this, "Loading", "Loading.ui.xml");
+    ErrorScreen = &AddGameScreen<Code::UI::Error>(*this, "Error", "Error.ui.xml");
 
     Code::UI::UIManager::Setup setup;
     setup.Modals = {{"InitModal", &init}};
     setup.Popups = {{"TermsPopup", Terms}, {"HelpPopup", Help}};
     setup.LoadingScreen = &loading;
     setup.ErrorScreen = ErrorScreen;
-    auto& ui = scene.CreateGameObject("UI");
+    auto& ui = rt.Scene().CreateGameObject("UI");
     ui.AddComponent<Engine::UIHost>(Document, Assets, "Root.ui.xml");
     Manager = &ui.AddComponent<Code::UI::UIManager>(std::move(setup));
     ui.AddComponent<Sdk::Consent::ConsentDialogHost>(Document);
-    rt.Runtime().AddFrameHook([this](float dt) { Document.Update(dt); });
     Document.Update(0);
-}
-
-Engine::UI::VisualElement* PrivacyScene::Find(const std::string& name) {
-    Document.Update(0);
-    for (auto* e : Document.Root().QueryAll<Engine::UI::VisualElement>(name))
-        if (e->IsDisplayed())
-            return e;
-    return nullptr;
 }
 
 void PrivacyScene::TapAt(float x, float y) {

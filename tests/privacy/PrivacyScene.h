@@ -8,37 +8,34 @@
 #include "Code/UI/Popups/HelpPopup.h"
 #include "Code/UI/Popups/TermsPopup.h"
 #include "Code/UI/UIManager.h"
-#include "Engine/UI/Templates/VisualTreeAsset.h"
-#include "Engine/UI/UIDocument.h"
-#include "tests/support/TestRuntime.h"
+#include "tests/support/HeadlessUI.h"
 
 #include <string>
 
 namespace Tests {
 
-class PrivacyScene {
+// The template ids of the consent services in TestRuntime::PrivacyJson.
+namespace ConsentTemplates {
+inline constexpr const char* SignIn = "hK3mP9-xA";
+inline constexpr const char* Attribution = "Rt_7wQ2nB";
+} // namespace ConsentTemplates
+
+class PrivacyScene : public HeadlessUI {
 public:
     explicit PrivacyScene(const std::string& profileJson = TestRuntime::DefaultProfileJson);
 
-    void Frame() { rt.Runtime().Step(); }
-    void Advance(double seconds) { rt.Runtime().Advance(seconds); }
-    // The first displayed element of that name, or null.
-    Engine::UI::VisualElement* Find(const std::string& name);
     bool IsShown(const std::string& name) { return Find(name) != nullptr; }
     // Taps the element's centre, then runs a frame; throws when it is missing or covered.
     void Tap(const std::string& name);
     void TapAt(float x, float y);
 
-    TestRuntime rt;
-    Engine::UI::UIDocument Document;
-    Engine::UI::UIAssets Assets;
     Code::UI::Popups::TermsPopup* Terms = nullptr;
     Code::UI::Popups::HelpPopup* Help = nullptr;
     Code::UI::Error* ErrorScreen = nullptr;
     Code::UI::UIManager* Manager = nullptr;
 };
 
-// A profile whose consent section is the given JSON text.
+// The default test profile with its legal pages, and the given JSON text as its consent section.
 std::string ProfileWithConsent(const std::string& consentJson);
 
 } // namespace Tests

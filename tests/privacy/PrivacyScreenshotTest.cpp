@@ -2,17 +2,17 @@
 // (build/screenshots) and checks what a player would see at a few points.
 #include "Code/Services/ToSPP/TermsService.h"
 #include "Engine/Core/Configuration.h"
-#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Sdk/Consent/ConsentDialog.h"
 #include "Sdk/Consent/ConsentManager.h"
 #include "tests/privacy/PrivacyScene.h"
+#include "tests/support/Screenshot.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 
 using Code::UI::Library::Popups::PopupParameters;
 using Sdk::Consent::ConsentDialog;
 using Sdk::Consent::ConsentManager;
+using Tests::Screenshot;
 
 namespace {
 
@@ -24,25 +24,15 @@ struct Theme {
 class PrivacyScreenshotTest : public ::testing::TestWithParam<Theme> {
 protected:
     void SetUp() override { ui.Manager->SetDarkMode(GetParam().Dark); }
-    // Saves the screen and returns the colour at a point (logical pixels) of it.
-    Engine::UI::Color Save(const std::string& name, float x, float y) {
-        ui.Document.Update(0);
-        Engine::UI::OffscreenCanvas canvas(ui.Document.ViewportSize(), 2.0f, ui.Document.Fonts());
-        ui.Document.Paint(canvas.GetPainter());
-        std::filesystem::create_directories(TESSARY_SCREENSHOT_DIR);
-        canvas.SavePng(std::filesystem::path(TESSARY_SCREENSHOT_DIR) /
-                       (name + "-" + GetParam().Name + ".png"));
-        return canvas.PixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
-    }
+    Screenshot Save(const std::string& name) { return Screenshot(ui.Document, name, GetParam().Dark); }
     Engine::UI::Rect Bound(const std::string& name) {
         auto* e = ui.Find(name);
         EXPECT_NE(e, nullptr) << name;
         return e ? e->WorldBound() : Engine::UI::Rect{};
     }
-    static int Brightness(Engine::UI::Color c) { return (c.R + c.G + c.B) / 3; }
     // The card is light in the light theme and dark in the dark one.
     void ExpectCardTheme(Engine::UI::Color c) {
-        EXPECT_EQ(Brightness(c) < 100, GetParam().Dark) << Brightness(c);
+        EXPECT_EQ(Screenshot::Brightness(c) < 100, GetParam().Dark) << Screenshot::Brightness(c);
     }
     void OpenConsent() {
         ConsentManager::Initialize(nullptr, nullptr);
@@ -57,7 +47,7 @@ TEST_P(PrivacyScreenshotTest, TermsPopup) {
     Code::Services::ToSPP::TermsService::NeedsTermsAcceptance.Invoke();
     ui.Advance(0.3);
     auto card = Bound("Card");
-    ExpectCardTheme(Save("terms-popup", card.X + 8, card.Y + card.Height / 2));
+    ExpectCardTheme(Save("terms-popup").At(card.X + 8, card.Y + card.Height / 2));
     auto confirm = Bound("ConfirmButton");
     EXPECT_GT(confirm.Y + confirm.Height, Bound("LastUpdatedLabel").Y); // the button comes last
     EXPECT_LE(card.Y + card.Height, 844);
@@ -67,7 +57,7 @@ TEST_P(PrivacyScreenshotTest, HelpPopup) {
     auto shown = ui.Manager->ShowPopup("HelpPopup", std::make_shared<PopupParameters>());
     ui.Advance(0.3);
     auto card = Bound("Card");
-    ExpectCardTheme(Save("help-popup", card.X + 8, card.Y + card.Height / 2));
+    ExpectCardTheme(Save("help-popup").At(card.X + 8, card.Y + card.Height / 2));
     EXPECT_LE(card.Y + card.Height, 844);
 }
 
@@ -79,7 +69,7 @@ TEST_P(PrivacyScreenshotTest, ConsentBanner) {
     // Centred on the screen.
     EXPECT_NEAR(banner.X + banner.Width / 2, 195, 1);
     EXPECT_NEAR(banner.Y + banner.Height / 2, 422, 1);
-    ExpectCardTheme(Save("consent-banner", banner.X + 6, banner.Y + banner.Height / 2));
+    ExpectCardTheme(Save("consent-banner").At(banner.X + 6, banner.Y + banner.Height / 2));
 }
 
 TEST_P(PrivacyScreenshotTest, ConsentSecondLayer) {
@@ -91,13 +81,10 @@ TEST_P(PrivacyScreenshotTest, ConsentSecondLayer) {
     auto settings = Bound(ConsentDialog::SettingsName);
     EXPECT_LE(settings.Y + settings.Height, 844);
     auto on = Bound(std::string(ConsentDialog::TogglePrefix) + "hK3mP9-xA");
-    auto shot = Save("consent-settings", settings.X + 6, settings.Y + settings.Height / 2);
-    ExpectCardTheme(shot);
+    auto shot = Save("consent-settings");
+    ExpectCardTheme(shot.At(settings.X + 6, settings.Y + settings.Height / 2));
     // A toggle that is on shows green at its left end (the knob has moved right).
-    Engine::UI::OffscreenCanvas canvas(ui.Document.ViewportSize(), 2.0f, ui.Document.Fonts());
-    ui.Document.Paint(canvas.GetPainter());
-    auto green =
-        canvas.PixelAt(static_cast<int>((on.X + 8) * 2), static_cast<int>((on.Y + on.Height / 2) * 2));
+    auto green = shot.At(on.X + 8, on.Y + on.Height / 2);
     EXPECT_GT(green.G, green.R + 40);
 }
 
@@ -111,7 +98,7 @@ TEST_P(PrivacyScreenshotTest, TrackingPrompt) {
     ConsentManager::RequestTrackingAuthorization(nullptr);
     ui.Advance(0.3);
     auto prompt = Bound(ConsentDialog::TrackingPromptName);
-    ExpectCardTheme(Save("tracking-prompt", prompt.X + 6, prompt.Y + prompt.Height / 2));
+    ExpectCardTheme(Save("tracking-prompt").At(prompt.X + 6, prompt.Y + prompt.Height / 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PrivacyScreenshotTest,

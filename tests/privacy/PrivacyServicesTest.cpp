@@ -17,6 +17,8 @@ using namespace Code::Services;
 using Engine::PlayerPrefs;
 using Sdk::Consent::ConsentDialog;
 using Tests::PrivacyScene;
+using Tests::ConsentTemplates::Attribution;
+using Tests::ConsentTemplates::SignIn;
 
 namespace {
 
@@ -146,9 +148,6 @@ TEST_F(TermsServiceTest, AFailingNeedsListenerFailsTheBootStep) {
 }
 
 // --- consent -----------------------------------------------------------------------------------------
-
-constexpr const char* SignIn = "hK3mP9-xA";
-constexpr const char* Attribution = "Rt_7wQ2nB";
 
 const Progress Applied{{0.5f, "applying privacy settings."},
                        {0.5f, "privacy settings applied."},

@@ -1,13 +1,9 @@
 #include "tests/screens/GameScreens.h"
 
 #include "Code/Game/GameManager.h"
-#include "Code/Services/PuzzleSelection/Library/Selection.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Popups/PopupBase.h"
-#include "Code/UI/Library/ScreenPresence.h"
-#include "Code/Util/JsonHelper.h"
 #include "Engine/Core/Configuration.h"
-#include "Engine/Core/Files.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
 #include "tests/support/SeedData.h"
 
@@ -29,6 +25,10 @@ Puzzle PraisePuzzle(const std::string& id) {
         Words{"plan", "plant", "planet", "capelet", "tentacle", "appellant", "placent", "placenta"}};
 }
 
+Puzzle TomorrowsPuzzle() {
+    return Puzzle{"next", "o", Words{"r", "m", "s", "d", "u", "w"}, Words{"word", "sword"}};
+}
+
 std::string GameScreens::Profile(const std::string& environment) {
     return R"({"environment":")" + environment +
            R"(","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz","region":"eu-west-1"},)"
@@ -40,29 +40,15 @@ std::string GameScreens::Profile(const std::string& environment) {
 GameScreens::GameScreens(const std::string& profileJson)
     : rt(profileJson, Engine::ParseUtc(std::string(Today) + "T12:00:00Z")),
       assets(std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI") {
-    Code::UI::Library::ScreenPresence::Clear();
-    rt.Runtime().AddFrameHook([this](float dt) { document.Update(dt); });
+    rt.Runtime().Show(document);
 }
 
 GameScreens::~GameScreens() = default;
 
 void GameScreens::SeedDay(const std::string& day, const Puzzle& puzzle, const Words& found) {
-    using Code::Util::JsonHelper;
-    Engine::Files::CreateDirectory(rt.DataPath() + "/selection-cache");
-    Engine::Files::CreateDirectory(rt.DataPath() + "/puzzle-cache");
-    Engine::Files::WriteAllText(
-        rt.DataPath() + "/selection-cache/" + day + ".json",
-        JsonHelper::ToJson(Code::Services::PuzzleSelection::Library::Selection{day, puzzle.Id}));
-    Engine::Files::WriteAllText(rt.DataPath() + "/puzzle-cache/" + *puzzle.Id + ".json",
-                                JsonHelper::ToJson(puzzle));
+    Tests::SeedDay(rt.DataPath(), day, puzzle);
     if (!found.empty())
-        SeedFound(*puzzle.Id, found);
-}
-
-void GameScreens::SeedFound(const std::string& puzzleId, const Words& found) {
-    Engine::Files::CreateDirectory(rt.DataPath() + "/found-words");
-    Engine::Files::WriteAllText(rt.DataPath() + "/found-words/" + puzzleId + ".json",
-                                Code::Util::JsonHelper::ToJson(found));
+        SeedFoundWords(rt.DataPath(), *puzzle.Id, found);
 }
 
 void GameScreens::Boot(const Puzzle& today, const Words& found, bool keepGreeting) {
@@ -86,6 +72,11 @@ void GameScreens::Boot(bool keepGreeting) {
         Settle();
     }
     Plugins::Desktop::DesktopPlugins::ClearRecords(); // what the boot's screens did is not the test's
+}
+
+void GameScreens::CrossIntoTomorrow() {
+    rt.Runtime().SetUtc(Engine::ParseUtc(std::string(Tomorrow) + "T05:00:01Z"));
+    Advance(61); // the day check
 }
 
 VisualElement* GameScreens::Find(const std::string& name) {
@@ -162,6 +153,13 @@ Words GameScreens::CenterTiles() {
         for (size_t i = 0; i < word->ChildCount(); ++i)
             out.push_back(word->ChildAt(i).HasClass("center") ? "center" : "-");
     return out;
+}
+
+Words GameScreens::KeyLetters() {
+    Words letters;
+    for (int k = 1; k <= 6; ++k)
+        letters.push_back(TextOf("KeyboardOuter" + std::to_string(k) + "Label"));
+    return letters;
 }
 
 Code::UI::UIManager& GameScreens::Manager() {

@@ -25,6 +25,8 @@ Puzzle FortyPointPuzzle(const std::string& id = "forty");
 // Centre a, outer t p n l e c, one word of each praise: "plan" 4, "plant" 5, "planet" 6, "capelet" 7,
 // "tentacle" 8, "appellant" 9, "placent" pangram of 7, "placenta" pangram of 8.
 Puzzle PraisePuzzle(const std::string& id = "praise");
+// Centre o, outer r m s d u w, the words "word" and "sword": the next day's puzzle, id "next".
+Puzzle TomorrowsPuzzle();
 
 class GameScreens : public ::testing::Test {
 protected:
@@ -40,11 +42,12 @@ protected:
 
     // Before Boot: a day's selection and puzzle in the caches, and its found words.
     void SeedDay(const std::string& day, const Puzzle& puzzle, const Words& found = {});
-    void SeedFound(const std::string& puzzleId, const Words& found);
     // Builds the game's scene and runs the boot until the main screen has faded in. A returning
     // player's welcome-back popup is closed with its continue button unless keepGreeting.
     void Boot(bool keepGreeting = false);
     void Boot(const Puzzle& today, const Words& found = {}, bool keepGreeting = false);
+    // The clock moves to just after tomorrow's game day began and runs until the day check has run.
+    void CrossIntoTomorrow();
 
     void Frame() { rt.Runtime().Step(); }
     void Advance(double seconds) { rt.Runtime().Advance(seconds); }
@@ -68,6 +71,8 @@ protected:
     // The letters of the typed word as tiles: their texts, and which carry "center".
     Words Tiles();
     Words CenterTiles();
+    // The letters on the outer keys, first to sixth.
+    Words KeyLetters();
 
     Code::UI::UIManager& Manager();
     template <class T> T& Screen(const std::string& registeredName) {

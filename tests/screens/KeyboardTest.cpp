@@ -66,9 +66,7 @@ TEST_F(KeyboardTest, SpaceShufflesWithTheTapsFeel) {
     for (int i = 0; i < 4; ++i)
         Key("Space");
     EXPECT_EQ(HapticCount(), before + 4); // each press felt like a tap
-    Words letters;
-    for (int k = 1; k <= 6; ++k)
-        letters.push_back(TextOf("KeyboardOuter" + std::to_string(k) + "Label"));
+    Words letters = KeyLetters();
     std::sort(letters.begin(), letters.end());
     EXPECT_EQ(letters, (Words{"C", "E", "L", "N", "P", "T"}));
 }

@@ -24,12 +24,6 @@ class MenuModalTest : public GameScreens {
 protected:
     bool MessageShown() { return HasClass("MessageLabel", "visible"); }
     ProgressBar& Bar() { return *FindAs<ProgressBar>("FoundProgress"); }
-    Words KeyLetters() {
-        Words letters;
-        for (int k = 1; k <= 6; ++k)
-            letters.push_back(TextOf("KeyboardOuter" + std::to_string(k) + "Label"));
-        return letters;
-    }
     Words FoundLines() {
         Words lines;
         auto* list = FindAs<Engine::UI::ScrollView>("FoundContainer");
@@ -178,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PraiseTest,
                          [](const auto& info) { return std::string(info.param.Word); });
 
 TEST_F(MenuModalTest, ShuffleKeepsTheLettersAndItsOrderOutlivesTheDay) {
-    SeedDay(Tomorrow, Puzzle{"next", "o", Words{"r", "m", "s", "d", "u", "w"}, Words{"word", "sword"}});
+    SeedDay(Tomorrow, TomorrowsPuzzle());
     Boot(FortyPointPuzzle());
     auto sorted = [](Words w) {
         std::sort(w.begin(), w.end());
@@ -190,8 +184,7 @@ TEST_F(MenuModalTest, ShuffleKeepsTheLettersAndItsOrderOutlivesTheDay) {
     }
     const auto order = Screen<MenuModal>("MainModal").OuterIndices();
     Type("pl");
-    rt.Runtime().SetUtc(Engine::ParseUtc(std::string(Tomorrow) + "T05:00:01Z"));
-    Advance(61); // the day check
+    CrossIntoTomorrow();
     EXPECT_EQ(TextOf("KeyboardCenter"), "O");
     const Words tomorrowSorted{"D", "M", "R", "S", "U", "W"};
     Words expected;

@@ -99,11 +99,10 @@ TEST_F(PopupsTest, YesterdayButtonClosesTheGreetingThenOpensYesterdaysKey) {
 }
 
 TEST_F(PopupsTest, NewDayAnnouncesTheNewPuzzleOnceAndTheGameShowsItsLetters) {
-    SeedDay(Tomorrow, Puzzle{"next", "o", Words{"r", "m", "s", "d", "u", "w"}, Words{"word", "sword"}});
+    SeedDay(Tomorrow, TomorrowsPuzzle());
     Boot(FortyPointPuzzle(), {"plan"});
     EXPECT_FALSE(NewPuzzlePopup::IsOnScreen());
-    rt.Runtime().SetUtc(Engine::ParseUtc(std::string(Tomorrow) + "T05:00:01Z"));
-    Advance(61);
+    CrossIntoTomorrow();
     EXPECT_EQ(TopPopup(), "NewPuzzlePopup");
     EXPECT_TRUE(NewPuzzlePopup::IsOnScreen());
     EXPECT_NE(Find("YesterdayButton"), nullptr); // today's selection of before is yesterday's now

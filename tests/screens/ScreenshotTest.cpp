@@ -1,13 +1,13 @@
 // Paints every game screen and popup offscreen at 390 x 844 in both themes and saves them as PNG
 // (build/screenshots/game-*.png) for looking at; checks at a few points what a player would see.
+#include "tests/support/Screenshot.h"
+
 #include "Code/UI/Popups/ProgressPopupParameters.h"
 #include "Engine/Core/PlayerPrefs.h"
-#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "tests/screens/GameScreens.h"
 
-#include <filesystem>
-
 using namespace Tests::Screens;
+using Tests::Screenshot;
 
 namespace {
 
@@ -29,28 +29,20 @@ protected:
         Engine::PlayerPrefs::SetInt("tavik.settings.DarkMode", GetParam().Dark ? 1 : 0);
         Boot(FortyPointPuzzle(), found, keepGreeting);
     }
-    // Saves the screen; returns the colour at (x, y) in logical pixels.
-    Engine::UI::Color Shot(const std::string& name, float x = 1, float y = 1) {
-        document.Update(0);
-        Engine::UI::OffscreenCanvas canvas(document.ViewportSize(), 2.0f, document.Fonts());
-        document.Paint(canvas.GetPainter());
-        std::filesystem::create_directories(TESSARY_SCREENSHOT_DIR);
-        canvas.SavePng(std::filesystem::path(TESSARY_SCREENSHOT_DIR) /
-                       ("game-" + name + (GetParam().Dark ? "-dark" : "-light") + ".png"));
-        return canvas.PixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
-    }
-    Engine::UI::Color ShotAtCentreOf(const std::string& shot, const std::string& element) {
+    // Saves the screen as game-<name>.
+    Screenshot Shot(const std::string& name) { return Screenshot(document, "game-" + name, GetParam().Dark); }
+    // The colour in the shot at the middle of the element, a little below its top edge.
+    Engine::UI::Color AtCentreOf(const Screenshot& shot, const std::string& element) {
         auto* e = Find(element);
         EXPECT_NE(e, nullptr) << element;
         auto r = e ? e->WorldBound() : Engine::UI::Rect{};
-        return Shot(shot, r.X + r.Width / 2, r.Y + 4);
+        return shot.At(r.X + r.Width / 2, r.Y + 4);
     }
-    static int Brightness(Engine::UI::Color c) { return (c.R + c.G + c.B) / 3; }
     void ExpectThemedBackground(Engine::UI::Color c) {
         if (GetParam().Dark)
-            EXPECT_LT(Brightness(c), 60);
+            EXPECT_LT(Screenshot::Brightness(c), 60);
         else
-            EXPECT_GT(Brightness(c), 200);
+            EXPECT_GT(Screenshot::Brightness(c), 200);
     }
     static void ExpectHoney(Engine::UI::Color c) {
         EXPECT_GT(c.R, 200);
@@ -64,8 +56,9 @@ protected:
 
 TEST_P(ScreenshotTest, MainScreenFresh) {
     BootThemed({});
-    ExpectThemedBackground(Shot("main-fresh", 5, 300));
-    ExpectHoney(ShotAtCentreOf("main-fresh", "KeyboardCenter"));
+    auto shot = Shot("main-fresh");
+    ExpectThemedBackground(shot.At(5, 300));
+    ExpectHoney(AtCentreOf(shot, "KeyboardCenter"));
 }
 
 TEST_P(ScreenshotTest, MainScreenTypingARejection) {
@@ -75,9 +68,10 @@ TEST_P(ScreenshotTest, MainScreenTypingARejection) {
     Tap("ClearButton");
     Type("plant"); // a valid word: enter fills with honey
     Advance(0.3);
-    auto enter = ShotAtCentreOf("main-typing", "EnterButton");
+    auto shot = Shot("main-typing");
+    auto enter = AtCentreOf(shot, "EnterButton");
     ExpectHoney(enter);
-    auto message = ShotAtCentreOf("main-typing", "MessageLabel");
+    auto message = AtCentreOf(shot, "MessageLabel");
     EXPECT_GT(message.R, 200); // the error look
     EXPECT_LT(message.G, 120);
 }
@@ -90,22 +84,22 @@ TEST_P(ScreenshotTest, MainScreenPraiseAndRank) {
     Tap("ClearButton");
     Submit("plant");
     Advance(0.2);
-    ExpectHoney(ShotAtCentreOf("main-praise", "MessageLabel"));
+    ExpectHoney(AtCentreOf(Shot("main-praise"), "MessageLabel"));
 }
 
 TEST_P(ScreenshotTest, Hints) {
     BootThemed({"plan", "lane", "planet"});
     Tap("HintButton");
     Settle();
-    ExpectThemedBackground(Shot("hints", 5, 5));
+    ExpectThemedBackground(Shot("hints").At(5, 5));
 }
 
 TEST_P(ScreenshotTest, YesterdaysKey) {
     BootThemed({});
     Tap("YesterdaysKeyButton");
     Settle();
-    auto dimmed = Shot("yesterdays-key", 10, 10);
-    EXPECT_LT(Brightness(dimmed), 150); // the screen beneath is dimmed
+    auto dimmed = Shot("yesterdays-key").At(10, 10);
+    EXPECT_LT(Screenshot::Brightness(dimmed), 150); // the screen beneath is dimmed
 }
 
 TEST_P(ScreenshotTest, WelcomeBack) {
@@ -115,10 +109,9 @@ TEST_P(ScreenshotTest, WelcomeBack) {
 }
 
 TEST_P(ScreenshotTest, NewPuzzle) {
-    SeedDay(Tomorrow, Puzzle{"next", "o", Words{"r", "m", "s", "d", "u", "w"}, Words{"word", "sword"}});
+    SeedDay(Tomorrow, TomorrowsPuzzle());
     BootThemed({"plan"});
-    rt.Runtime().SetUtc(Engine::ParseUtc(std::string(Tomorrow) + "T05:00:01Z"));
-    Advance(61);
+    CrossIntoTomorrow();
     ASSERT_EQ(TopPopup(), "NewPuzzlePopup");
     Shot("new-puzzle");
 }
@@ -128,9 +121,10 @@ TEST_P(ScreenshotTest, Ranks) {
     Tap("FoundProgress");
     Settle();
     ASSERT_EQ(TopPopup(), "ProgressPopup");
+    auto shot = Shot("ranks");
     auto badge = [&](int level) {
         auto r = Find("level_" + std::to_string(level))->ChildAt(0).WorldBound();
-        return Shot("ranks", r.X + r.Width / 2, r.Y + r.Height / 2);
+        return shot.At(r.X + r.Width / 2, r.Y + r.Height / 2);
     };
     ExpectHoney(badge(7)); // 17 of 40: Astute, level 7, is reached
     EXPECT_GT(badge(8).B, 40) << "the next rank is not marked";

@@ -55,6 +55,25 @@ void SeedPrivacyAnswers(const std::string& dataPath) {
     Engine::PlayerPrefs::Reload();
 }
 
+void SeedDay(const std::string& dataPath, const std::string& day,
+             const Code::Services::PuzzleStorage::Library::Puzzle& puzzle) {
+    using Code::Util::JsonHelper;
+    Engine::Files::CreateDirectory(dataPath + "/selection-cache");
+    Engine::Files::CreateDirectory(dataPath + "/puzzle-cache");
+    Engine::Files::WriteAllText(
+        dataPath + "/selection-cache/" + day + ".json",
+        JsonHelper::ToJson(Code::Services::PuzzleSelection::Library::Selection{day, puzzle.Id}));
+    Engine::Files::WriteAllText(dataPath + "/puzzle-cache/" + *puzzle.Id + ".json",
+                                JsonHelper::ToJson(puzzle));
+}
+
+void SeedFoundWords(const std::string& dataPath, const std::string& puzzleId,
+                    const std::vector<std::string>& words) {
+    Engine::Files::CreateDirectory(dataPath + "/found-words");
+    Engine::Files::WriteAllText(dataPath + "/found-words/" + puzzleId + ".json",
+                                Code::Util::JsonHelper::ToJson(words));
+}
+
 std::string SeedTodaysPuzzle(const std::string& dataPath, Engine::UtcTime utc, FirstStart firstStart) {
     if (firstStart == FirstStart::Done)
         SeedPrivacyAnswers(dataPath);
@@ -65,16 +84,10 @@ std::string SeedTodaysPuzzle(const std::string& dataPath, Engine::UtcTime utc, F
         const std::string id = "seed-" + day;
         if (first.empty())
             first = id;
-        Code::Services::PuzzleSelection::Library::Selection selection{day, id};
-        Code::Services::PuzzleStorage::Library::Puzzle puzzle{
-            id, "a", std::vector<std::string>{"t", "p", "n", "l", "e", "c"},
-            std::vector<std::string>{"plan", "plant", "planet", "placent"}};
-        Engine::Files::CreateDirectory(dataPath + "/selection-cache");
-        Engine::Files::CreateDirectory(dataPath + "/puzzle-cache");
-        Engine::Files::WriteAllText(dataPath + "/selection-cache/" + day + ".json",
-                                    Code::Util::JsonHelper::ToJson(selection));
-        Engine::Files::WriteAllText(dataPath + "/puzzle-cache/" + id + ".json",
-                                    Code::Util::JsonHelper::ToJson(puzzle));
+        SeedDay(dataPath, day,
+                Code::Services::PuzzleStorage::Library::Puzzle{
+                    id, "a", std::vector<std::string>{"t", "p", "n", "l", "e", "c"},
+                    std::vector<std::string>{"plan", "plant", "planet", "placent"}});
     }
     return first;
 }

@@ -1,6 +1,7 @@
 #include "tests/support/TestRuntime.h"
 
 #include "Code/Services/Boot.h"
+#include "Code/UI/Library/ScreenPresence.h"
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Files.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
@@ -41,6 +42,7 @@ TestRuntime::TestRuntime(const std::string& profileJson, Engine::UtcTime start)
     Plugins::Desktop::DesktopPlugins::ClearRecords();
     Code::Services::Boot::Reset();
     Sdk::Consent::ConsentManager::Reset();
+    Code::UI::Library::ScreenPresence::Clear();
     Engine::HeadlessRuntime::Options options;
     options.DataPath = _dataPath;
     options.StartUtc = start;

@@ -1,6 +1,8 @@
 #pragma once
 // A headless runtime for one test: a fresh temporary data folder, a virtual clock, a captured log, the
-// desktop plug-in stand-ins, and a configuration profile given as text. Everything is torn down after.
+// desktop plug-in stand-ins, and a configuration profile given as text. The game's process-wide state
+// (the boot, the consent client, the plug-ins' records, which screens are on screen) starts afresh.
+// Everything is torn down after.
 #include "Engine/Core/Debug.h"
 #include "Engine/Runtime/HeadlessRuntime.h"
 

@@ -1,11 +1,11 @@
 // Paints the status screens offscreen, light and dark, saves them as PNG (build/screenshots) and checks
 // what a player would see at a few points.
+#include "tests/support/Screenshot.h"
+
 #include "Code/Game/GameManager.h"
 #include "Code/Services/Boot.h"
-#include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "tests/ui/UITestScene.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace Tests;
@@ -20,16 +20,7 @@ struct Shot {
 
 class ScreenshotTest : public ::testing::TestWithParam<Shot> {
 protected:
-    Engine::UI::Color Save(const std::string& name, int probeX, int probeY) {
-        ui.Document.Update(0);
-        Engine::UI::OffscreenCanvas canvas(ui.Document.ViewportSize(), 2.0f, ui.Document.Fonts());
-        ui.Document.Paint(canvas.GetPainter());
-        std::filesystem::create_directories(TESSARY_SCREENSHOT_DIR);
-        canvas.SavePng(std::filesystem::path(TESSARY_SCREENSHOT_DIR) /
-                       (name + (GetParam().Dark ? "-dark" : "-light") + ".png"));
-        return canvas.PixelAt(probeX * 2, probeY * 2);
-    }
-    static int Brightness(Engine::UI::Color c) { return (c.R + c.G + c.B) / 3; }
+    Screenshot Save(const std::string& name) { return Screenshot(ui.Document, name, GetParam().Dark); }
 
     UITestScene ui;
 };
@@ -43,7 +34,7 @@ TEST_P(ScreenshotTest, BootScreenShowsItsProgress) {
     ASSERT_NE(bar, nullptr);
     auto r = bar->WorldBound();
     // Inside the filled part of the bar (left of 68 %) the accent colour shows.
-    auto filled = Save("boot", static_cast<int>(r.X + r.Width * 0.3f), static_cast<int>(r.Y + 5));
+    auto filled = Save("boot").At(static_cast<int>(r.X + r.Width * 0.3f), static_cast<int>(r.Y + 5));
     EXPECT_GT(filled.R, 200);
     EXPECT_GT(filled.G, 150);
     EXPECT_LT(filled.B, 80);
@@ -55,25 +46,27 @@ TEST_P(ScreenshotTest, PopupOverAModal) {
     ui.Advance(0.3);
     auto popup = ui.Manager->ShowPopup("SamplePopup", std::make_shared<PopupParameters>());
     ui.Advance(0.3);
-    auto dimmed = Save("popup-over-modal", 10, 820);
-    EXPECT_LT(Brightness(dimmed), 150); // the modal beneath is dimmed
+    auto dimmed = Save("popup-over-modal").At(10, 820);
+    EXPECT_LT(Screenshot::Brightness(dimmed), 150); // the modal beneath is dimmed
 }
 
 TEST_P(ScreenshotTest, LoadingOverlay) {
     ui.Manager->SetDarkMode(GetParam().Dark);
     auto main = ui.Manager->ShowMainMenu();
     ui.Advance(0.3);
-    auto uncovered = Save("main", 10, 820);
+    auto uncovered = Save("main").At(10, 820);
     auto loading = ui.Manager->ShowLoading();
     ui.Advance(0.3);
-    auto card = Save("loading", 195, 422); // the centre of the card, inside the spinner's ring
-    auto covered = Save("loading", 10, 820);
+    auto shot = Save("loading");
+    auto card = shot.At(195, 422); // the centre of the card, inside the spinner's ring
+    auto covered = shot.At(10, 820);
     EXPECT_TRUE(ui.LoadingScreen->IsDrawn());
-    EXPECT_LT(Brightness(covered), Brightness(uncovered)); // the screen beneath is dimmed
+    // The screen beneath is dimmed.
+    EXPECT_LT(Screenshot::Brightness(covered), Screenshot::Brightness(uncovered));
     if (GetParam().Dark)
-        EXPECT_LT(Brightness(card), 60);
+        EXPECT_LT(Screenshot::Brightness(card), 60);
     else
-        EXPECT_GT(Brightness(card), 230);
+        EXPECT_GT(Screenshot::Brightness(card), 230);
 }
 
 TEST_P(ScreenshotTest, ErrorScreen) {
@@ -83,10 +76,11 @@ TEST_P(ScreenshotTest, ErrorScreen) {
     auto* button = ui.Find("ReloadButton");
     ASSERT_NE(button, nullptr);
     auto r = button->WorldBound();
-    auto inButton = Save("error", static_cast<int>(r.X + 20), static_cast<int>(r.Y + r.Height / 2));
-    auto background = Save("error", 5, 5);
-    EXPECT_NE(Brightness(inButton), Brightness(background));
-    EXPECT_EQ(Brightness(background) < 80, GetParam().Dark);
+    auto shot = Save("error");
+    auto inButton = shot.At(static_cast<int>(r.X + 20), static_cast<int>(r.Y + r.Height / 2));
+    auto background = shot.At(5, 5);
+    EXPECT_NE(Screenshot::Brightness(inButton), Screenshot::Brightness(background));
+    EXPECT_EQ(Screenshot::Brightness(background) < 80, GetParam().Dark);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ScreenshotTest, ::testing::Values(Shot{"light", false}, Shot{"dark", true}),

@@ -9,9 +9,7 @@
 #include "Code/UI/Loading.h"
 #include "Code/UI/Modals/InitModal.h"
 #include "Code/UI/UIManager.h"
-#include "Engine/UI/Templates/VisualTreeAsset.h"
-#include "Engine/UI/UIDocument.h"
-#include "tests/support/TestRuntime.h"
+#include "tests/support/HeadlessUI.h"
 
 #include <memory>
 #include <string>
@@ -86,22 +84,15 @@ protected:
     void OnRemoved() override { ++Removed; }
 };
 
-class UITestScene {
+class UITestScene : public HeadlessUI {
 public:
     explicit UITestScene(bool registerHintModal = true);
 
-    // One frame of 1/60 s, or frames for seconds.
-    void Frame() { rt.Runtime().Step(); }
-    void Advance(double seconds) { rt.Runtime().Advance(seconds); }
     // A pointer press and release at the centre of the displayed element named name.
     void TapCentreOf(const std::string& name);
     void TapAt(float x, float y);
-    Engine::UI::VisualElement* Find(const std::string& name);
     Engine::UI::VisualElement& Container(const char* name) { return *Manager->Root()->Q(name); }
 
-    TestRuntime rt;
-    Engine::UI::UIDocument Document;
-    Engine::UI::UIAssets Assets;
     Engine::UI::UIAssets Fixtures;
     SampleModal* Modal = nullptr;
     SampleModal* OtherModal = nullptr;
