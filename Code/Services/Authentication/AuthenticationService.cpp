@@ -61,7 +61,6 @@ Engine::Task<void> AuthenticationService::CheckAndRefreshTokenIfExpired() {
 
 Engine::Task<void> AuthenticationService::AuthenticateWithPlatform() {
     bool userNotFound = false;
-    std::exception_ptr failure;
     try {
         if (!_cognitoService)
             throw Engine::Error("the user pool client is not initialized.");
@@ -83,10 +82,8 @@ Engine::Task<void> AuthenticationService::AuthenticateWithPlatform() {
     } catch (const UserPool::UserNotFoundException&) {
         userNotFound = true;
     } catch (...) {
-        failure = std::current_exception();
+        Engine::ThrowWrapped("error authenticating, authentication init failed.");
     }
-    if (failure)
-        Engine::ThrowWrapped("error authenticating, authentication init failed.", failure);
     if (userNotFound) {
         Engine::Debug::Log("user not found, registering new user.");
         co_await RegisterWithPlatform();
@@ -95,7 +92,6 @@ Engine::Task<void> AuthenticationService::AuthenticateWithPlatform() {
 }
 
 Engine::Task<void> AuthenticationService::RegisterWithPlatform() {
-    std::exception_ptr failure;
     try {
         if (!_cognitoService)
             throw Engine::Error("the user pool client is not initialized.");
@@ -108,15 +104,12 @@ Engine::Task<void> AuthenticationService::RegisterWithPlatform() {
         co_await _cognitoService->SignUpAsync(std::move(request));
         OnSignUp();
     } catch (...) {
-        failure = std::current_exception();
+        Engine::ThrowWrapped("error authenticating, registration failed.");
     }
-    if (failure)
-        Engine::ThrowWrapped("error authenticating, registration failed.", failure);
 }
 
 Engine::Task<void> AuthenticationService::RespondToCustomChallenge(std::string session, std::string playerId,
                                                                    std::string token) {
-    std::exception_ptr failure;
     try {
         UserPool::RespondToAuthChallengeRequest request;
         request.ChallengeName = ChallengeType;
@@ -127,14 +120,11 @@ Engine::Task<void> AuthenticationService::RespondToCustomChallenge(std::string s
         if (answer.AuthenticationResult)
             AuthSuccess(*answer.AuthenticationResult);
     } catch (...) {
-        failure = std::current_exception();
+        Engine::ThrowWrapped("error authenticating, failure responding to challenge raised.");
     }
-    if (failure)
-        Engine::ThrowWrapped("error authenticating, failure responding to challenge raised.", failure);
 }
 
 Engine::Task<void> AuthenticationService::RefreshAuth() {
-    std::exception_ptr failure;
     try {
         if (!_cognitoService)
             throw Engine::Error("the user pool client is not initialized.");
@@ -148,10 +138,8 @@ Engine::Task<void> AuthenticationService::RefreshAuth() {
         else
             co_await AuthenticateWithPlatform();
     } catch (...) {
-        failure = std::current_exception();
+        Engine::ThrowWrapped("error refreshing authenticating, authentication init failed.");
     }
-    if (failure)
-        Engine::ThrowWrapped("error refreshing authenticating, authentication init failed.", failure);
 }
 
 void AuthenticationService::AuthSuccess(const UserPool::AuthenticationResultType& result) {
