@@ -16,7 +16,6 @@ namespace App {
 
 namespace {
 
-constexpr const char* Hosts[] = {"selection", "puzzle", "userpool", "identity", "attribution"};
 // Enough for one player; the backend's own default sizes it for load tests.
 constexpr int RequestThreads = 4;
 
@@ -104,8 +103,8 @@ EmbeddedBackend::EmbeddedBackend(Server::LocalBackendOptions options)
     _clockPump = Engine::Scheduler::AddFramePump([clock = _clock] { clock->Take(); });
 
     std::vector<Engine::Net::HttpRoute> routes;
-    for (const char* host : Hosts)
-        routes.push_back({_backend->HostName(host), 443, "127.0.0.1", _backend->Port()});
+    for (const auto& host : _backend->ServedHostNames())
+        routes.push_back({host, 443, "127.0.0.1", _backend->Port()});
     Engine::Net::HttpClient::SetRoutes(std::move(routes));
     Engine::Net::HttpClient::SetCaFile(_backend->CaCertificatePath().string());
 }
