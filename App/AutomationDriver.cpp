@@ -1,6 +1,7 @@
 #include "App/AutomationDriver.h"
 
 #include "Code/Services/Puzzle/PuzzleService.h"
+#include "Code/Util/StringUtils.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Time.h"
@@ -145,15 +146,11 @@ std::string AutomationDriver::Key(std::string name) {
     if (name.empty())
         return Fail("key needs a key name (a letter, Backspace, Enter, Space, Escape, ...)");
     // As the window delivers them: a letter whatever the shift, the named keys in any case.
-    auto lower = [](std::string text) {
-        for (char& c : text)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
+    using Code::Util::StringUtils;
     if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
-        name = lower(name);
+        name = StringUtils::ToLower(name);
     for (const char* named : {"Backspace", "Enter", "Space", "Escape"})
-        if (lower(name) == lower(named))
+        if (StringUtils::ToLower(name) == StringUtils::ToLower(named))
             name = named;
     _document.KeyDown({name});
     Frame();

@@ -1,6 +1,7 @@
 #include "App/EmbeddedBackend.h"
 
 #include "App/CommandLine.h"
+#include "Code/Services/Environment/EnvironmentService.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Error.h"
@@ -16,7 +17,8 @@ namespace App {
 
 namespace {
 
-constexpr const char* Hosts[] = {"selection", "puzzle", "userpool", "identity", "attribution"};
+using Code::Services::Environment::EnvironmentService;
+
 // Enough for one player; the backend's own default sizes it for load tests.
 constexpr int RequestThreads = 4;
 
@@ -63,12 +65,12 @@ struct EmbeddedBackend::GameClock {
 
 std::unique_ptr<EmbeddedBackend> EmbeddedBackend::StartForProfile(const CommandLine& cl) {
     if (Engine::Configuration::FindString("localBackend.embedded").value_or("") != "true" ||
-        Engine::Configuration::GetString("environment") == "production")
+        Engine::Configuration::GetString("environment") == EnvironmentService::ProductionEnvironment)
         return nullptr;
-    auto dataFolder = cl.DataDir.empty() ? Engine::Application::DefaultDataPath() : cl.DataDir;
+    if (!cl.DataDir.empty())
+        Engine::Application::SetPersistentDataPath(cl.DataDir);
     // The game makes its data folder (owner-only) before the backend makes its own inside it.
-    Engine::Application::SetPersistentDataPath(dataFolder);
-    Engine::Application::PersistentDataPath();
+    const std::string dataFolder = Engine::Application::PersistentDataPath();
     try {
         return std::make_unique<EmbeddedBackend>(OptionsFor(dataFolder, cl.PuzzleSeed));
     } catch (...) {
@@ -104,8 +106,8 @@ EmbeddedBackend::EmbeddedBackend(Server::LocalBackendOptions options)
     _clockPump = Engine::Scheduler::AddFramePump([clock = _clock] { clock->Take(); });
 
     std::vector<Engine::Net::HttpRoute> routes;
-    for (const char* host : Hosts)
-        routes.push_back({_backend->HostName(host), 443, "127.0.0.1", _backend->Port()});
+    for (const auto& host : _backend->ServedHostNames())
+        routes.push_back({host, 443, "127.0.0.1", _backend->Port()});
     Engine::Net::HttpClient::SetRoutes(std::move(routes));
     Engine::Net::HttpClient::SetCaFile(_backend->CaCertificatePath().string());
 }

@@ -30,6 +30,9 @@ namespace {
 
 constexpr int MinimumThreads = 8;
 
+// The hosts every backend answers, by label; "admin" besides with the Admin option.
+constexpr std::string_view ServiceLabels[] = {"selection", "puzzle", "userpool", "identity", "attribution"};
+
 constexpr std::size_t MaxLoggedPath = 200;
 
 // Path text reaches the log: control characters could forge lines.
@@ -155,9 +158,10 @@ std::string LocalBackend::ServedLabel(const std::string& host) const {
         return {};
     }
     std::string label = host.substr(0, host.size() - suffix.size());
-    static const std::set<std::string> Labels = {"selection", "puzzle", "userpool", "identity",
-                                                 "attribution"};
-    return Labels.count(label) || (label == "admin" && _options.Admin) ? label : std::string();
+    bool served =
+        std::find(std::begin(ServiceLabels), std::end(ServiceLabels), label) != std::end(ServiceLabels) ||
+        (label == "admin" && _options.Admin);
+    return served ? label : std::string();
 }
 
 void LocalBackend::Handle(const HttpRequest& req, HttpResponse& res) {
@@ -263,6 +267,15 @@ std::filesystem::path LocalBackend::CaCertificatePath() const {
 
 std::string LocalBackend::HostName(std::string_view label) const {
     return std::string(label) + "." + _options.Domain;
+}
+
+std::vector<std::string> LocalBackend::ServedHostNames() const {
+    std::vector<std::string> hosts;
+    for (std::string_view label : ServiceLabels)
+        hosts.push_back(HostName(label));
+    if (_options.Admin)
+        hosts.push_back(HostName("admin"));
+    return hosts;
 }
 
 std::string LocalBackend::UserPoolIssuer() const {

@@ -93,6 +93,9 @@ public:
     std::filesystem::path CaCertificatePath() const;
     // "puzzle" -> "puzzle.<domain>".
     std::string HostName(std::string_view label) const;
+    // Every host it answers: selection, puzzle, userpool, identity and attribution under the domain,
+    // and admin with the Admin option.
+    std::vector<std::string> ServedHostNames() const;
     // The issuer of the user pool's tokens: https://userpool.<domain>/<pool id>.
     std::string UserPoolIssuer() const;
     const LocalBackendOptions& Options() const;

@@ -10,14 +10,6 @@ void ThrowWrapped(const std::string& message) {
     std::throw_with_nested(Error(message));
 }
 
-void ThrowWrapped(const std::string& message, const std::exception_ptr& inner) {
-    try {
-        std::rethrow_exception(inner);
-    } catch (...) {
-        ThrowWrapped(message);
-    }
-}
-
 std::string ErrorTypeName(const std::exception& e) {
     const char* mangled = typeid(e).name();
     int status = 0;

@@ -28,8 +28,6 @@ public:
 
 // Throws a new Error with message, the exception being handled as its inner error.
 [[noreturn]] void ThrowWrapped(const std::string& message);
-// The same with inner as the inner error (for code that caught it earlier, e.g. before a co_await).
-[[noreturn]] void ThrowWrapped(const std::string& message, const std::exception_ptr& inner);
 
 // "Type: message", then " ---> Type: message" for each inner error, one per line.
 std::string DescribeError(const std::exception& e);

@@ -64,15 +64,12 @@ Engine::Task<IdentityAnswer> PostIdentity(std::string url, json body) {
     const std::string text = body.dump();
     Engine::Net::HttpClient http;
     Engine::Net::HttpResponse response;
-    std::exception_ptr noAnswer;
     try {
         Engine::Net::HttpContent content{text, "application/json", ""};
         response = co_await http.PostAsync(url, std::move(content));
     } catch (...) {
-        noAnswer = std::current_exception();
+        Engine::ThrowWrapped("platform identity service at " + url + " got no answer.");
     }
-    if (noAnswer)
-        Engine::ThrowWrapped("platform identity service at " + url + " got no answer.", noAnswer);
     IdentityAnswer answer{response.StatusCode, std::nullopt};
     auto parsed = json::parse(response.Body, nullptr, false);
     if (!parsed.is_discarded() && parsed.is_object())

@@ -107,21 +107,13 @@ Engine::Task<json> UserPoolClient::Call(std::string operation, std::string body)
     Engine::Net::HttpClient http;
     http.DefaultRequestHeaders().Set("X-Amz-Target", TargetPrefix + operation);
     Engine::Net::HttpResponse response;
-    std::exception_ptr noAnswer;
     try {
         Engine::Net::HttpContent content{std::move(body), ContentType, ""};
         std::string url = _config.Endpoint;
         response = co_await http.PostAsync(std::move(url), std::move(content));
     } catch (...) {
-        noAnswer = std::current_exception();
-    }
-    if (noAnswer) {
-        try {
-            std::rethrow_exception(noAnswer);
-        } catch (...) {
-            std::throw_with_nested(UserPoolTransportException("user pool " + operation + " request to " +
-                                                              _config.Endpoint + " got no answer."));
-        }
+        std::throw_with_nested(UserPoolTransportException("user pool " + operation + " request to " +
+                                                          _config.Endpoint + " got no answer."));
     }
     co_return ReadAnswer(operation, response);
 }

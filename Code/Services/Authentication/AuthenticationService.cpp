@@ -20,6 +20,15 @@ PlatformAuthentication& Platform() {
         throw Engine::Error("platform authentication is not available.");
     return *platform;
 }
+
+// Raises a sign-in event; a failing listener is logged and goes no further.
+void Raise(Engine::Event<>& event, const std::string& name) {
+    try {
+        event.Invoke();
+    } catch (const std::exception& e) {
+        Engine::Debug::LogError("error invoking " + name + " event: " + Engine::DescribeError(e));
+    }
+}
 } // namespace
 
 AuthenticationService::AuthenticationService()
@@ -45,6 +54,12 @@ Engine::Task<std::string> AuthenticationService::GetTokenType() {
     co_return _tokenType;
 }
 
+UserPool::UserPoolClient& AuthenticationService::PoolClient() {
+    if (!_cognitoService)
+        throw Engine::Error("the user pool client is not initialized.");
+    return *_cognitoService;
+}
+
 const std::string& AuthenticationService::ClientId() const {
     return ServiceSingleton<Environment::EnvironmentService>::Instance()->GetCognitoClientId();
 }
@@ -61,10 +76,8 @@ Engine::Task<void> AuthenticationService::CheckAndRefreshTokenIfExpired() {
 
 Engine::Task<void> AuthenticationService::AuthenticateWithPlatform() {
     bool userNotFound = false;
-    std::exception_ptr failure;
     try {
-        if (!_cognitoService)
-            throw Engine::Error("the user pool client is not initialized.");
+        auto& client = PoolClient();
         auto playerId = co_await Platform().GetPlatformPlayerId();
         auto accessToken = co_await Platform().GetAccessToken();
         Engine::Debug::Log("playerId: " + playerId);
@@ -72,7 +85,7 @@ Engine::Task<void> AuthenticationService::AuthenticateWithPlatform() {
         request.AuthFlow = "CUSTOM_AUTH";
         request.AuthParameters["USERNAME"] = playerId;
         request.ClientId = ClientId();
-        auto answer = co_await _cognitoService->InitiateAuthAsync(std::move(request));
+        auto answer = co_await client.InitiateAuthAsync(std::move(request));
         if (answer.AuthenticationResult)
             AuthSuccess(*answer.AuthenticationResult);
         else if (!answer.ChallengeName.empty() && answer.ChallengeName == ChallengeType)
@@ -83,10 +96,8 @@ Engine::Task<void> AuthenticationService::AuthenticateWithPlatform() {
     } catch (const UserPool::UserNotFoundException&) {
         userNotFound = true;
     } catch (...) {
-        failure = std::current_exception();
+        Engine::ThrowWrapped("error authenticating, authentication init failed.");
     }
-    if (failure)
-        Engine::ThrowWrapped("error authenticating, authentication init failed.", failure);
     if (userNotFound) {
         Engine::Debug::Log("user not found, registering new user.");
         co_await RegisterWithPlatform();
@@ -95,28 +106,23 @@ Engine::Task<void> AuthenticationService::AuthenticateWithPlatform() {
 }
 
 Engine::Task<void> AuthenticationService::RegisterWithPlatform() {
-    std::exception_ptr failure;
     try {
-        if (!_cognitoService)
-            throw Engine::Error("the user pool client is not initialized.");
+        auto& client = PoolClient();
         auto playerId = co_await Platform().GetPlatformPlayerId();
         // Never needed again: logins answer the custom challenge.
         UserPool::SignUpRequest request;
         request.ClientId = ClientId();
         request.Username = playerId;
         request.Password = Util::StringUtils::CreateRandomString(8);
-        co_await _cognitoService->SignUpAsync(std::move(request));
+        co_await client.SignUpAsync(std::move(request));
         OnSignUp();
     } catch (...) {
-        failure = std::current_exception();
+        Engine::ThrowWrapped("error authenticating, registration failed.");
     }
-    if (failure)
-        Engine::ThrowWrapped("error authenticating, registration failed.", failure);
 }
 
 Engine::Task<void> AuthenticationService::RespondToCustomChallenge(std::string session, std::string playerId,
                                                                    std::string token) {
-    std::exception_ptr failure;
     try {
         UserPool::RespondToAuthChallengeRequest request;
         request.ChallengeName = ChallengeType;
@@ -127,31 +133,25 @@ Engine::Task<void> AuthenticationService::RespondToCustomChallenge(std::string s
         if (answer.AuthenticationResult)
             AuthSuccess(*answer.AuthenticationResult);
     } catch (...) {
-        failure = std::current_exception();
+        Engine::ThrowWrapped("error authenticating, failure responding to challenge raised.");
     }
-    if (failure)
-        Engine::ThrowWrapped("error authenticating, failure responding to challenge raised.", failure);
 }
 
 Engine::Task<void> AuthenticationService::RefreshAuth() {
-    std::exception_ptr failure;
     try {
-        if (!_cognitoService)
-            throw Engine::Error("the user pool client is not initialized.");
+        auto& client = PoolClient();
         UserPool::InitiateAuthRequest request;
         request.AuthFlow = "REFRESH_TOKEN_AUTH";
         request.AuthParameters["REFRESH_TOKEN"] = _refreshToken;
         request.ClientId = ClientId();
-        auto answer = co_await _cognitoService->InitiateAuthAsync(std::move(request));
+        auto answer = co_await client.InitiateAuthAsync(std::move(request));
         if (answer.AuthenticationResult)
             AuthSuccess(*answer.AuthenticationResult);
         else
             co_await AuthenticateWithPlatform();
     } catch (...) {
-        failure = std::current_exception();
+        Engine::ThrowWrapped("error refreshing authenticating, authentication init failed.");
     }
-    if (failure)
-        Engine::ThrowWrapped("error refreshing authenticating, authentication init failed.", failure);
 }
 
 void AuthenticationService::AuthSuccess(const UserPool::AuthenticationResultType& result) {
@@ -168,19 +168,11 @@ void AuthenticationService::AuthSuccess(const UserPool::AuthenticationResultType
 }
 
 void AuthenticationService::OnSignIn() {
-    try {
-        SignedIn.Invoke();
-    } catch (const std::exception& e) {
-        Engine::Debug::LogError("error invoking signin event: " + Engine::DescribeError(e));
-    }
+    Raise(SignedIn, "signin");
 }
 
 void AuthenticationService::OnSignUp() {
-    try {
-        SignedUp.Invoke();
-    } catch (const std::exception& e) {
-        Engine::Debug::LogError("error invoking signup event: " + Engine::DescribeError(e));
-    }
+    Raise(SignedUp, "signup");
 }
 
 void AuthenticationService::Update() {

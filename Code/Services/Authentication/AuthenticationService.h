@@ -53,6 +53,8 @@ private:
     void AuthSuccess(const Sdk::UserPool::AuthenticationResultType& result);
     void OnSignIn();
     void OnSignUp();
+    // The user pool client made by InitializeService; throws before it.
+    Sdk::UserPool::UserPoolClient& PoolClient();
     const std::string& ClientId() const;
 
     float _accTime = 0;

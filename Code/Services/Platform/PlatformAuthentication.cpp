@@ -37,14 +37,11 @@ Engine::Task<std::string> PlatformAuthentication::GetPlatformPlayerId() {
 }
 
 Engine::Task<void> PlatformAuthentication::SignInAnonymouslyAsync() {
-    std::exception_ptr failure;
     try {
         co_await PlayerAuthentication::Instance().SignInAnonymouslyAsync();
     } catch (...) {
-        failure = std::current_exception();
+        Engine::ThrowWrapped("platform authentication failed.");
     }
-    if (failure)
-        Engine::ThrowWrapped("platform authentication failed.", failure);
 }
 
 } // namespace Code::Services::Platform

@@ -8,15 +8,11 @@ PlatformServices::PlatformServices() : _dependsOn(std::vector<ServiceType>{}) {}
 
 Engine::Task<void> PlatformServices::InitializeService() {
     ReportProgress(0.1f, "initializing platform services...");
-    std::exception_ptr failure;
     try {
         co_await Sdk::Platform::PlatformCore::InitializeAsync();
     } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
         try {
-            Engine::ThrowWrapped("error initializing platform services.", failure);
+            Engine::ThrowWrapped("error initializing platform services.");
         } catch (...) {
             ReportError(std::current_exception());
         }
