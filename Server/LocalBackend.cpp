@@ -20,7 +20,6 @@
 #include <exception>
 #include <mutex>
 #include <regex>
-#include <set>
 #include <stdexcept>
 #include <thread>
 
