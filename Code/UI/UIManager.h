@@ -72,6 +72,7 @@ private:
     void OnSettingsLoaded();
     void OnPuzzleLoaded();
     void OnPuzzleChanged();
+    Engine::Task<void> DropPopupsOfTheDay();
     void OnPuzzleDidNotChange();
     void OnTermsAcceptanceNeeded();
     void OnInitStarted();
