@@ -13,6 +13,7 @@ void TextElement::SetText(std::string text) {
         return;
     _text = std::move(text);
     _blockValid = false;
+    _min = {};
     MarkLayoutDirty();
 }
 
@@ -46,6 +47,31 @@ Size TextElement::MeasureContent(float width, SizeMode widthMode, float, SizeMod
     if (widthMode == SizeMode::AtMost)
         w = std::min(w, width);
     return {w, block.Height};
+}
+
+float TextElement::MinContentWidth() {
+    FontSpec font = Font();
+    bool wrap = ResolvedStyle().WhiteSpace == WhiteSpaceMode::Normal;
+    if (!Document())
+        return 0;
+    if (_min.Width < 0 || !(_min.Font == font) || _min.Wrap != wrap) {
+        _min = {font, wrap, BreakText(Document()->Fonts(), font, _text, wrap, 0).Width};
+    }
+    return _min.Width;
+}
+
+float TextElement::ContentHeightAt(float width) {
+    MinContentWidth(); // the same font and wrapping, or a fresh record
+    if (!Document())
+        return 0;
+    if (_min.HeightWidth != width) {
+        bool wrap = _min.Wrap;
+        _min.Height = BreakText(Document()->Fonts(), _min.Font, _text, wrap,
+                                std::isnan(width) ? std::numeric_limits<float>::infinity() : width)
+                          .Height;
+        _min.HeightWidth = width;
+    }
+    return _min.Height;
 }
 
 void TextElement::PaintContent(PaintContext& context) const {

@@ -25,6 +25,8 @@ public:
 protected:
     bool HasIntrinsicContent() const override { return true; }
     Size MeasureContent(float width, SizeMode widthMode, float height, SizeMode heightMode) override;
+    float MinContentWidth() override;
+    float ContentHeightAt(float width) override;
     void PaintContent(PaintContext& context) const override;
 
 private:
@@ -38,6 +40,13 @@ private:
     float _blockWidth = 0;
     FontSpec _blockFont;
     bool _blockWrap = true;
+    // The min-content figures, kept apart from _block (which painting uses) and for the same font.
+    struct MinContent {
+        FontSpec Font;
+        bool Wrap = true;
+        float Width = -1;
+        float HeightWidth = -1, Height = 0;
+    } _min;
 };
 
 } // namespace Engine::UI
