@@ -1,5 +1,6 @@
 // What the change of day does to the popups that are open, and the day-change popups' buttons under
 // quick taps.
+#include "Code/UI/Library/Popups/PopupBase.h"
 #include "tests/screens/GameScreens.h"
 
 using namespace Tests::Screens;
@@ -37,8 +38,14 @@ TEST_P(PopupOpenAtDayChange, IsNotUncoveredOverTheNewPuzzle) {
     ASSERT_EQ(TopPopup(), "NewPuzzlePopup");
     Tap("ContinueButton");
     Settle();
-    EXPECT_EQ(TopPopup(), "");
-    EXPECT_TRUE(Manager().PopupStack().empty());
+    // What comes back (a greeting counted anew) is never a popup with the old day's figures.
+    EXPECT_NE(TopPopup(), c.Popup);
+    for (auto* popup : Manager().PopupStack())
+        EXPECT_FALSE(popup->DescribesTheDay());
+    if (TopPopup() == "WelcomeBackPopup") {
+        EXPECT_EQ(TextOf("FoundWordCount"), "0 / 2");
+    }
+    CloseAllPopups();
     EXPECT_EQ(TextOf("KeyboardCenter"), "O");
     EXPECT_EQ(Find("level_12"), nullptr);
     EXPECT_TRUE(Shares().empty());
