@@ -18,7 +18,8 @@ void TextElement::SetText(std::string text) {
 }
 
 FontSpec TextElement::Font() const {
-    return {ResolvedStyle().FontSize, ResolvedStyle().FontWeight == Weight::Bold};
+    float scale = Document() ? Document()->TextScale() : 1.0f;
+    return {ResolvedStyle().FontSize * scale, ResolvedStyle().FontWeight == Weight::Bold};
 }
 
 const TextBlock& TextElement::Break(float maxWidth) {
