@@ -224,6 +224,16 @@ void UIManager::SetDarkMode(bool darkMode) {
     MatchClearColorToTheme();
 }
 
+void UIManager::SetTextSize(int percent) {
+    if (_document)
+        _document->SetTextScale(static_cast<float>(percent) / 100.0f);
+}
+
+void UIManager::SetReducedMotion(bool reduced) {
+    if (_document)
+        _document->SetReducedMotion(reduced);
+}
+
 void UIManager::MatchClearColorToTheme() {
     // What a window shows beside the game (its letterbox bars) is the theme's own background.
     if (!_document || !_root)
@@ -244,7 +254,10 @@ Engine::Task<void> UIManager::OnCriticalError(std::string) {
 }
 
 void UIManager::OnSettingsLoaded() {
-    SetDarkMode(SettingsService::Instance()->IsDarkMode());
+    auto& settings = *SettingsService::Instance();
+    SetDarkMode(settings.IsDarkMode());
+    SetTextSize(settings.GetTextSize());
+    SetReducedMotion(settings.IsReducedMotion());
 }
 
 void UIManager::OnPuzzleLoaded() {

@@ -46,6 +46,10 @@ public:
     Engine::Task<void> ShowMainMenu();
     Engine::Task<void> ShowHints();
     void SetDarkMode(bool darkMode);
+    // The player's text size in percent (100 as the stylesheets say) and reduced motion (fades and
+    // glides land at once; what waits for them waits as long as before).
+    void SetTextSize(int percent);
+    void SetReducedMotion(bool reduced);
 
     // What is on screen, for the screens, the tests and the automation driver.
     Library::Modals::ModalBase* ActiveModal() const { return _activeModal; }

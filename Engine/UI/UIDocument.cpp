@@ -10,9 +10,9 @@
 #include "Engine/UI/Paint/Painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
-#include <cmath>
 
 namespace Engine::UI {
 

@@ -163,46 +163,51 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 25, 10, 5}},
         // Automatic minimum sizes: a flex item whose min-width / min-height is auto shrinks no further than
         // its content's minimum along the main axis.
-        FlexCase{"AutoMinRowKeepsTheContentWidth",
-                 "#C { flex-direction: row; } #A, #B { flex-basis: 200px; } #AI { width: 180px; } #D { display: "
-                 "none; }",
-                 {0, 0, 180, 200},
-                 {180, 0, 120, 200},
-                 {0, 0, 0, 0}},
-        FlexCase{"AutoMinGivenZeroShrinksAsBefore",
-                 "#C { flex-direction: row; } #A, #B { flex-basis: 200px; } #A { min-width: 0; } #AI { width: "
-                 "180px; } #D { display: none; }",
-                 {0, 0, 150, 200},
-                 {150, 0, 150, 200},
-                 {0, 0, 0, 0}},
+        FlexCase{
+            "AutoMinRowKeepsTheContentWidth",
+            "#C { flex-direction: row; } #A, #B { flex-basis: 200px; } #AI { width: 180px; } #D { display: "
+            "none; }",
+            {0, 0, 180, 200},
+            {180, 0, 120, 200},
+            {0, 0, 0, 0}},
+        FlexCase{
+            "AutoMinGivenZeroShrinksAsBefore",
+            "#C { flex-direction: row; } #A, #B { flex-basis: 200px; } #A { min-width: 0; } #AI { width: "
+            "180px; } #D { display: none; }",
+            {0, 0, 150, 200},
+            {150, 0, 150, 200},
+            {0, 0, 0, 0}},
         FlexCase{"AutoMinNoneForAClippingBox",
                  "#C { flex-direction: row; } #A, #B { flex-basis: 200px; } #A { overflow: hidden; } #AI { "
                  "width: 180px; } #D { display: none; }",
                  {0, 0, 150, 200},
                  {150, 0, 150, 200},
                  {0, 0, 0, 0}},
-        FlexCase{"AutoMinTheSmallerSpecifiedWidthHolds",
-                 "#C { flex-direction: row; } #A { width: 100px; } #B { flex-basis: 250px; } #AI { width: 180px; "
-                 "} #D { display: none; }",
-                 {0, 0, 100, 200},
-                 {100, 0, 200, 200},
-                 {0, 0, 0, 0}},
-        FlexCase{"AutoMinZeroBasisGrowsNoNarrowerThanItsContent",
-                 "#C { flex-direction: row; } #A, #B { flex: 1 1 0; } #AI { width: 200px; } #D { display: none; }",
-                 {0, 0, 200, 200},
-                 {200, 0, 100, 200},
-                 {0, 0, 0, 0}},
+        FlexCase{
+            "AutoMinTheSmallerSpecifiedWidthHolds",
+            "#C { flex-direction: row; } #A { width: 100px; } #B { flex-basis: 250px; } #AI { width: 180px; "
+            "} #D { display: none; }",
+            {0, 0, 100, 200},
+            {100, 0, 200, 200},
+            {0, 0, 0, 0}},
+        FlexCase{
+            "AutoMinZeroBasisGrowsNoNarrowerThanItsContent",
+            "#C { flex-direction: row; } #A, #B { flex: 1 1 0; } #AI { width: 200px; } #D { display: none; }",
+            {0, 0, 200, 200},
+            {200, 0, 100, 200},
+            {0, 0, 0, 0}},
         FlexCase{"AutoMinColumnKeepsTheContentHeight",
                  "#AI { height: 120px; } #B { height: 150px; } #D { display: none; }",
                  {0, 0, 300, 120},
                  {0, 120, 300, 80},
                  {0, 0, 0, 0}},
-        FlexCase{"AutoMinIncludesPaddingAndTheContentsMargins",
-                 "#C { flex-direction: row; } #A, #B { flex-basis: 200px; } #A { padding: 0 10px; } #AI { width: "
-                 "100px; margin-left: 30px; } #D { display: none; }",
-                 {0, 0, 150, 200},
-                 {150, 0, 150, 200},
-                 {0, 0, 0, 0}}),
+        FlexCase{
+            "AutoMinIncludesPaddingAndTheContentsMargins",
+            "#C { flex-direction: row; } #A, #B { flex-basis: 200px; } #A { padding: 0 10px; } #AI { width: "
+            "100px; margin-left: 30px; } #D { display: none; }",
+            {0, 0, 150, 200},
+            {150, 0, 150, 200},
+            {0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.Name); });
 #undef ROW
 
@@ -245,7 +250,8 @@ TEST(Layout, LongTextWrapsToTheWidth) {
 
 // A row squeezed below its labels' text keeps each label as wide as its longest word, wrapping the rest.
 TEST(Layout, SqueezedLabelKeepsItsLongestWord) {
-    auto doc = MakeDocument("#Row { flex-direction: row; width: 100px; } Label { font-size: 16px; flex-shrink: 1; }");
+    auto doc = MakeDocument(
+        "#Row { flex-direction: row; width: 100px; } Label { font-size: 16px; flex-shrink: 1; }");
     auto& row = AddNamed(doc->Root(), "Row");
     auto& first = row.Add(std::make_unique<Label>("Extraordinarily long"));
     auto& second = row.Add(std::make_unique<Label>("Clear"));

@@ -122,9 +122,10 @@ TEST_P(QuickTaps, OpenYesterdaysKeyAtMostOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, QuickTaps,
-    ::testing::Values(DoubleTapCase{"WelcomeBackPopup", "YesterdayButton", "YesterdayButton", "YesterdaysKeyPopup"},
-                      DoubleTapCase{"NewPuzzlePopup", "YesterdayButton", "YesterdayButton", "YesterdaysKeyPopup"},
-                      DoubleTapCase{"WelcomeBackPopup", "ContinueButton", "YesterdayButton", ""}),
+    ::testing::Values(
+        DoubleTapCase{"WelcomeBackPopup", "YesterdayButton", "YesterdayButton", "YesterdaysKeyPopup"},
+        DoubleTapCase{"NewPuzzlePopup", "YesterdayButton", "YesterdayButton", "YesterdaysKeyPopup"},
+        DoubleTapCase{"WelcomeBackPopup", "ContinueButton", "YesterdayButton", ""}),
     [](const auto& info) { return std::string(info.param.Popup) + info.param.First + info.param.Second; });
 
 } // namespace

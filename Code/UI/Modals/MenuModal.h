@@ -54,8 +54,8 @@ public:
     static constexpr const char* ShuffleButton = "ShuffleButton";
     static constexpr const char* HintButton = "HintButton";
 
-    static constexpr const char* CenterClass = "center";       // a typed letter that is the centre one
-    static constexpr const char* ValidClass = "valid";         // enter: the typed word is listed, not found
+    static constexpr const char* CenterClass = "center"; // a typed letter that is the centre one
+    static constexpr const char* ValidClass = "valid";   // enter: the typed word is listed, not found
     // On the typed word when it is long: smaller letters, then smaller still (the floor), then it scrolls.
     static constexpr const char* LongWordClass = "word--long";
     static constexpr const char* LongerWordClass = "word--longer";

@@ -24,7 +24,8 @@ void CompletionistPopup::OnAdded() {
 }
 
 void CompletionistPopup::OnShareButtonClicked() {
-    Share::ShareMessage(ShareText(_day), Services::Environment::EnvironmentService::Instance()->GetShareLink());
+    Share::ShareMessage(ShareText(_day),
+                        Services::Environment::EnvironmentService::Instance()->GetShareLink());
     if (auto* note = _shareNote.Get(); note && Share::CopiesToClipboard())
         note->SetText(Modals::MenuModal::ClipboardMessage);
 }

@@ -50,6 +50,11 @@ Size TextElement::MeasureContent(float width, SizeMode widthMode, float, SizeMod
     return {w, block.Height};
 }
 
+void TextElement::PlaceContent(float width) {
+    _laidOut = Break(width);
+    _laidOutFont = _blockFont;
+}
+
 float TextElement::MinContentWidth() {
     FontSpec font = Font();
     bool wrap = ResolvedStyle().WhiteSpace == WhiteSpaceMode::Normal;
@@ -76,7 +81,7 @@ float TextElement::ContentHeightAt(float width) {
 }
 
 void TextElement::PaintContent(PaintContext& context) const {
-    if (_text.empty() || _block.Lines.empty())
+    if (_text.empty() || _laidOut.Lines.empty())
         return;
     const ComputedStyle& s = ResolvedStyle();
     Color color = s.TextColor.WithOpacity(context.Opacity);
@@ -85,18 +90,18 @@ void TextElement::PaintContent(PaintContext& context) const {
     const Rect& box = context.ContentBox;
     float y = box.Y;
     if (s.VerticalAlign == VerticalAlignment::Middle)
-        y += (box.Height - _block.Height) / 2;
+        y += (box.Height - _laidOut.Height) / 2;
     else if (s.VerticalAlign == VerticalAlignment::Bottom)
-        y += box.Height - _block.Height;
-    FontSpec font = _blockFont;
-    for (const TextBlock::Line& line : _block.Lines) {
+        y += box.Height - _laidOut.Height;
+    FontSpec font = _laidOutFont;
+    for (const TextBlock::Line& line : _laidOut.Lines) {
         float x = box.X;
         if (s.TextAlign == TextAlignment::Center)
             x += (box.Width - line.Width) / 2;
         else if (s.TextAlign == TextAlignment::Right)
             x += box.Width - line.Width;
         context.Target.DrawText(line.Text, font, {x, y}, color);
-        y += _block.LineHeight;
+        y += _laidOut.LineHeight;
     }
 }
 

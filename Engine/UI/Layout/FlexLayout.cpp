@@ -391,8 +391,10 @@ Size FlexLayout::ComputeText(VisualElement& e, const Constraints& c, bool perfor
     float contentW = std::max(0.0f, w - b.PadWidth());
     Size content = e.MeasureContent(contentW, SizeMode::Exactly, in.Height, in.HeightMode);
     float h = FitAxis(content.Height + b.PadHeight(), c.Height, c.HeightMode, b.MinHeight, b.MaxHeight);
-    if (perform)
+    if (perform) {
+        e.PlaceContent(contentW);
         LayoutAbsolute(e, {w, h}, c.OwnerWidth, c.OwnerHeight);
+    }
     return {w, h};
 }
 
@@ -475,6 +477,8 @@ Size FlexLayout::ComputeFlex(VisualElement& e, const Constraints& c, bool perfor
     }
 
     PositionItems(f);
+    if (e.HasIntrinsicContent()) // text painted over its displayed children
+        e.PlaceContent(std::max(0.0f, size.Width - b.PadWidth()));
     for (auto& child : e._children)
         if (child->_computed.Display == DisplayMode::None)
             child->_layout = {child->_layout.X, child->_layout.Y, 0, 0};
@@ -627,8 +631,10 @@ float FlexLayout::MinContentHeight(VisualElement& e, float width, float ownerWid
             Box m = ResolveBox(child->_computed, contentW, NaN);
             // Across a column a child takes the column's width; along a row its width is not known
             // here, and its text is taken unbroken.
-            float childW = !row && Known(contentW) ? std::max(0.0f, contentW - m.MarginLeft - m.MarginRight) : NaN;
-            float outer = MinContentHeight(*child, childW, contentW, NaN, true) + m.MarginTop + m.MarginBottom;
+            float childW =
+                !row && Known(contentW) ? std::max(0.0f, contentW - m.MarginLeft - m.MarginRight) : NaN;
+            float outer =
+                MinContentHeight(*child, childW, contentW, NaN, true) + m.MarginTop + m.MarginBottom;
             content = sum ? content + outer : std::max(content, outer);
         }
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Tests::Screens {
+namespace Tests {
 
 using Findings = std::vector<std::string>;
 
@@ -23,7 +23,8 @@ Findings OverlappingSiblings(Engine::UI::VisualElement& root);
 // the viewport (text inside a scroll view may be scrolled to and is only held to its own box).
 Findings ClippedTexts(Engine::UI::VisualElement& root, Engine::UI::Size viewport);
 // Displayed buttons (and the extra elements given) smaller than 44 x 44 logical pixels.
-Findings SmallTargets(Engine::UI::VisualElement& root, const std::vector<Engine::UI::VisualElement*>& extra = {});
+Findings SmallTargets(Engine::UI::VisualElement& root,
+                      const std::vector<Engine::UI::VisualElement*>& extra = {});
 
 // WCAG 2.1 contrast of two opaque colours: (lighter + 0.05) / (darker + 0.05).
 double ContrastRatio(Engine::UI::Color a, Engine::UI::Color b);
@@ -45,4 +46,4 @@ struct ContrastPair {
 std::vector<ContrastPair> TextContrasts(Engine::UI::UIDocument& document, Engine::UI::VisualElement& root);
 Findings LowContrast(const std::vector<ContrastPair>& pairs);
 
-} // namespace Tests::Screens
+} // namespace Tests
