@@ -53,8 +53,8 @@ protected:
 };
 
 TEST_F(Focus, TabWalksRowsFromTheTopEachFromTheLeftAndWraps) {
-    EXPECT_EQ(Walk("Tab", 10), (std::vector<std::string>{"Top1", "Top2", "K1", "K6", "K2", "KC", "K5", "K3", "K4",
-                                                          "Top1"}));
+    EXPECT_EQ(Walk("Tab", 10),
+              (std::vector<std::string>{"Top1", "Top2", "K1", "K6", "K2", "KC", "K5", "K3", "K4", "Top1"}));
     EXPECT_EQ(Walk("Shift+Tab", 3), (std::vector<std::string>{"K4", "K3", "K5"}));
     EXPECT_TRUE(heard.empty()) << "Tab is the focus's own";
 }
@@ -102,7 +102,8 @@ TEST_F(Focus, HiddenElementsAreSkippedAndClickableLabelsTakePart) {
     Clickable clickable([this] { clicked.push_back("Link"); });
     link.AddManipulator(clickable);
     doc->Update(0);
-    EXPECT_EQ(Walk("Tab", 9), (std::vector<std::string>{"Top1", "K6", "K2", "KC", "K5", "K3", "K4", "Link", "Top1"}));
+    EXPECT_EQ(Walk("Tab", 9),
+              (std::vector<std::string>{"Top1", "K6", "K2", "KC", "K5", "K3", "K4", "Link", "Top1"}));
     Walk("Shift+Tab", 1);
     doc->KeyDown({"Enter"});
     EXPECT_EQ(clicked, (std::vector<std::string>{"Link"}));

@@ -55,8 +55,8 @@ TEST_P(StoredTextSize, AppliesFromTheStartAndOddValuesReadAsNormal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredTextSize,
-                         ::testing::Values(StoredSize{150, 1.5f}, StoredSize{125, 1.25f}, StoredSize{140, 1.0f},
-                                           StoredSize{0, 1.0f}));
+                         ::testing::Values(StoredSize{150, 1.5f}, StoredSize{125, 1.25f},
+                                           StoredSize{140, 1.0f}, StoredSize{0, 1.0f}));
 
 TEST_F(PlayerPreferencesTest, ReducedMotionIsStoredAndFollowsTheSystemUntilChosen) {
     Engine::Application::SetSystemPrefersReducedMotion(true);

@@ -40,27 +40,17 @@ protected:
 
     void Check(const std::string& screen, const std::vector<std::string>& alsoTappable = {}) {
         Advance(1.2); // fades, glides and next-frame scrolls
-        auto& root = document.Root();
         std::vector<Engine::UI::VisualElement*> extra;
         for (const auto& name : alsoTappable)
             if (auto* e = Find(name))
                 extra.push_back(e);
         const std::string where = screen + " (" + GetParam().Name + ")";
-        for (const auto& f : Tests::OverlappingSiblings(root))
+        auto review = Tests::ReviewScreen(document, extra);
+        for (const auto& f : review.Problems)
             ADD_FAILURE() << where << ": " << f;
-        for (const auto& f : Tests::ClippedTexts(root, document.ViewportSize()))
-            ADD_FAILURE() << where << ": " << f;
-        for (const auto& f : Tests::SmallTargets(root, extra))
-            ADD_FAILURE() << where << ": " << f;
-        auto pairs = Tests::TextContrasts(document, root);
-        for (const auto& f : Tests::LowContrast(pairs))
-            ADD_FAILURE() << where << ": " << f;
-        ASSERT_FALSE(pairs.empty()) << where;
-        auto lowest = std::min_element(pairs.begin(), pairs.end(), [](auto& a, auto& b) {
-            return a.Ratio / a.Needed < b.Ratio / b.Needed;
-        });
-        std::cout << "contrast: " << GetParam().Name << " | " << screen << " | " << lowest->Ratio
-                  << ":1 (needs " << lowest->Needed << ") | " << lowest->Element << "\n";
+        ASSERT_FALSE(review.Lowest.Element.empty()) << where << ": no text";
+        std::cout << "contrast: " << GetParam().Name << " | " << screen << " | " << review.Lowest.Ratio
+                  << ":1 (needs " << review.Lowest.Needed << ") | " << review.Lowest.Element << "\n";
     }
     void Open(const char* opener, const std::string& screen, const std::vector<std::string>& also = {}) {
         Tap(opener);

@@ -262,4 +262,20 @@ Findings LowContrast(const std::vector<ContrastPair>& pairs) {
     return out;
 }
 
+ScreenReview ReviewScreen(Engine::UI::UIDocument& document, const std::vector<VisualElement*>& extraTargets) {
+    ScreenReview review;
+    auto& root = document.Root();
+    auto add = [&](const Findings& f) { review.Problems.insert(review.Problems.end(), f.begin(), f.end()); };
+    add(OverlappingSiblings(root));
+    add(ClippedTexts(root, document.ViewportSize()));
+    add(SmallTargets(root, extraTargets));
+    auto pairs = TextContrasts(document, root);
+    add(LowContrast(pairs));
+    auto lowest = std::min_element(pairs.begin(), pairs.end(),
+                                   [](auto& a, auto& b) { return a.Ratio / a.Needed < b.Ratio / b.Needed; });
+    if (lowest != pairs.end())
+        review.Lowest = *lowest;
+    return review;
+}
+
 } // namespace Tests

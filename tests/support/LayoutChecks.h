@@ -46,4 +46,13 @@ struct ContrastPair {
 std::vector<ContrastPair> TextContrasts(Engine::UI::UIDocument& document, Engine::UI::VisualElement& root);
 Findings LowContrast(const std::vector<ContrastPair>& pairs);
 
+// All of the above over the whole document, and its text pair closest to failing (lowest ratio against
+// what it needs); a document without text has an empty Lowest.
+struct ScreenReview {
+    Findings Problems;
+    ContrastPair Lowest;
+};
+ScreenReview ReviewScreen(Engine::UI::UIDocument& document,
+                          const std::vector<Engine::UI::VisualElement*>& extraTargets = {});
+
 } // namespace Tests

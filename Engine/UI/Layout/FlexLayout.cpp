@@ -622,6 +622,10 @@ float FlexLayout::MinContentHeight(VisualElement& e, float width, float ownerWid
     bool children = std::any_of(e._children.begin(), e._children.end(), [](auto& c) { return InFlow(*c); });
     if (e.HasIntrinsicContent() && !children) {
         content = e.ContentHeightAt(contentW);
+    } else if (IsRow(s) && Known(width)) {
+        // A row's items share its width as its layout shares it: measured, their text wraps as it will.
+        Constraints at{width, NaN, SizeMode::Exactly, SizeMode::Undefined, ownerWidth, ownerHeight};
+        return Clamp(Compute(e, at, false).Height, b.MinHeight, b.MaxHeight);
     } else {
         bool row = IsRow(s);
         bool sum = !row && s.FlexWrap == WrapMode::NoWrap;
