@@ -9,9 +9,11 @@
 #include "Sdk/Consent/ConsentManager.h"
 #include "tests/privacy/PrivacyScene.h"
 #include "tests/support/LayoutChecks.h"
+#include "tests/support/Screenshot.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <cctype>
+#include <gtest/gtest.h>
 #include <iostream>
 
 using Code::UI::Library::Popups::PopupParameters;
@@ -25,6 +27,7 @@ struct Look {
     bool Dark;
     float TextScale;
     float Width, Height;
+    bool Shots = false; // saves each screen as a PNG
 };
 
 class PrivacyScreenWalk : public ::testing::TestWithParam<Look> {
@@ -41,6 +44,13 @@ protected:
         for (const auto& f : review.Problems)
             ADD_FAILURE() << where << ": " << f;
         ASSERT_FALSE(review.Lowest.Element.empty()) << where << ": no text";
+        if (GetParam().Shots) { // for looking at: build/screenshots/walk-<look>-<screen>-<theme>.png
+            std::string file = std::string("walk-") + GetParam().Name + "-" + screen;
+            std::replace_if(
+                file.begin(), file.end(),
+                [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '-'; }, '_');
+            Tests::Screenshot(ui.Document, file, GetParam().Dark);
+        }
         std::cout << "contrast: " << GetParam().Name << " | " << screen << " | " << review.Lowest.Ratio
                   << ":1 (needs " << review.Lowest.Needed << ") | " << review.Lowest.Element << "\n";
     }
@@ -51,7 +61,8 @@ protected:
 TEST_P(PrivacyScreenWalk, EveryScreenHoldsUp) {
     Code::Game::GameManager::InitStarted.Invoke();
     Check("boot screen");
-    Engine::RunDetached(*ui.Manager, ui.Manager->ShowPopup("TermsPopup", std::make_shared<PopupParameters>()));
+    Engine::RunDetached(*ui.Manager,
+                        ui.Manager->ShowPopup("TermsPopup", std::make_shared<PopupParameters>()));
     Check("terms");
     ConsentManager::Initialize(nullptr, nullptr);
     ui.Frame();
@@ -69,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Looks, PrivacyScreenWalk,
                          ::testing::Values(Look{"light-100-390x844", false, 1.0f, 390, 844},
                                            Look{"dark-100-390x844", true, 1.0f, 390, 844},
                                            Look{"light-150-390x844", false, 1.5f, 390, 844},
-                                           Look{"dark-150-390x844", true, 1.5f, 390, 844},
-                                           Look{"light-150-360x640", false, 1.5f, 360, 640},
+                                           Look{"dark-150-390x844", true, 1.5f, 390, 844, true},
+                                           Look{"light-150-360x640", false, 1.5f, 360, 640, true},
                                            Look{"dark-150-360x640", true, 1.5f, 360, 640}),
                          [](const auto& info) {
                              std::string name = info.param.Name;

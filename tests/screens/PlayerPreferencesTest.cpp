@@ -6,6 +6,9 @@
 #include "Engine/Core/PlayerPrefs.h"
 #include "tests/screens/GameScreens.h"
 #include "tests/support/LayoutChecks.h"
+#include "tests/support/Screenshot.h"
+
+#include <algorithm>
 
 using namespace Tests::Screens;
 using Code::Services::Settings::SettingsService;
@@ -106,6 +109,11 @@ protected:
         Frame();
     }
     std::string FocusedName() { return document.Focused() ? document.Focused()->Name() : ""; }
+    void FocusOn(const std::string& name) {
+        for (int i = 0; i < 40 && FocusedName() != name; ++i)
+            Key("Tab");
+        ASSERT_EQ(FocusedName(), name);
+    }
     std::vector<std::string> TabThrough() {
         std::vector<std::string> names;
         for (int i = 0; i < 40; ++i) {
@@ -190,12 +198,20 @@ TEST_P(FocusRing, StandsOutOnEveryButtonOfTheMainScreenAndAPopup) {
         Key("Tab");
         ExpectVisibleRing("main screen");
     }
+    FocusOn("KeyboardCenter");
+    Tests::Screenshot(document, "focus-honeycomb", GetParam()); // for looking at
+    FocusOn("KeyboardOuter2Label");
+    Tests::Screenshot(document, "focus-honeycomb-outer", GetParam());
     Tap("SettingsButton");
     Settle();
     for (std::size_t i = 0, n = TabThrough().size(); i < n; ++i) {
         Key("Tab");
         ExpectVisibleRing("settings");
     }
+    FocusOn("TextSizeButton");
+    Tests::Screenshot(document, "focus-popup-button", GetParam());
+    FocusOn("Close");
+    Tests::Screenshot(document, "focus-popup-close", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, FocusRing, ::testing::Values(false, true),

@@ -6,7 +6,10 @@
 #include "Engine/Core/PlayerPrefs.h"
 #include "tests/screens/GameScreens.h"
 #include "tests/support/LayoutChecks.h"
+#include "tests/support/Screenshot.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 
 using namespace Tests::Screens;
@@ -19,6 +22,7 @@ struct Look {
     bool Dark;
     int TextSize;
     float Width, Height;
+    bool Shots = false; // saves each screen as a PNG
 };
 
 Puzzle YesterdaysPuzzle() {
@@ -49,6 +53,13 @@ protected:
         for (const auto& f : review.Problems)
             ADD_FAILURE() << where << ": " << f;
         ASSERT_FALSE(review.Lowest.Element.empty()) << where << ": no text";
+        if (GetParam().Shots) { // for looking at: build/screenshots/walk-<look>-<screen>-<theme>.png
+            std::string file = std::string("walk-") + GetParam().Name + "-" + screen;
+            std::replace_if(
+                file.begin(), file.end(),
+                [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '-'; }, '_');
+            Tests::Screenshot(document, file, GetParam().Dark);
+        }
         std::cout << "contrast: " << GetParam().Name << " | " << screen << " | " << review.Lowest.Ratio
                   << ":1 (needs " << review.Lowest.Needed << ") | " << review.Lowest.Element << "\n";
     }
@@ -106,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Looks, ScreenWalk,
                          ::testing::Values(Look{"light-100-390x844", false, 100, 390, 844},
                                            Look{"dark-100-390x844", true, 100, 390, 844},
                                            Look{"light-150-390x844", false, 150, 390, 844},
-                                           Look{"dark-150-390x844", true, 150, 390, 844},
-                                           Look{"light-150-360x640", false, 150, 360, 640},
+                                           Look{"dark-150-390x844", true, 150, 390, 844, true},
+                                           Look{"light-150-360x640", false, 150, 360, 640, true},
                                            Look{"dark-150-360x640", true, 150, 360, 640}),
                          [](const auto& info) {
                              std::string name = info.param.Name;

@@ -37,11 +37,20 @@ float EffectiveOpacity(const VisualElement& e) {
     return opacity;
 }
 
-bool InsideScrollView(const VisualElement& e) {
+// Whether a scroll view around e scrolls it horizontally, vertically: along those axes it may lie past
+// the screen, to be scrolled to.
+struct Scrolls {
+    bool X = false, Y = false;
+};
+Scrolls ScrollsAround(const VisualElement& e) {
+    Scrolls out;
+    using Mode = Engine::UI::ScrollView::Mode;
     for (const VisualElement* p = e.Parent(); p; p = p->Parent())
-        if (dynamic_cast<const Engine::UI::ScrollView*>(p))
-            return true;
-    return false;
+        if (auto* view = dynamic_cast<const Engine::UI::ScrollView*>(p)) {
+            out.X = out.X || view->GetMode() != Mode::Vertical;
+            out.Y = out.Y || view->GetMode() != Mode::Horizontal;
+        }
+    return out;
 }
 
 bool IsLarge(const VisualElement& e, float textScale) {
@@ -128,9 +137,9 @@ Findings ClippedTexts(VisualElement& root, Engine::UI::Size viewport) {
         if (widest > contentW + Slack)
             why << " needs " << widest << " px of width, has " << contentW;
         Rect world = e.WorldBound();
-        if (!InsideScrollView(e) &&
-            (world.X < -Slack || world.Y < -Slack || world.Right() > viewport.Width + Slack ||
-             world.Bottom() > viewport.Height + Slack))
+        Scrolls scrolls = ScrollsAround(e);
+        if ((!scrolls.X && (world.X < -Slack || world.Right() > viewport.Width + Slack)) ||
+            (!scrolls.Y && (world.Y < -Slack || world.Bottom() > viewport.Height + Slack)))
             why << " reaches past the screen";
         if (!why.str().empty())
             out.push_back(Describe(e) + why.str());

@@ -20,7 +20,7 @@ std::string Describe(const Engine::UI::VisualElement& e);
 // Absolutely placed boxes are laid over others on purpose (layers, the honeycomb) and are left out.
 Findings OverlappingSiblings(Engine::UI::VisualElement& root);
 // Displayed text elements whose lines need more room than their content box gives, or that reach past
-// the viewport (text inside a scroll view may be scrolled to and is only held to its own box).
+// the viewport (along the axis a scroll view around it scrolls, it may be scrolled to).
 Findings ClippedTexts(Engine::UI::VisualElement& root, Engine::UI::Size viewport);
 // Displayed buttons (and the extra elements given) smaller than 44 x 44 logical pixels.
 Findings SmallTargets(Engine::UI::VisualElement& root,
