@@ -26,7 +26,7 @@ tsan: deps
 	@cmake --build --preset tsan -j$(JOBS)
 	@ctest --preset tsan -j$(JOBS)
 
-# What a player gets: optimised, no debug info; built to show it builds warning-free.
+# What a player gets: the game and the server optimised, without debug info, built warning-free.
 release: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j$(JOBS)
