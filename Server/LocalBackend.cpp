@@ -119,8 +119,7 @@ void LocalBackend::OpenStore(Running& r) {
 }
 
 void LocalBackend::MakeServices(Running& r) {
-    r.Generator =
-        std::make_unique<PuzzleGenerator>(PuzzlePlan::LoadWords(_options).List, PuzzlePlan::Rules(_options));
+    r.Generator = PuzzlePlan::Generator(PuzzlePlan::LoadWords(_options), _options);
     r.Identity = std::make_unique<IdentityService>(
         *r.Store, *_clock, *r.IdentityKey,
         IdentityService::Settings{"https://" + HostName("identity"), _options.IdentityTokenLifetime});

@@ -147,8 +147,8 @@ int Plan(int argc, char** argv) {
     }
     try {
         auto words = Server::PuzzlePlan::LoadWords(options);
-        Server::PuzzleGenerator generator(words.List, Server::PuzzlePlan::Rules(options));
-        Server::PuzzlePlan::Write(std::cout, generator, words, first, static_cast<int>(days));
+        auto generator = Server::PuzzlePlan::Generator(words, options);
+        Server::PuzzlePlan::Write(std::cout, *generator, words, first, static_cast<int>(days));
     } catch (const std::exception& error) {
         PrintError(error);
         return 1;
