@@ -114,6 +114,11 @@ namespace Server {
 
 namespace {
 
+// A sibling form this much more used (in Zipf) than the listed one stays; a listed form the word list
+// does not hold counts as used this little.
+constexpr float SiblingZipfMargin = 1.0f;
+constexpr float SiblingFloorZipf = 1.3f;
+
 bool Vowel(char c) {
     return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u';
 }
@@ -142,23 +147,22 @@ std::vector<std::string> Blocklist::Inflections(std::string_view root) {
     return forms;
 }
 
-std::vector<std::string> Blocklist::VerbRoots(std::string_view form) {
-    std::vector<std::string> roots;
-    for (std::string_view suffix : {"ing", "ed"}) {
-        if (form.size() <= suffix.size() + 1 || !form.ends_with(suffix)) {
-            continue;
-        }
-        std::string stem(form.substr(0, form.size() - suffix.size()));
-        roots.push_back(stem);
-        roots.push_back(stem + "e");
-        if (stem.size() >= 2 && stem.back() == stem[stem.size() - 2]) {
-            roots.push_back(stem.substr(0, stem.size() - 1));
-        }
-        if (suffix == "ed" && stem.back() == 'i') {
-            roots.push_back(stem.substr(0, stem.size() - 1) + "y");
-        }
+std::vector<std::string> Blocklist::Siblings(std::string_view form) {
+    std::string word(form);
+    auto stem = [&](std::size_t suffix) { return word.substr(0, word.size() - suffix); };
+    if (word.size() > 5 && word.ends_with("ying")) {
+        return {stem(4) + "ied", stem(3) + "ed"};
     }
-    return roots;
+    if (word.size() > 4 && word.ends_with("ied")) {
+        return {stem(3) + "ying"};
+    }
+    if (word.size() > 4 && word.ends_with("ing")) {
+        return {stem(3) + "ed"};
+    }
+    if (word.size() > 3 && word.ends_with("ed")) {
+        return {stem(2) + "ing"};
+    }
+    return {};
 }
 
 std::unordered_set<std::string> Blocklist::Reach(const WordList& list) const {
@@ -168,19 +172,24 @@ std::unordered_set<std::string> Blocklist::Reach(const WordList& list) const {
             reached.insert(word);
         }
     };
+    auto zipfOf = [&](const std::string& word) {
+        auto at = std::lower_bound(list.Words().begin(), list.Words().end(), word);
+        return at != list.Words().end() && *at == word
+                   ? list.Zipfs()[static_cast<std::size_t>(at - list.Words().begin())]
+                   : WordList::UnknownZipf;
+    };
     for (const std::string& entry : _words) {
         for (const std::string& form : Inflections(entry)) {
             add(form);
         }
-        for (const std::string& root : VerbRoots(entry)) {
-            if (!list.Contains(root)) {
-                continue;
-            }
-            // Only the root's forms of the entry's kind: its -ing and -ed forms, not its plural.
-            for (const std::string& form : Inflections(root)) {
-                if (form.ends_with("ing") || form.ends_with("ed")) {
-                    add(form);
-                }
+        // A word too rare for the list counts as rarely used.
+        float entryZipf = std::max(zipfOf(entry), SiblingFloorZipf);
+        // Not a sibling players use far more than the entry ("hiding" for "hided", "balding" for
+        // "balded"): that is a word of its own.
+        for (const std::string& form : Siblings(entry)) {
+            float zipf = zipfOf(form);
+            if (zipf == WordList::UnknownZipf || zipf < entryZipf + SiblingZipfMargin) {
+                add(form);
             }
         }
     }

@@ -34,15 +34,15 @@ public:
     // Whether an entry names `word` itself (as a word, a "=" form or a root).
     bool Blocks(std::string_view word) const;
     // The words of `list` that the plain entries reach beyond themselves: the entry's inflections
-    // (cripple: cripples, crippled, crippling; fag: fags, fagged, fagging), and for an entry that is an
-    // -ing or -ed form of a word the list holds, the other of the two ("wantoning": wantoned; the root
-    // "wanton" itself stays, as "deed" stays for "deeding").
+    // (cripple: cripples, crippled, crippling; fag: fags, fagged, fagging), and for an -ing or -ed
+    // entry its sibling, the other of the two ("wantoning": wantoned; the root "wanton" itself stays,
+    // as "deed" stays for "deeding"), unless players use the sibling far more ("hided": hiding).
     std::unordered_set<std::string> Reach(const WordList& list) const;
     // The inflections of `root` by the rules of English spelling: +s/+es, +ed/+d, +ing, with a doubled
     // final consonant, a dropped final e, y turned into ie/i.
     static std::vector<std::string> Inflections(std::string_view root);
-    // The words `form` may be an -ing or -ed form of (hatting: hatt, hat, hatte).
-    static std::vector<std::string> VerbRoots(std::string_view form);
+    // The -ed form of an -ing form and back (hatting: hatted; cried: crying).
+    static std::vector<std::string> Siblings(std::string_view form);
     // Entries, words and "*" roots together.
     std::size_t Size() const { return _words.size() + _exact.size() + _roots.size(); }
 

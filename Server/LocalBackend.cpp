@@ -128,7 +128,7 @@ void LocalBackend::MakeServices(Running& r) {
         UserPoolService::Settings{_options.ClientId, _options.PoolId, UserPoolIssuer(),
                                   _options.TokenLifetime, _options.RefreshTokenLifetime,
                                   _options.SessionLifetime});
-    r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *_clock, *r.UserPool);
+    r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *r.Store, *_clock, *r.UserPool);
     r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys);
 }
 

@@ -45,8 +45,8 @@ PuzzleGenerator::PuzzleGenerator(const WordList& words, PuzzleRules rules)
 PuzzleGenerator::PuzzleGenerator(const WordList& words, const WordList& unblocked, PuzzleRules rules)
     : _rules(rules) {
     Qualify(Group(words, unblocked));
-    if (_candidates.size() < static_cast<std::size_t>(std::max(1, _rules.NoRepeatDays))) {
-        throw std::runtime_error("the word list yields " + std::to_string(_candidates.size()) +
+    if (_qualifying < static_cast<std::size_t>(std::max(1, _rules.NoRepeatDays))) {
+        throw std::runtime_error("the word list yields " + std::to_string(_qualifying) +
                                  " letter sets, fewer than the " + std::to_string(_rules.NoRepeatDays) +
                                  " days a set must not come back within");
     }
@@ -70,10 +70,15 @@ std::vector<std::uint32_t> PuzzleGenerator::Group(const WordList& words, const W
         totals.FamiliarPangrams +=
             pangram && (zipf == WordList::UnknownZipf || zipf >= _rules.MinPangramZipf);
     };
+    std::vector<std::uint32_t> pangramSets;
     for (std::size_t i = 0; i < unblocked.Words().size(); ++i) {
         std::uint32_t mask = unblocked.Masks()[i];
         if (!(mask & LetterS)) {
-            add(_unblockedTotals[mask], unblocked.Words()[i], mask, unblocked.Zipfs()[i]);
+            Totals& totals = _unblockedTotals[mask];
+            if (totals.Words == 0 && std::popcount(mask) == WordList::MaximumDistinctLetters) {
+                pangramSets.push_back(mask);
+            }
+            add(totals, unblocked.Words()[i], mask, unblocked.Zipfs()[i]);
         }
     }
     // Words with an "s" can never be in a puzzle, since no letter set has one.
@@ -88,16 +93,12 @@ std::vector<std::uint32_t> PuzzleGenerator::Group(const WordList& words, const W
                      [&](std::uint32_t a, std::uint32_t b) { return words.Masks()[a] < words.Masks()[b]; });
     _words.reserve(indexes.size());
     _groups.reserve(indexes.size());
-    std::vector<std::uint32_t> pangramSets;
     for (std::uint32_t i = 0; i < indexes.size(); ++i) {
         std::uint32_t mask = words.Masks()[indexes[i]];
         _words.push_back(words.Words()[indexes[i]]);
-        auto [group, added] = _groups.try_emplace(mask, WordRange{i, i});
+        auto group = _groups.try_emplace(mask, WordRange{i, i}).first;
         group->second.End = i + 1;
         add(_totals[mask], _words.back(), mask, words.Zipfs()[indexes[i]]);
-        if (added && std::popcount(mask) == WordList::MaximumDistinctLetters) {
-            pangramSets.push_back(mask);
-        }
     }
     std::sort(pangramSets.begin(), pangramSets.end());
     return pangramSets;
@@ -160,24 +161,29 @@ void PuzzleGenerator::Qualify(const std::vector<std::uint32_t>& pangramSets) {
     for (const Option& option : options) {
         const Totals& final = option.Final;
         const Totals& unblocked = option.Unblocked;
-        bool qualifies = final.Words >= _rules.MinValidWords && final.Score >= _band.Lowest &&
-                         unblocked.Score <= _band.Highest && final.FamiliarPangrams > 0 &&
-                         Suffixes(final) && Suffixes(unblocked);
-        if (!qualifies) {
+        bool before = unblocked.Score >= _band.Lowest && unblocked.Score <= _band.Highest &&
+                      unblocked.FamiliarPangrams > 0 && Suffixes(unblocked);
+        // Qualifying now implies qualifying before the blocklists: they only take words away.
+        bool now = before && final.Words >= _rules.MinValidWords && final.Score >= _band.Lowest &&
+                   final.FamiliarPangrams > 0 && Suffixes(final);
+        if (!before) {
             continue;
         }
         if (_candidates.empty() || _candidates.back().Letters != option.Letters) {
-            _candidates.push_back({option.Letters, 0, Mix(_rules.Seed ^ Mix(option.Letters ^ 0x91ace5ULL))});
+            _candidates.push_back({option.Letters, 0, 0, Mix(_rules.Seed ^ Mix(option.Letters ^ 0x91ace5ULL))});
         }
         _candidates.back().Centres |= 1u << option.Letter;
+        _candidates.back().FinalCentres |= static_cast<std::uint32_t>(now) << option.Letter;
     }
+    _qualifying = static_cast<std::size_t>(std::count_if(_candidates.begin(), _candidates.end(),
+                                                         [](const Candidate& c) { return c.FinalCentres != 0; }));
     std::sort(_candidates.begin(), _candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.Place != b.Place ? a.Place < b.Place : a.Letters < b.Letters;
     });
 }
 
 PuzzleGenerator::Day PuzzleGenerator::Choose(std::int64_t index, bool backward) {
-    const std::vector<Day>& before = backward ? _backward : _forward;
+    const std::vector<Day>& before = backward ? _baseBackward : _baseForward;
     std::vector<std::int64_t>& last = backward ? _lastBackward : _lastForward;
     const std::int64_t round = index / _ringDays;
     const std::int64_t slot = index % _ringDays;
@@ -239,27 +245,97 @@ PuzzleGenerator::Day PuzzleGenerator::Choose(std::int64_t index, bool backward) 
     }
     last[*chosen] = index;
 
-    std::int64_t dayNumber = backward ? _rules.EpochDay - 1 - index : _rules.EpochDay + index;
+    return {*chosen, Centre(_candidates[*chosen].Centres, DayNumber(index, backward))};
+}
+
+std::int64_t PuzzleGenerator::DayNumber(std::int64_t index, bool backward) const {
+    return backward ? _rules.EpochDay - 1 - index : _rules.EpochDay + index;
+}
+
+std::uint32_t PuzzleGenerator::Centre(std::uint32_t centres, std::int64_t dayNumber) const {
     std::uint64_t dayKey = Mix(_rules.Seed * 0x2545f4914f6cdd1dULL ^ static_cast<std::uint64_t>(dayNumber));
     std::uint32_t centre = 0;
     std::uint64_t best = 0;
-    for (std::uint32_t bits = _candidates[*chosen].Centres; bits != 0; bits &= bits - 1) {
+    for (std::uint32_t bits = centres; bits != 0; bits &= bits - 1) {
         std::uint64_t rank = Mix(dayKey ^ static_cast<std::uint64_t>(std::countr_zero(bits)));
         if (centre == 0 || rank < best) {
             centre = bits & (~bits + 1);
             best = rank;
         }
     }
-    return {*chosen, centre};
+    return centre;
+}
+
+PuzzleGenerator::Day PuzzleGenerator::Base(std::int64_t index, bool backward) {
+    std::vector<Day>& days = backward ? _baseBackward : _baseForward;
+    while (static_cast<std::int64_t>(days.size()) <= index) {
+        Day day = Choose(static_cast<std::int64_t>(days.size()), backward);
+        days.push_back(day);
+    }
+    return days[static_cast<std::size_t>(index)];
+}
+
+PuzzleGenerator::Day PuzzleGenerator::Final(std::int64_t index, bool backward) {
+    Day base = Base(index, backward);
+    const Candidate& candidate = _candidates[base.Candidate];
+    std::int64_t dayNumber = DayNumber(index, backward);
+    if (candidate.FinalCentres & base.Centre) {
+        return base;
+    }
+    if (candidate.FinalCentres != 0) {
+        return {base.Candidate, Centre(candidate.FinalCentres, dayNumber)};
+    }
+    // The blocklists took the day's set out: a set the plan before them leaves unused within the
+    // no-repeat span on either side, so no other day moves. Only such days choose among them.
+    const std::vector<Day>& finals = backward ? _finalBackward : _finalForward;
+    std::int64_t span = std::max(1, _rules.NoRepeatDays) - 1;
+    Base(index + span, backward);
+    std::vector<bool> used(_candidates.size(), false);
+    const std::vector<Day>& bases = backward ? _baseBackward : _baseForward;
+    for (std::int64_t i = std::max<std::int64_t>(0, index - span); i <= index + span; ++i) {
+        used[bases[static_cast<std::size_t>(i)].Candidate] = true;
+        if (i < index) {
+            used[finals[static_cast<std::size_t>(i)].Candidate] = true;
+        }
+    }
+    auto apart = [&](std::uint32_t c) {
+        for (std::int64_t i = std::max<std::int64_t>(0, index - _rules.NearRepeatDays);
+             i <= index + _rules.NearRepeatDays; ++i) {
+            if (i == index) {
+                continue;
+            }
+            std::uint32_t other = i < index ? finals[static_cast<std::size_t>(i)].Candidate
+                                            : bases[static_cast<std::size_t>(i)].Candidate;
+            if (std::popcount(_candidates[other].Letters & _candidates[c].Letters) >= 6) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::uint64_t dayKey = Mix(_rules.Seed ^ Mix(static_cast<std::uint64_t>(dayNumber) ^ 0x5e7a11ULL));
+    std::optional<std::uint32_t> chosen;
+    std::uint64_t best = 0;
+    for (int pass = 0; pass < 3 && !chosen; ++pass) {
+        for (std::uint32_t c = 0; c < _candidates.size(); ++c) {
+            // Passes: unused and apart; unused; any (only a tiny list gets that far).
+            bool fits = _candidates[c].FinalCentres != 0 && (pass == 2 || (!used[c] && (pass == 1 || apart(c))));
+            std::uint64_t rank = Mix(dayKey ^ _candidates[c].Letters);
+            if (fits && (!chosen || rank < best)) {
+                chosen = c;
+                best = rank;
+            }
+        }
+    }
+    return {*chosen, Centre(_candidates[*chosen].FinalCentres, dayNumber)};
 }
 
 PuzzleGenerator::Day PuzzleGenerator::Planned(std::int64_t dayNumber) {
     std::lock_guard lock(_planMutex);
     bool backward = dayNumber < _rules.EpochDay;
     std::int64_t index = backward ? _rules.EpochDay - 1 - dayNumber : dayNumber - _rules.EpochDay;
-    std::vector<Day>& days = backward ? _backward : _forward;
+    std::vector<Day>& days = backward ? _finalBackward : _finalForward;
     while (static_cast<std::int64_t>(days.size()) <= index) {
-        Day day = Choose(static_cast<std::int64_t>(days.size()), backward);
+        Day day = Final(static_cast<std::int64_t>(days.size()), backward);
         days.push_back(day);
     }
     return days[static_cast<std::size_t>(index)];

@@ -87,7 +87,7 @@ public:
     std::optional<std::int64_t> DayOfId(std::string_view id) const;
 
     // How many letter sets qualify.
-    std::size_t LetterSetCount() const { return _candidates.size(); }
+    std::size_t LetterSetCount() const { return _qualifying; }
     const ScoreBand& Band() const { return _band; }
     const PuzzleRules& Rules() const { return _rules; }
     static int WordScore(std::string_view word, bool pangram);
@@ -97,8 +97,9 @@ public:
 private:
     struct Candidate {
         std::uint32_t Letters = 0;
-        std::uint32_t Centres = 0; // the letters of the set that may be the centre
-        std::uint64_t Place = 0;   // on the ring
+        std::uint32_t Centres = 0;      // the letters that may be the centre, before the blocklists
+        std::uint32_t FinalCentres = 0; // and after them
+        std::uint64_t Place = 0;        // on the ring
     };
     struct WordRange {
         std::uint32_t Begin = 0;
@@ -125,7 +126,14 @@ private:
     void Qualify(const std::vector<std::uint32_t>& pangramSets);
     // Plans the days from the epoch on (or back from it) up to `dayNumber`; holds _planMutex.
     Day Planned(std::int64_t dayNumber);
+    // The plan of the list before the blocklists (Base, made by Choose), and the days as served
+    // (Final): the base day, or where the blocklists took its set out, a set the base leaves free.
     Day Choose(std::int64_t index, bool backward);
+    Day Base(std::int64_t index, bool backward);
+    Day Final(std::int64_t index, bool backward);
+    std::int64_t DayNumber(std::int64_t index, bool backward) const;
+    // The first of `centres` in an order drawn from the day.
+    std::uint32_t Centre(std::uint32_t centres, std::int64_t dayNumber) const;
     PlannedPuzzle Make(std::int64_t dayNumber, const Day& day) const;
     std::string DayCode(std::int64_t dayNumber) const;
     std::uint64_t Feistel(std::uint64_t block, bool forward) const;
@@ -137,11 +145,12 @@ private:
     std::unordered_map<std::uint32_t, Totals> _totals;     // letter set -> its words' totals
     std::unordered_map<std::uint32_t, Totals> _unblockedTotals;
     std::vector<Candidate> _candidates; // by place on the ring
+    std::size_t _qualifying = 0;        // candidates with final centres
     std::int64_t _ringDays = 0;
 
     std::mutex _planMutex;
-    std::vector<Day> _forward;  // day EpochDay + i
-    std::vector<Day> _backward; // day EpochDay - 1 - i
+    std::vector<Day> _baseForward, _finalForward;   // day EpochDay + i
+    std::vector<Day> _baseBackward, _finalBackward; // day EpochDay - 1 - i
     std::vector<std::int64_t> _lastForward, _lastBackward; // per candidate: last index used, or -1
 
     static constexpr std::size_t CacheLimit = 4096;
