@@ -72,7 +72,13 @@ WordFrequencies WordFrequencies::FromJson(std::string_view text, const std::stri
 }
 
 double WordFrequencies::Zipf(std::string_view word) const {
-    auto found = _counts.find(std::string(word));
+    std::string key(word);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    auto found = _counts.find(key);
     std::uint64_t count = found == _counts.end() ? 0 : found->second;
     return std::log10(static_cast<double>(count + 1)) - _scale;
 }

@@ -196,6 +196,10 @@ TEST(PuzzleWordsTest, MissingListsNameWhatIsMissing) {
         {"no english scowl lists", [&](auto& o) { o.ScowlFolder = folder.Path(); }, "Debian package scowl"},
         {"no word file", [&](auto& o) { o.WordsFile = folder.Path() / "words.txt"; }, "word list not found"},
         {"no blocklist", [&](auto& o) { o.BlockedWordsFiles = {folder.Path() / "more.txt"}; }, "more.txt"},
+        {"no frequencies", [&](auto& o) { o.FrequencyFile = folder.Path() / "index.json"; },
+         (folder.Path() / "index.json").string()},
+        {"unreadable frequencies", [&](auto& o) { o.FrequencyFile = folder.Write("bad.json", "[{\"word\":\"x\"}]"); },
+         "bad.json"},
     };
     for (const Case& c : cases) {
         LocalBackendOptions options;
@@ -203,6 +207,19 @@ TEST(PuzzleWordsTest, MissingListsNameWhatIsMissing) {
         std::string message = Message([&] { PuzzlePlan::LoadWords(options); });
         EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Name << ": " << message;
     }
+}
+
+// Zipf values of the installed counts: a word never seen scores about 1.3, everyday words 5 and more,
+// and case does not matter ("I" and "i" are one word).
+TEST(PuzzleWordsTest, FrequenciesGiveZipfValues) {
+    auto frequencies = Server::WordFrequencies::Load(LocalBackendOptions{}.FrequencyFile);
+    EXPECT_GT(frequencies.Size(), 70000u);
+    EXPECT_NEAR(frequencies.Zipf("qqqqzzz"), 1.30, 0.01);
+    EXPECT_GT(frequencies.Zipf("water"), 4.5);
+    EXPECT_LT(frequencies.Zipf("wantoned"), 2.0);
+    EXPECT_EQ(frequencies.Zipf("i"), frequencies.Zipf("I"));
+    auto counted = Server::WordFrequencies::FromJson(R"([{"word":"Big","count":9},{"word":"big","count":90}])", "t");
+    EXPECT_EQ(counted.Size(), 1u);
 }
 
 TEST(PuzzleWordsTest, FurtherBlocklistsAddToTheBuiltInOne) {
