@@ -23,6 +23,16 @@ std::size_t ValueOf(std::string_view text, std::string_view key, std::size_t at)
     return value;
 }
 
+std::string Lower(std::string_view word) {
+    std::string key(word);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return key;
+}
+
 } // namespace
 
 WordFrequencies WordFrequencies::Load(const std::filesystem::path& file) {
@@ -54,13 +64,7 @@ WordFrequencies WordFrequencies::FromJson(std::string_view text, const std::stri
         for (at = count; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
             value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
         }
-        std::string key(text.substr(word + 1, end - word - 1));
-        for (char& c : key) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-        }
-        frequencies._counts[key] += value;
+        frequencies._counts[Lower(text.substr(word + 1, end - word - 1))] += value;
         total += value;
     }
     if (frequencies._counts.empty()) {
@@ -72,13 +76,7 @@ WordFrequencies WordFrequencies::FromJson(std::string_view text, const std::stri
 }
 
 double WordFrequencies::Zipf(std::string_view word) const {
-    std::string key(word);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    auto found = _counts.find(key);
+    auto found = _counts.find(Lower(word));
     std::uint64_t count = found == _counts.end() ? 0 : found->second;
     return std::log10(static_cast<double>(count + 1)) - _scale;
 }

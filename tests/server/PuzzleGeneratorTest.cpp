@@ -313,6 +313,29 @@ TEST(PuzzleGeneratorTest, BlockingAWordChangesOnlyTheDaysThatHoldIt) {
     }
 }
 
+// What an editor asks of a year from today, as the plan's summary measures it: familiar answers,
+// a familiar pangram every day, no day flooded with -ing or -ed, no near repeats within a week; and
+// no set back within three years over the four years ahead.
+TEST(PuzzleGeneratorTest, TheYearAheadMeetsTheEditorsGoals) {
+    LocalBackendOptions options;
+    PuzzlePlan::Words words = PuzzlePlan::LoadWords(options);
+    auto generator = PuzzlePlan::Generator(words, options);
+    PuzzlePlan::Measures year = PuzzlePlan::Measure(*generator, words, Day("2026-12-25"), 365);
+    ASSERT_EQ(year.Measured, year.Answers);
+    EXPECT_LE(year.Below20 * 100, year.Answers * 1);
+    EXPECT_LE(year.Below25 * 100, year.Answers * 6);
+    EXPECT_EQ(year.ObscurePangramDays, 0);
+    EXPECT_EQ(year.NoPangramDays, 0);
+    EXPECT_EQ(year.IngHeavyDays, 0);
+    EXPECT_EQ(year.EdHeavyDays, 0);
+    EXPECT_EQ(year.NearRepeats, 0);
+    EXPECT_GE(year.FewestAnswers, 20);
+    EXPECT_LE(year.MostAnswers, 60);
+    PuzzlePlan::Measures four = PuzzlePlan::Measure(*generator, words, Day("2026-12-25"), 4 * 365);
+    EXPECT_GE(four.ShortestRepeat, 3 * 365);
+    EXPECT_EQ(four.NearRepeats, 0);
+}
+
 TEST(PuzzleGeneratorTest, WordScoresFollowTheGameRules) {
     EXPECT_EQ(PuzzleGenerator::WordScore("word", false), 1);
     EXPECT_EQ(PuzzleGenerator::WordScore("words", false), 5);
