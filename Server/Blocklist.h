@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <set>
-#include <unordered_set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace Server {

@@ -12,8 +12,8 @@ constexpr std::int64_t MaxFillDays = 366;
 
 } // namespace
 
-DailyPuzzleService::DailyPuzzleService(PuzzleGenerator& generator, Database& database, const ServerClock& clock,
-                                       const UserPoolService& userPool)
+DailyPuzzleService::DailyPuzzleService(PuzzleGenerator& generator, Database& database,
+                                       const ServerClock& clock, const UserPoolService& userPool)
     : _generator(generator), _database(database), _clock(clock), _userPool(userPool) {
     _database.ExecuteScript(R"(
         CREATE TABLE IF NOT EXISTS published_puzzles (

@@ -141,7 +141,8 @@ void PuzzleGenerator::Qualify(const std::vector<std::uint32_t>& pangramSets) {
         Sum(_unblockedTotals, letters, before);
         for (std::uint32_t bits = letters; bits != 0; bits &= bits - 1) {
             int letter = std::countr_zero(bits);
-            if (before[letter].Words >= _rules.MinValidWords && before[letter].Words <= _rules.MaxValidWords) {
+            if (before[letter].Words >= _rules.MinValidWords &&
+                before[letter].Words <= _rules.MaxValidWords) {
                 options.push_back({letters, letter, totals[letter], before[letter]});
             }
         }
@@ -170,13 +171,14 @@ void PuzzleGenerator::Qualify(const std::vector<std::uint32_t>& pangramSets) {
             continue;
         }
         if (_candidates.empty() || _candidates.back().Letters != option.Letters) {
-            _candidates.push_back({option.Letters, 0, 0, Mix(_rules.Seed ^ Mix(option.Letters ^ 0x91ace5ULL))});
+            _candidates.push_back(
+                {option.Letters, 0, 0, Mix(_rules.Seed ^ Mix(option.Letters ^ 0x91ace5ULL))});
         }
         _candidates.back().Centres |= 1u << option.Letter;
         _candidates.back().FinalCentres |= static_cast<std::uint32_t>(now) << option.Letter;
     }
-    _qualifying = static_cast<std::size_t>(std::count_if(_candidates.begin(), _candidates.end(),
-                                                         [](const Candidate& c) { return c.FinalCentres != 0; }));
+    _qualifying = static_cast<std::size_t>(std::count_if(
+        _candidates.begin(), _candidates.end(), [](const Candidate& c) { return c.FinalCentres != 0; }));
     std::sort(_candidates.begin(), _candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.Place != b.Place ? a.Place < b.Place : a.Letters < b.Letters;
     });
@@ -318,7 +320,8 @@ PuzzleGenerator::Day PuzzleGenerator::Final(std::int64_t index, bool backward) {
     for (int pass = 0; pass < 3 && !chosen; ++pass) {
         for (std::uint32_t c = 0; c < _candidates.size(); ++c) {
             // Passes: unused and apart; unused; any (only a tiny list gets that far).
-            bool fits = _candidates[c].FinalCentres != 0 && (pass == 2 || (!used[c] && (pass == 1 || apart(c))));
+            bool fits =
+                _candidates[c].FinalCentres != 0 && (pass == 2 || (!used[c] && (pass == 1 || apart(c))));
             std::uint64_t rank = Mix(dayKey ^ _candidates[c].Letters);
             if (fits && (!chosen || rank < best)) {
                 chosen = c;

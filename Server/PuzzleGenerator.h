@@ -142,15 +142,15 @@ private:
     ScoreBand _band;
     std::vector<std::string> _words; // grouped by letter set, alphabetical within a group
     std::unordered_map<std::uint32_t, WordRange> _groups; // letter set -> its words in _words
-    std::unordered_map<std::uint32_t, Totals> _totals;     // letter set -> its words' totals
+    std::unordered_map<std::uint32_t, Totals> _totals;    // letter set -> its words' totals
     std::unordered_map<std::uint32_t, Totals> _unblockedTotals;
     std::vector<Candidate> _candidates; // by place on the ring
     std::size_t _qualifying = 0;        // candidates with final centres
     std::int64_t _ringDays = 0;
 
     std::mutex _planMutex;
-    std::vector<Day> _baseForward, _finalForward;   // day EpochDay + i
-    std::vector<Day> _baseBackward, _finalBackward; // day EpochDay - 1 - i
+    std::vector<Day> _baseForward, _finalForward;          // day EpochDay + i
+    std::vector<Day> _baseBackward, _finalBackward;        // day EpochDay - 1 - i
     std::vector<std::int64_t> _lastForward, _lastBackward; // per candidate: last index used, or -1
 
     static constexpr std::size_t CacheLimit = 4096;

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <limits>
 #include <map>
-#include <unordered_set>
 #include <ostream>
+#include <unordered_set>
 #include <vector>
 
 namespace Server {
@@ -50,7 +50,8 @@ void WriteHistogram(std::ostream& out, const std::vector<int>& values, int width
 } // namespace
 
 bool PuzzlePlan::FamiliarEnough(int level, float zipf, int wordLevel) {
-    return level <= wordLevel && zipf >= (level != 0 && level <= 20 ? MinZipfCommonLevels : MinZipfOtherLevels);
+    return level <= wordLevel &&
+           zipf >= (level != 0 && level <= 20 ? MinZipfCommonLevels : MinZipfOtherLevels);
 }
 
 PuzzlePlan::Words PuzzlePlan::LoadWords(const LocalBackendOptions& options) {
@@ -69,11 +70,12 @@ PuzzlePlan::Words PuzzlePlan::LoadWords(const LocalBackendOptions& options) {
         blocked.Add(Blocklist::Load(file));
     }
     source = source.WithFrequencies(WordFrequencies::Load(options.FrequencyFile));
-    WordList familiar = source
-                            .Where([&](std::size_t i) {
-                                return FamiliarEnough(source.Levels()[i], source.Zipfs()[i], options.WordLevel);
-                            })
-                            .WithoutComparatives(Blocklist::CommonComparatives());
+    WordList familiar =
+        source
+            .Where([&](std::size_t i) {
+                return FamiliarEnough(source.Levels()[i], source.Zipfs()[i], options.WordLevel);
+            })
+            .WithoutComparatives(Blocklist::CommonComparatives());
     // Of the spellings of one word, only the most used stays.
     std::unordered_set<std::string> rarerSpellings;
     for (const auto& group : Blocklist::SpellingVariants()) {
@@ -110,7 +112,8 @@ PuzzleRules PuzzlePlan::Rules(const LocalBackendOptions& options) {
     return rules;
 }
 
-std::unique_ptr<PuzzleGenerator> PuzzlePlan::Generator(const Words& words, const LocalBackendOptions& options) {
+std::unique_ptr<PuzzleGenerator> PuzzlePlan::Generator(const Words& words,
+                                                       const LocalBackendOptions& options) {
     return std::make_unique<PuzzleGenerator>(words.List, words.Unblocked, Rules(options));
 }
 
@@ -148,9 +151,9 @@ void PuzzlePlan::Write(std::ostream& out, PuzzleGenerator& generator, const Word
         << days << " days, " << GameCalendar::FormatDate(firstDay) << " to "
         << GameCalendar::FormatDate(firstDay + days - 1) << "\n";
     out << "words: " << words.Source << ", " << words.List.Words().size() << " usable, " << words.Blocked
-        << " blocked\n";
-    out << "cycle: " << generator.LetterSetCount() << " letter sets, so no set comes back within "
-        << generator.LetterSetCount() << " days\n";
+        << " blocked, " << words.Rare << " too rare for their level or comparatives by rule\n";
+    out << "cycle: " << generator.LetterSetCount() << " letter sets, none back within "
+        << generator.Rules().NoRepeatDays << " days\n";
     out << "score band: " << generator.Band().Lowest << "-" << generator.Band().Highest << "\n";
     if (days <= 0) {
         return;
@@ -169,15 +172,16 @@ void PuzzlePlan::Write(std::ostream& out, PuzzleGenerator& generator, const Word
     WriteMeasures(out, generator, words, firstDay, days);
 }
 
-PuzzlePlan::Measures PuzzlePlan::Measure(PuzzleGenerator& generator, const Words& words, std::int64_t firstDay,
-                                         int days) {
+PuzzlePlan::Measures PuzzlePlan::Measure(PuzzleGenerator& generator, const Words& words,
+                                         std::int64_t firstDay, int days) {
     Measures m;
     m.Days = days;
     auto zipfOf = [&](const std::string& word) {
         const auto& list = words.List.Words();
         auto at = std::lower_bound(list.begin(), list.end(), word);
-        return at != list.end() && *at == word ? words.List.Zipfs()[static_cast<std::size_t>(at - list.begin())]
-                                               : WordList::UnknownZipf;
+        return at != list.end() && *at == word
+                   ? words.List.Zipfs()[static_cast<std::size_t>(at - list.begin())]
+                   : WordList::UnknownZipf;
     };
     std::map<std::uint32_t, std::int64_t> lastSeen;
     std::vector<std::uint32_t> sets;
@@ -232,7 +236,8 @@ void PuzzlePlan::WriteMeasures(std::ostream& out, PuzzleGenerator& generator, co
     Measures m = Measure(generator, words, firstDay, days);
     auto percent = [](long long part, long long whole) {
         char text[32];
-        std::snprintf(text, sizeof text, "%.1f %%", whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+        std::snprintf(text, sizeof text, "%.1f %%",
+                      whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
         return std::string(text);
     };
     out << "answers: " << m.Answers << ", " << m.FewestAnswers << " to " << m.MostAnswers << " a day\n";
@@ -252,10 +257,11 @@ void PuzzlePlan::WriteMeasures(std::ostream& out, PuzzleGenerator& generator, co
         }
         out << "\n";
     }
-    out << "days whose every pangram has Zipf < 2.0: " << m.ObscurePangramDays << "; days without a pangram: "
-        << m.NoPangramDays << "\n";
+    out << "days whose every pangram has Zipf < 2.0: " << m.ObscurePangramDays
+        << "; days without a pangram: " << m.NoPangramDays << "\n";
     out << "-ing answers " << percent(m.Ing, m.Answers) << ", days over a third -ing: " << m.IngHeavyDays
-        << "; -ed answers " << percent(m.Ed, m.Answers) << ", days over a third -ed: " << m.EdHeavyDays << "\n";
+        << "; -ed answers " << percent(m.Ed, m.Answers) << ", days over a third -ed: " << m.EdHeavyDays
+        << "\n";
     out << "near repeats (two days within 7 sharing six letters): " << m.NearRepeats << "\n";
     out << "letter sets repeated: ";
     if (m.ShortestRepeat == std::numeric_limits<std::int64_t>::max()) {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace Server {
@@ -47,15 +47,16 @@ public:
     // What an editor checks over a run of days.
     struct Measures {
         int Days = 0;
-        long long Answers = 0, Measured = 0; // Measured: answers with a frequency
-        long long Below20 = 0, Below25 = 0;  // answers with Zipf under 2.0 and 2.5
-        long long Ing = 0, Ed = 0;           // answers ending so
+        long long Answers = 0, Measured = 0;   // Measured: answers with a frequency
+        long long Below20 = 0, Below25 = 0;    // answers with Zipf under 2.0 and 2.5
+        long long Ing = 0, Ed = 0;             // answers ending so
         int IngHeavyDays = 0, EdHeavyDays = 0; // days where more than a third of the answers do
-        int ObscurePangramDays = 0;          // days whose every pangram has Zipf under 2.0
+        int ObscurePangramDays = 0;            // days whose every pangram has Zipf under 2.0
         int NoPangramDays = 0;
         int FewestAnswers = std::numeric_limits<int>::max(), MostAnswers = 0;
         int NearRepeats = 0; // pairs of days within 7 that share six letters
-        std::int64_t ShortestRepeat = std::numeric_limits<std::int64_t>::max(); // days between two uses of a set
+        std::int64_t ShortestRepeat =
+            std::numeric_limits<std::int64_t>::max();        // days between two uses of a set
         std::map<std::string, std::pair<float, int>> Rarest; // answer -> Zipf, days
     };
     static Measures Measure(PuzzleGenerator& generator, const Words& words, std::int64_t firstDay, int days);

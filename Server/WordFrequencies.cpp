@@ -55,10 +55,13 @@ WordFrequencies WordFrequencies::FromJson(std::string_view text, const std::stri
         if (word == std::string_view::npos) {
             break;
         }
-        std::size_t end = word < text.size() && text[word] == '"' ? text.find('"', word + 1) : std::string_view::npos;
+        std::size_t end =
+            word < text.size() && text[word] == '"' ? text.find('"', word + 1) : std::string_view::npos;
         std::size_t count = end == std::string_view::npos ? end : ValueOf(text, "\"count\"", end);
-        if (count == std::string_view::npos || count >= text.size() || text[count] < '0' || text[count] > '9') {
-            throw std::runtime_error("word frequencies unreadable: " + name + " (an entry without a word or count)");
+        if (count == std::string_view::npos || count >= text.size() || text[count] < '0' ||
+            text[count] > '9') {
+            throw std::runtime_error("word frequencies unreadable: " + name +
+                                     " (an entry without a word or count)");
         }
         std::uint64_t value = 0;
         for (at = count; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
@@ -70,8 +73,7 @@ WordFrequencies WordFrequencies::FromJson(std::string_view text, const std::stri
     if (frequencies._counts.empty()) {
         throw std::runtime_error("word frequencies unreadable: " + name + " (no words with counts)");
     }
-    frequencies._scale =
-        std::log10(static_cast<double>(total + frequencies._counts.size()) / 1e9);
+    frequencies._scale = std::log10(static_cast<double>(total + frequencies._counts.size()) / 1e9);
     return frequencies;
 }
 

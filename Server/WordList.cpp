@@ -75,7 +75,8 @@ WordList WordList::LoadScowl(const std::filesystem::path& folder, int level) {
     std::vector<std::uint8_t> levels(list._words.size(), 0);
     for (std::size_t f = 0; f < levelStarts.size(); ++f) {
         std::size_t end = f + 1 < levelStarts.size() ? levelStarts[f + 1].first : text.size();
-        std::string_view part = std::string_view(text).substr(levelStarts[f].first, end - levelStarts[f].first);
+        std::string_view part =
+            std::string_view(text).substr(levelStarts[f].first, end - levelStarts[f].first);
         std::size_t start = 0;
         while (start < part.size()) {
             std::size_t stop = std::min(part.find('\n', start), part.size());

@@ -9,8 +9,8 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -133,7 +133,8 @@ TEST(WordListTest, BlockedEntriesReachTheirInflectionsAndSiblings) {
     }
     // With frequencies, a sibling players use far more stays: "fated" for "fating".
     Server::WordFrequencies counts = Server::WordFrequencies::FromJson(
-        R"([{"word":"fated","count":5000},{"word":"fating","count":1},{"word":"wantoned","count":2}])", "test");
+        R"([{"word":"fated","count":5000},{"word":"fating","count":1},{"word":"wantoned","count":2}])",
+        "test");
     WordList measured = words.WithFrequencies(counts);
     EXPECT_TRUE(measured.Without(Blocklist::FromText("fating\n")).Contains("fated"));
     EXPECT_FALSE(measured.Without(Blocklist::FromText("wantoning\n")).Contains("wantoned"));
@@ -198,8 +199,8 @@ TEST(PuzzleWordsTest, MissingListsNameWhatIsMissing) {
         {"no blocklist", [&](auto& o) { o.BlockedWordsFiles = {folder.Path() / "more.txt"}; }, "more.txt"},
         {"no frequencies", [&](auto& o) { o.FrequencyFile = folder.Path() / "index.json"; },
          (folder.Path() / "index.json").string()},
-        {"unreadable frequencies", [&](auto& o) { o.FrequencyFile = folder.Write("bad.json", "[{\"word\":\"x\"}]"); },
-         "bad.json"},
+        {"unreadable frequencies",
+         [&](auto& o) { o.FrequencyFile = folder.Write("bad.json", "[{\"word\":\"x\"}]"); }, "bad.json"},
     };
     for (const Case& c : cases) {
         LocalBackendOptions options;
@@ -218,7 +219,8 @@ TEST(PuzzleWordsTest, FrequenciesGiveZipfValues) {
     EXPECT_GT(frequencies.Zipf("water"), 4.5);
     EXPECT_LT(frequencies.Zipf("wantoned"), 2.0);
     EXPECT_EQ(frequencies.Zipf("i"), frequencies.Zipf("I"));
-    auto counted = Server::WordFrequencies::FromJson(R"([{"word":"Big","count":9},{"word":"big","count":90}])", "t");
+    auto counted =
+        Server::WordFrequencies::FromJson(R"([{"word":"Big","count":9},{"word":"big","count":90}])", "t");
     EXPECT_EQ(counted.Size(), 1u);
 }
 
