@@ -70,6 +70,8 @@ TEST_P(PrivacyScreenWalk, EveryScreenHoldsUp) {
     Check("consent, first layer");
     ui.Tap(ConsentDialog::MoreOptionsButton);
     Check("consent, second layer");
+    ui.Tap(ConsentDialog::SaveButton);
+    ASSERT_FALSE(ui.IsShown(ConsentDialog::SettingsName));
     Engine::RunDetached(*ui.Manager, ui.Manager->ShowLoading());
     Check("loading");
     Code::Services::ServiceBase::Error.Invoke("boom");

@@ -109,7 +109,7 @@ TEST_P(ScreenWalk, CompletedDayHoldsUp) {
     Boot(puzzle, *puzzle.ValidWords);
     ASSERT_EQ(TopPopup(), "CompletionistPopup");
     Check("completionist");
-    Tap("Close");
+    CloseAllPopups();
     Check("main screen, every word found");
 }
 
