@@ -9,6 +9,7 @@
 #include "tests/support/Screenshot.h"
 
 #include <algorithm>
+#include <iostream>
 
 using namespace Tests::Screens;
 using Code::Services::Settings::SettingsService;
@@ -125,7 +126,7 @@ protected:
         return names;
     }
     // The ring against the element's own look without it (its fill over what lies behind).
-    void ExpectVisibleRing(const std::string& where) {
+    void ExpectVisibleRing(const std::string& where, bool dark) {
         auto* e = document.Focused();
         ASSERT_NE(e, nullptr) << where;
         ASSERT_TRUE(e->HasClass(UIDocument::FocusedClass));
@@ -138,6 +139,11 @@ protected:
         document.ResolvePending();
         auto ring = Tests::Over(e->ResolvedStyle().BorderTopColor, unfocused);
         EXPECT_GE(Tests::ContrastRatio(ring, unfocused), 3.0) << where << " " << Tests::Describe(*e);
+        // For the record: the ring against what lies around the element (its parent's look there).
+        if (auto* parent = e->Parent())
+            std::cout << "ring: " << (dark ? "dark" : "light") << " | " << where << " | " << e->Name()
+                      << " | " << Tests::ContrastRatio(ring, unfocused) << " | "
+                      << Tests::ContrastRatio(ring, Tests::BackdropOf(document, *parent)) << "\n";
     }
 };
 
@@ -196,7 +202,7 @@ TEST_P(FocusRing, StandsOutOnEveryButtonOfTheMainScreenAndAPopup) {
     Type("plan"); // the enter button in its honey look
     for (std::size_t i = 0, n = TabThrough().size(); i < n; ++i) {
         Key("Tab");
-        ExpectVisibleRing("main screen");
+        ExpectVisibleRing("main screen", GetParam());
     }
     FocusOn("KeyboardCenter");
     Tests::Screenshot(document, "focus-honeycomb", GetParam()); // for looking at
@@ -206,7 +212,7 @@ TEST_P(FocusRing, StandsOutOnEveryButtonOfTheMainScreenAndAPopup) {
     Settle();
     for (std::size_t i = 0, n = TabThrough().size(); i < n; ++i) {
         Key("Tab");
-        ExpectVisibleRing("settings");
+        ExpectVisibleRing("settings", GetParam());
     }
     FocusOn("TextSizeButton");
     Tests::Screenshot(document, "focus-popup-button", GetParam());

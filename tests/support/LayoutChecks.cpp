@@ -137,6 +137,28 @@ Findings ClippedTexts(VisualElement& root, Engine::UI::Size viewport) {
         if (widest > contentW + Slack)
             why << " needs " << widest << " px of width, has " << contentW;
         Rect world = e.WorldBound();
+        // A box that clips (a list's viewport across the way it scrolls, or overflow: hidden) cuts off
+        // what reaches past it.
+        for (const VisualElement* p = e.Parent(); p; p = p->Parent()) {
+            bool viewport = p->HasClass("scroll-view__viewport");
+            if (!viewport && p->ResolvedStyle().Overflow != Engine::UI::OverflowMode::Hidden)
+                continue;
+            // What scrolls between the text and the clip (a viewport's own list included) brings it in.
+            Scrolls own;
+            const VisualElement* stop = viewport && p->Parent() ? p->Parent()->Parent() : p->Parent();
+            for (const VisualElement* q = e.Parent(); q && q != stop; q = q->Parent())
+                if (auto* view = dynamic_cast<const Engine::UI::ScrollView*>(q)) {
+                    own.X = own.X || view->GetMode() != Engine::UI::ScrollView::Mode::Vertical;
+                    own.Y = own.Y || view->GetMode() != Engine::UI::ScrollView::Mode::Horizontal;
+                }
+            Rect clip = p->WorldBound();
+            bool cutX = !own.X && (world.X < clip.X - Slack || world.Right() > clip.Right() + Slack);
+            bool cutY = !own.Y && (world.Y < clip.Y - Slack || world.Bottom() > clip.Bottom() + Slack);
+            if (cutX || cutY) {
+                why << " is cut off by " << Describe(*p->Parent());
+                break;
+            }
+        }
         Scrolls scrolls = ScrollsAround(e);
         if ((!scrolls.X && (world.X < -Slack || world.Right() > viewport.Width + Slack)) ||
             (!scrolls.Y && (world.Y < -Slack || world.Bottom() > viewport.Height + Slack)))
