@@ -10,10 +10,7 @@ bool PuzzleId::IsPlainName(const std::string& id) {
 }
 
 bool PuzzleId::IsWellFormed(const std::string& id) {
-    auto allowed = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-               c == '_' || c == '.';
-    };
+    auto allowed = [](char c) { return c >= 0x20 && c < 0x7F; };
     return IsPlainName(id) && id.size() <= MaxLength && std::all_of(id.begin(), id.end(), allowed);
 }
 

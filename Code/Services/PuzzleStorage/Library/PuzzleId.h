@@ -1,8 +1,8 @@
 #pragma once
 // PuzzleId: the checks a puzzle id passes before it names a file or a URL path segment. Ids come
 // from the backend. A plain name is not empty, not "." or "..", and has no "/", "\" or NUL; an id of
-// the puzzle-id form is, besides, at most MaxLength letters, digits, "-", "_" and ".": what a
-// selection or a puzzle must carry before it is cached.
+// the puzzle-id form is, besides, at most MaxLength printable ASCII characters: what a selection or a
+// puzzle must carry before it is cached (the URL percent-encodes what is not unreserved).
 #include <cstddef>
 #include <string>
 
