@@ -116,7 +116,10 @@ public:
     bool ReachMainScreen(std::vector<std::string>& asked) {
         for (int i = 0; i < 120; ++i) {
             _session.Send("wait KeyboardCenter 1");
-            if (Shows("KeyboardCenter") && !Shows("ConfirmButton") && !Shows("ConsentAcceptAllButton"))
+            if (Shows("ContinueButton")) // the greeting of a returning player
+                Do("tap ContinueButton");
+            if (Shows("KeyboardCenter") && !Shows("ConfirmButton") && !Shows("ConsentAcceptAllButton") &&
+                !Shows("ContinueButton"))
                 return true;
             if (Shows("ReloadButton"))
                 return false;
