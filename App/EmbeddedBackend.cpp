@@ -91,9 +91,10 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::StartForProfile(const CommandL
     } catch (const std::exception& e) {
         Engine::Debug::LogError("the embedded local backend did not start: " + Engine::DescribeError(e));
     }
-    const std::string aside = Engine::Files::DirectoryExists(folder)
-                                  ? Engine::DamagedFile::SetAside(folder, "the local backend can't start with it")
-                                  : "";
+    const std::string aside =
+        Engine::Files::DirectoryExists(folder)
+            ? Engine::DamagedFile::SetAside(folder, "the local backend can't start with it")
+            : "";
     try {
         return std::make_unique<EmbeddedBackend>(options);
     } catch (const std::exception& e) {

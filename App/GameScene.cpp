@@ -64,7 +64,8 @@ template <typename T> T& As(Lib::Elements::UIElement& e, const std::string& wher
 // Instead of the entry component when the game cannot boot: the error screen, with the problem's text.
 class StartProblemScreen : public Engine::Component {
 public:
-    StartProblemScreen(UI::UIManager& manager, std::string text) : _manager(manager), _text(std::move(text)) {}
+    StartProblemScreen(UI::UIManager& manager, std::string text)
+        : _manager(manager), _text(std::move(text)) {}
 
 protected:
     void Start() override { _manager.ShowCriticalError(_text); }

@@ -3,11 +3,11 @@
 #include "Engine/Core/Error.h"
 
 #include <cerrno>
-#include <ctime>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>

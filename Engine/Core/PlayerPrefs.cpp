@@ -5,8 +5,8 @@
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Files.h"
 
-#include <nlohmann/json.hpp>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace Engine {

@@ -84,9 +84,18 @@ TEST_F(PuzzleStorageTest, NotFoundFailsWithOneLineAndCreatesNoFile) {
 }
 
 TEST_F(PuzzleStorageTest, IdsThatAreNotPlainNamesFailBeforeAnyFileOrNetwork) {
-    const std::string ids[] = {"",           ".",      "..", "a/b", "a\\b", "../p1", "/etc/passwd",
-                               "../../etc/passwd", std::string("p\0", 2), std::string(10000, 'p'),
-                               "tab\tid",         "\xc3\xa4"};
+    const std::string ids[] = {"",
+                               ".",
+                               "..",
+                               "a/b",
+                               "a\\b",
+                               "../p1",
+                               "/etc/passwd",
+                               "../../etc/passwd",
+                               std::string("p\0", 2),
+                               std::string(10000, 'p'),
+                               "tab\tid",
+                               "\xc3\xa4"};
     for (const auto& id : ids) {
         rt.Log().Clear();
         auto task = storage->GetPuzzle(id);
@@ -164,7 +173,8 @@ TEST_F(PuzzleStorageTest, PuzzleThatCannotBePlayedIsRefusedAndNotCached) {
          R"({"Id":"p1","CenterLetter":"a","OuterLetters":["tp","n","l","e","c","x"],"ValidWords":["plan"]})"},
         {"five outer letters",
          R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e"],"ValidWords":["plan"]})"},
-        {"no words", R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":[]})"},
+        {"no words",
+         R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":[]})"},
         {"a three-letter word",
          R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["pan"]})"},
         {"a word without the centre",
@@ -182,7 +192,8 @@ TEST_F(PuzzleStorageTest, PuzzleThatCannotBePlayedIsRefusedAndNotCached) {
         EXPECT_EQ(CountLines("error retrieving puzzle: "), 1u) << kind;
         EXPECT_TRUE(FilesIn(CacheFolder()).empty()) << kind;
     }
-    std::string many = R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":[)";
+    std::string many =
+        R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":[)";
     for (int i = 0; i < 2001; ++i)
         many += std::string(i ? "," : "") + "\"plan\"";
     server.Set(PuzzleHost(), "/p1/", Reply{200, many + "]}"});

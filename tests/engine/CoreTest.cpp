@@ -152,8 +152,8 @@ TEST(PlayerPrefsTest, DamagedStoreFallsBackToDefaults) {
 // Damage of every kind: nothing of the file is read, its bytes are set aside, and the next write
 // starts a sound store.
 TEST(PlayerPrefsTest, DamagedStoreIsSetAsideAndNothingOfItIsRead) {
-    const std::string damage[] = {"", R"({"k":1,"j")", std::string("\xff\x00\x1b", 3), R"([1,2])",
-                                  R"({"k":1,"j":"text"})", R"({"k":1,"j":99999999999})"};
+    const std::string damage[] = {"",         R"({"k":1,"j")",         std::string("\xff\x00\x1b", 3),
+                                  R"([1,2])", R"({"k":1,"j":"text"})", R"({"k":1,"j":99999999999})"};
     for (const auto& bytes : damage) {
         Tests::TestRuntime rt;
         const std::string path = rt.DataPath() + "/prefs.json";
@@ -191,7 +191,8 @@ TEST(FilesTest, MoveAsideKeepsTheBytesUnderAFreshNameEachTime) {
 // Log lines reach every sink as valid UTF-8 without terminal controls; sound text is unchanged.
 TEST(CaptureLogTest, EscapesControlCharactersAndBytesThatAreNotUtf8) {
     const std::pair<std::string, std::string> cases[] = {
-        {"<color=green>[>] caf\u00e9 \u2713 \U0001F600 </color>", "<color=green>[>] caf\u00e9 \u2713 \U0001F600 </color>"},
+        {"<color=green>[>] caf\u00e9 \u2713 \U0001F600 </color>",
+         "<color=green>[>] caf\u00e9 \u2713 \U0001F600 </color>"},
         {"Engine::Error: outer\n ---> inner\tdetail", "Engine::Error: outer\n ---> inner\tdetail"},
         {std::string("a\0b", 3), "a\\x00b"},
         {"\x1b[2J\x07\x7f\r", "\\x1B[2J\\x07\\x7F\\x0D"},
