@@ -102,6 +102,12 @@ int RunWindow(const App::CommandLine& cl, const App::StartProblem& problem) {
         settle.OnCompleted([] { Engine::Application::Quit(0); });
     });
     App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene, problem);
+    if (problem && cl.ExitAfterBoot) {
+        // No boot will complete: the screen is shown a moment, and the run ends as failed.
+        std::fprintf(stderr, "tessary: %s\n", problem->c_str());
+        auto settle = Engine::Delay(500);
+        settle.OnCompleted([] { Engine::Application::Quit(1); });
+    }
     int exitCode = runtime.Run();
     Code::Game::GameManager::InitCompleted.Remove(onCompleted);
     return exitCode;
