@@ -60,14 +60,16 @@ struct DataFile {
     std::string Path;
     // Inside the embedded backend's folder: that folder as a whole is set aside.
     bool InBackend = false;
+    // What the first launch asks again before it plays (the buttons the player taps).
+    std::vector<std::string> Asks = {};
 };
 
 const DataFile Files[] = {
     {"SelectionCache", std::string("selection-cache/") + Day + ".json"},
     {"PuzzleCache", "puzzle-cache/{puzzle}.json"},
     {"FoundWords", "found-words/{puzzle}.json"},
-    {"Prefs", "prefs.json"},
-    {"ConsentAnswers", "consent/answers.json"},
+    {"Prefs", "prefs.json", false, {"ConfirmButton"}},
+    {"ConsentAnswers", "consent/answers.json", false, {"ConsentAcceptAllButton"}},
     {"IdentitySession", "platform/session.json"},
     {"AttributionDeviceId", "attribution/device-id"},
     {"BackendStore", "local-backend/backend.sqlite3", true},
@@ -212,9 +214,7 @@ TEST_P(DamagedFilesE2ETest, FirstLaunchRepairsSecondPlaysAndNothingIsLost) {
         Launch game(Data(), LogPath(run));
         std::vector<std::string> asked;
         ASSERT_TRUE(game.ReachMainScreen(asked)) << "launch " << run << ", see " << LogPath(run);
-        if (run == 2) {
-            EXPECT_TRUE(asked.empty()) << "asked again on the second launch: " << asked.front();
-        }
+        EXPECT_EQ(asked, run == 1 ? file.Asks : std::vector<std::string>{}) << "launch " << run;
         const auto log = game.Log(); // valid JSON, whatever the file held
         if (run == 1 && !file.InBackend && !bytes.empty()) {
             bool named = false;
