@@ -187,6 +187,21 @@ TEST_F(PuzzleSelectionTest, ReplyForAnotherDayOrNoneFailsAndWritesNothing) {
     EXPECT_TRUE(FilesIn(Folder()).empty());
 }
 
+// Yesterday's key asks first whether yesterday is known: a damaged file answers no, and is kept aside.
+TEST_F(PuzzleSelectionTest, DamagedSelectionOfYesterdayCountsAsNoneAndIsSetAside) {
+    for (const char* damaged : {R"({"Date":"2024-03-08",)", R"({"Date":"2024-03-08","PuzzleId":"../x"})",
+                                R"({"Date":"2024-03-07","PuzzleId":"p7"})"}) {
+        Files::DeleteDirectory(Folder());
+        Cache("2024-03-08", damaged);
+        EXPECT_FALSE(selection->HasYesterdaysSelection()) << damaged;
+        EXPECT_THROW(selection->GetYesterdaysPuzzleId(), Engine::Error);
+        auto names = FilesIn(Folder());
+        ASSERT_EQ(names.size(), 1u) << damaged;
+        EXPECT_EQ(names[0].rfind("2024-03-08.json.damaged-", 0), 0u) << names[0];
+        EXPECT_EQ(Files::ReadAllText(Folder() + "/" + names[0]), damaged);
+    }
+}
+
 TEST_F(PuzzleSelectionTest, NoticesANewDayJustAfter60SecondsOfFrameTime) {
     Cache("2024-03-09", R"({"Date":"2024-03-09","PuzzleId":"p9"})");
     Serve("2024-03-10", "p10");
