@@ -50,6 +50,9 @@ public:
     // glides land at once; what waits for them waits as long as before).
     void SetTextSize(int percent);
     void SetReducedMotion(bool reduced);
+    // The critical error screen with text of its own in place of its general one: for a failure
+    // before the boot, whose cure the text names.
+    void ShowCriticalError(std::string text);
 
     // What is on screen, for the screens, the tests and the automation driver.
     Library::Modals::ModalBase* ActiveModal() const { return _activeModal; }
