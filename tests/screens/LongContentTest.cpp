@@ -12,6 +12,13 @@ namespace {
 
 class LongContentTest : public GameScreens {
 protected:
+    // count distinct four-letter words of the day's letters (centre first), each holding the centre.
+    static Words WordsOf(const std::string& letters, int count) {
+        Words words;
+        for (int i = 0; i < count; ++i)
+            words.push_back(std::string(1, letters[0]) + letters[(i / 7) % 7] + letters[i % 7] + letters[0]);
+        return words;
+    }
     // Each displayed label under the element named name has a box at least as tall as its lines.
     void ExpectLabelsKeepTheirLines(const std::string& name) {
         auto* root = Find(name);
@@ -73,9 +80,7 @@ TEST_F(LongContentTest, ShortWordKeepsTheLargeLettersCentred) {
 }
 
 TEST_F(LongContentTest, YesterdaysKeyWithALongListKeepsItsHeadings) {
-    Words words;
-    for (int i = 0; i < 37; ++i)
-        words.push_back("bad" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    auto words = WordsOf("abcdefg", 37);
     SeedDay(Yesterday, Puzzle{"long", "a", Words{"b", "c", "d", "e", "f", "g"}, words}, {words[0], words[5]});
     Boot(FortyPointPuzzle());
     Tap("YesterdaysKeyButton");
@@ -97,10 +102,7 @@ TEST_F(LongContentTest, YesterdaysKeyWithALongListKeepsItsHeadings) {
 }
 
 TEST_F(LongContentTest, HintScreenWithManyHintsKeepsItsCount) {
-    Words words;
-    for (int i = 0; i < 43; ++i)
-        words.push_back("plan" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i));
-    Boot(Puzzle{"many", "a", Words{"c", "e", "l", "n", "p", "t"}, words});
+    Boot(Puzzle{"many", "a", Words{"c", "e", "l", "n", "p", "t"}, WordsOf("acelnpt", 43)});
     Tap("HintButton");
     Settle();
     auto* count = Find("FoundWordCount");
