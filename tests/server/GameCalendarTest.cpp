@@ -1,4 +1,4 @@
-#include "Server/GameCalendar.h"
+#include "Server/Time/GameCalendar.h"
 
 #include <gtest/gtest.h>
 
