@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 std::function<void(const std::string&)> g_beforeReplace;
+std::function<Task<void>()> g_flusher;
 
 std::string SysError(const std::string& what, const std::string& path) {
     return what + ": " + path + " (" + std::strerror(errno) + ")";
@@ -145,6 +146,16 @@ void Files::Delete(const std::string& path) {
     fs::remove(path, ec);
     if (ec)
         throw IoError("can't delete file: " + path + " (" + ec.message() + ")");
+}
+
+Task<void> Files::WhenFlushed() {
+    if (!g_flusher)
+        return Task<void>::CompletedTask();
+    return g_flusher();
+}
+
+void Files::SetFlusher(std::function<Task<void>()> flusher) {
+    g_flusher = std::move(flusher);
 }
 
 void Files::SetBeforeReplaceHook(std::function<void(const std::string&)> hook) {

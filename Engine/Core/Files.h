@@ -2,6 +2,10 @@
 // Whole-file UTF-8 text storage and folders. WriteAllText replaces a file atomically: it writes a
 // temporary file in the same folder, flushes it to the disk and renames it over the old one, so a crash
 // leaves the old file or the new one, never a torn one. Failures throw IoError naming the path.
+// Where the files live in a store that takes them later (the browser's IndexedDB), a write is lasting
+// only once WhenFlushed says so.
+#include "Engine/Core/Task.h"
+
 #include <functional>
 #include <string>
 
@@ -18,6 +22,12 @@ public:
     static void CreateDirectory(const std::string& path); // with missing parents; no-op if present
     static void DeleteDirectory(const std::string& path); // recursive; no-op if absent
     static void Delete(const std::string& path);          // a file; no-op if absent
+
+    // Completes once every write made so far is on lasting storage, or fails with IoError naming what
+    // could not be kept. On the desktop a write is lasting when it returns: the task is complete at once.
+    static Task<void> WhenFlushed();
+    // The runtime of a store that takes writes later installs how it flushes them (null: none needed).
+    static void SetFlusher(std::function<Task<void>()> flusher);
 
     // For tests: called between the flushed temporary file and the rename (may throw or exit).
     static void SetBeforeReplaceHook(std::function<void(const std::string& tempPath)> hook);

@@ -79,9 +79,13 @@ private:
     bool HasFoundWords(const std::string& puzzleId) const;
     std::vector<std::string> LoadFoundWords(const std::string& puzzleId) const;
     void PersistFoundWords(const std::string& puzzleId, const std::vector<std::string>& foundWords);
+    void CountFoundWord(const std::string& word);
+    Engine::Task<void> CountWhenFlushed(std::string puzzleId, std::string word, Engine::Task<void> flushed);
 
     const ServiceTypes _dependsOn;
     std::vector<std::string> _foundWords;
+    // Saved but not yet lasting (a store that flushes later): they count once it has.
+    std::vector<std::string> _unflushedWords;
     std::int32_t _maxScore = 0;
     std::int32_t _currentScore = 0;
     Puzzle _puzzle;
