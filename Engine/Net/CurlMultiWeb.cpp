@@ -79,45 +79,43 @@ extern "C" EMSCRIPTEN_KEEPALIVE void TessaryFetchEnded(double id, int replied, i
     Arrivals().push_back(std::move(f));
 }
 
+// clang-format off
 EM_JS(void, TessaryFetchStart,
-      (double id, const char* method, const char* url, const char* headers, const char* body, int bodyLength),
-      {
-          const names = UTF8ToString(headers).split("\\n");
-          const init = {method : UTF8ToString(method), headers : {}, redirect : "follow", cache : "no-store"};
-          for (let i = 0; i + 1 < names.length; i += 2)
-              init.headers[names[i]] = names[i + 1];
-          if (bodyLength > 0)
-              init.body = HEAPU8.slice(body, body + bodyLength);
-          const controller = new AbortController();
-          init.signal = controller.signal;
-          Module.tessaryFetches = Module.tessaryFetches || new Map();
-          Module.tessaryFetches.set(id, controller);
-          const target = UTF8ToString(url);
-          const report = (replied, status, headerText, bytes, error) = > {
-              if (!Module.tessaryFetches.delete(id))
-                  return; // abandoned meanwhile
-              const h = allocateUTF8(headerText);
-              const e = allocateUTF8(error);
-              const b = _malloc(Math.max(1, bytes.length));
-              HEAPU8.set(bytes, b);
-              _TessaryFetchEnded(id, replied, status, h, b, bytes.length, e);
-              _free(h);
-              _free(e);
-              _free(b);
-          };
-          fetch(target, init)
-              .then(async(response) = >
-                                      {
-                                          const buffer = new Uint8Array(await response.arrayBuffer());
-                                          let headerText = "";
-                                          response.headers.forEach((value, name) = > {
-                                              headerText += name + ": " + value + "\\r\\n";
-                                          });
-                                          report(1, response.status, headerText, buffer, "");
-                                      })
-              .catch((error) =
-                         > report(0, 0, "", new Uint8Array(0), String(error && error.message || error)));
-      });
+      (double id, const char* method, const char* url, const char* headers, const char* body, int bodyLength), {
+    const names = UTF8ToString(headers).split(String.fromCharCode(10));
+    const init = {method: UTF8ToString(method), headers: {}, redirect: "follow", cache: "no-store"};
+    for (let i = 0; i + 1 < names.length; i += 2)
+        init.headers[names[i]] = names[i + 1];
+    if (bodyLength > 0)
+        init.body = HEAPU8.slice(body, body + bodyLength);
+    const controller = new AbortController();
+    init.signal = controller.signal;
+    Module.tessaryFetches = Module.tessaryFetches || new Map();
+    Module.tessaryFetches.set(id, controller);
+    function report(replied, status, headerText, bytes, error) {
+        if (!Module.tessaryFetches.delete(id))
+            return; // abandoned meanwhile
+        const h = allocateUTF8(headerText);
+        const e = allocateUTF8(error);
+        const b = _malloc(Math.max(1, bytes.length));
+        HEAPU8.set(bytes, b);
+        _TessaryFetchEnded(id, replied, status, h, b, bytes.length, e);
+        _free(h);
+        _free(e);
+        _free(b);
+    }
+    fetch(UTF8ToString(url), init).then(function(response) {
+        return response.arrayBuffer().then(function(buffer) {
+            let headerText = "";
+            response.headers.forEach(function(value, name) {
+                headerText += name + ": " + value + String.fromCharCode(13, 10);
+            });
+            report(1, response.status, headerText, new Uint8Array(buffer), "");
+        });
+    }).catch(function(error) {
+        report(0, 0, "", new Uint8Array(0), String((error && error.message) || error));
+    });
+});
 
 EM_JS(void, TessaryFetchAbort, (double id), {
     const controller = Module.tessaryFetches && Module.tessaryFetches.get(id);
@@ -126,6 +124,7 @@ EM_JS(void, TessaryFetchAbort, (double id), {
         controller.abort();
     }
 });
+// clang-format on
 
 struct CurlMulti::Transfer {
     std::uint64_t Id = 0;

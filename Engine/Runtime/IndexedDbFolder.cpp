@@ -28,35 +28,34 @@ State& S() {
 
 } // namespace
 
+// clang-format off
 EM_JS(void, TessaryIdbMount, (const char* path), {
     const folder = UTF8ToString(path);
+    function answer(error) {
+        const text = error ? allocateUTF8(String((error && error.message) || error)) : 0;
+        _TessaryIdbSynced(1, text);
+        if (text)
+            _free(text);
+    }
     try {
         FS.mkdirTree(folder);
         FS.mount(IDBFS, {}, folder);
     } catch (e) {
-        const text = allocateUTF8("can't mount " + folder + ": " + (e.message || e));
-        _TessaryIdbSynced(1, text);
-        _free(text);
+        answer("can't mount " + folder + ": " + ((e && e.message) || e));
         return;
     }
-    FS.syncfs(
-        true, (error) = > {
-            const text = error ? allocateUTF8(String(error.message || error)) : 0;
-            _TessaryIdbSynced(1, text);
-            if (text)
-                _free(text);
-        });
+    FS.syncfs(true, answer);
 });
 
 EM_JS(void, TessaryIdbFlush, (), {
-    FS.syncfs(
-        false, (error) = > {
-            const text = error ? allocateUTF8(String(error.message || error)) : 0;
-            _TessaryIdbSynced(0, text);
-            if (text)
-                _free(text);
-        });
+    FS.syncfs(false, function(error) {
+        const text = error ? allocateUTF8(String((error && error.message) || error)) : 0;
+        _TessaryIdbSynced(0, text);
+        if (text)
+            _free(text);
+    });
 });
+// clang-format on
 
 namespace {
 void StartFlush() {

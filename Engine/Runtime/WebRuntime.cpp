@@ -16,23 +16,25 @@ namespace Engine {
 
 namespace {
 
+// clang-format off
 EM_JS(int, TessaryPageWidth, (), { return Math.max(1, Math.floor(window.innerWidth)); });
 EM_JS(int, TessaryPageHeight, (), { return Math.max(1, Math.floor(window.innerHeight)); });
 
 // The asynchronous clipboard needs a secure page and the player's permission; a failure is logged.
 EM_JS(void, TessaryCopyText, (const char* text), {
     const value = UTF8ToString(text);
-    const failed = (why) = > {
+    function failed(why) {
         const message = allocateUTF8("can't put the text on the clipboard: " + why);
         _TessaryLogError(message);
         _free(message);
-    };
+    }
     if (!navigator.clipboard || !navigator.clipboard.writeText) {
         failed("this page has no clipboard access");
         return;
     }
-    navigator.clipboard.writeText(value).catch((e) = > failed(String(e && e.message || e)));
+    navigator.clipboard.writeText(value).catch(function(e) { failed(String((e && e.message) || e)); });
 });
+// clang-format on
 
 } // namespace
 
