@@ -166,6 +166,7 @@ def play(server, web_dir, screenshot):
             if count != f"1 / {words}":
                 raise AssertionError(f"welcome back counts: {count!r}, not 1 of {words}")
             if screenshot:
+                os.makedirs(os.path.dirname(os.path.abspath(screenshot)), exist_ok=True)
                 browser.save_screenshot(screenshot)
             must(browser, "tap ContinueButton")
             must(browser, "wait ShuffleButton 20")
