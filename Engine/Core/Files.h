@@ -6,6 +6,7 @@
 // only once WhenFlushed says so.
 #include "Engine/Core/Task.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     static Task<void> WhenFlushed();
     // The runtime of a store that takes writes later installs how it flushes them (null: none needed).
     static void SetFlusher(std::function<Task<void>()> flusher);
+    // How many writes, folder creations and deletions this process made: such a runtime flushes on
+    // its own when the count moved, so that what nobody waits for is kept too.
+    static std::uint64_t ChangeCount();
 
     // For tests: called between the flushed temporary file and the rename (may throw or exit).
     static void SetBeforeReplaceHook(std::function<void(const std::string& tempPath)> hook);

@@ -121,11 +121,22 @@ void WebRuntime::SetHidden(bool hidden) {
     if (_hidden == hidden)
         return;
     _hidden = hidden;
-    if (hidden)
+    if (hidden) {
         _frames->Pause();
-    else
+        FlushChanges(); // a hidden page may be closed without another frame
+    } else {
         _frames->Resume();
+    }
     _needsRepaint = true;
+}
+
+// Writes that nobody waits for (settings, answers, sessions) reach IndexedDB with the frame that made
+// them; a failure nobody waits for is logged with the folder, as every unobserved task error is.
+void WebRuntime::FlushChanges() {
+    if (Files::ChangeCount() == _flushedChanges)
+        return;
+    _flushedChanges = Files::ChangeCount();
+    (void)IndexedDbFolder::Flush();
 }
 
 void WebRuntime::Start(std::function<void()> afterEachFrame) {
@@ -158,6 +169,7 @@ void WebRuntime::Frame() {
     }
     if (_afterEachFrame)
         _afterEachFrame();
+    FlushChanges();
 }
 
 void WebRuntime::PumpEvents() {

@@ -47,6 +47,7 @@ private:
     void PumpEvents();
     void FitToPage();
     void SetHidden(bool hidden);
+    void FlushChanges();
 
     Options _options;
     std::unique_ptr<HeadlessRuntime> _frames;
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<DocumentView> _view; // before the renderer: its painter's textures are the renderer's
     UI::Size _windowSize, _drawableSize;
     std::function<void()> _afterEachFrame;
+    std::uint64_t _flushedChanges = 0;
     bool _needsRepaint = true;
     bool _hidden = false;
 };

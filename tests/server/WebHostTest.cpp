@@ -42,7 +42,9 @@ protected:
         return res;
     }
 
-    std::string PageOrigin() const { return "https://play.tessary.localhost:" + std::to_string(_backend->Port()); }
+    std::string PageOrigin() const {
+        return "https://play.tessary.localhost:" + std::to_string(_backend->Port());
+    }
     std::string Host(const std::string& label) const {
         return label + ".tessary.localhost:" + std::to_string(_backend->Port());
     }
@@ -127,9 +129,11 @@ TEST_F(WebHostTest, PreflightsAreAnsweredForThePageOriginAlone) {
 
 TEST_F(WebHostTest, RepliesLetThePageReadTheErrorTypeAndNoOtherOrigin) {
     // Over the real transport: a user-pool error as the page's fetch meets it.
-    auto fromPage = NewClient("userpool")->Post(
-        "/", {{"Origin", PageOrigin()}, {"X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth"}},
-        R"({"ClientId":"wrong"})", "application/x-amz-json-1.1");
+    auto fromPage = NewClient("userpool")
+                        ->Post("/",
+                               {{"Origin", PageOrigin()},
+                                {"X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth"}},
+                               R"({"ClientId":"wrong"})", "application/x-amz-json-1.1");
     ASSERT_TRUE(fromPage);
     EXPECT_EQ(fromPage->status, 400);
     EXPECT_EQ(fromPage->get_header_value("Access-Control-Allow-Origin"), PageOrigin());
@@ -138,8 +142,7 @@ TEST_F(WebHostTest, RepliesLetThePageReadTheErrorTypeAndNoOtherOrigin) {
 
     for (const std::string origin : {"https://evil.example", ""}) {
         SCOPED_TRACE("origin [" + origin + "]");
-        auto res = Local(Host("identity"), "GET", "/.well-known/jwks.json",
-                         {{"Origin", origin}});
+        auto res = Local(Host("identity"), "GET", "/.well-known/jwks.json", {{"Origin", origin}});
         EXPECT_EQ(res.status, 200);
         EXPECT_EQ(res.headers.count("Access-Control-Allow-Origin"), 0u);
     }

@@ -180,7 +180,7 @@ def play(server, web_dir, screenshot):
 
 
 def bench(server, web_dir, runs):
-    terms, main = [], []
+    terms, main, returning = [], [], []
     with tempfile.TemporaryDirectory(prefix="tessary-browser-bench-") as folder:
         backend = Backend(server, web_dir, folder)
         try:
@@ -190,12 +190,20 @@ def bench(server, web_dir, runs):
                     t, m = first_start(browser, f"https://play.tessary.localhost:{backend.port}/")
                     terms.append(t)
                     main.append(m)
+                    # The same player comes back: a reload, the data folder from IndexedDB.
+                    browser.refresh()
+                    must(browser, "wait ShuffleButton 60")
+                    returning.append(browser.execute_script("return performance.now() / 1000"))
                 finally:
                     browser.quit()
         finally:
             backend.stop()
-    print(json.dumps({"runs": runs, "termsPopupSeconds": statistics.median(terms),
-                      "mainScreenSeconds": statistics.median(main)}))
+    print(json.dumps({"runs": runs, "termsPopupSeconds": round(statistics.median(terms), 3),
+                      "termsPopupRange": [round(min(terms), 3), round(max(terms), 3)],
+                      "mainScreenSeconds": round(statistics.median(main), 3),
+                      "mainScreenRange": [round(min(main), 3), round(max(main), 3)],
+                      "returningMainScreenSeconds": round(statistics.median(returning), 3),
+                      "returningMainScreenRange": [round(min(returning), 3), round(max(returning), 3)]}))
 
 
 def main():
@@ -216,8 +224,8 @@ def main():
         skip(f"no browser build in {args.web_dir} (make web builds it)")
     if args.bench:
         bench(args.server, args.web_dir, args.bench)
-    else:
-        play(args.server, args.web_dir, args.screenshot)
+        return
+    play(args.server, args.web_dir, args.screenshot)
     print("1 passed, 0 failed")
 
 
