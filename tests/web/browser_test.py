@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The browser build in a real headless Chromium, served by `tessary-server serve --web`: the first start
-answered through window.tessaryDriver, a word entered on the page's keys, a reload, and the word kept with
+answered through window.tessaryDriver, a word typed on the keyboard, a reload, and the word kept with
 the welcome-back count right. Exits 77 (skipped) with the reason when Chromium, its driver, Selenium or the
 browser build is missing. Also measures page load to the terms popup and to the main screen (--bench N).
 
@@ -150,8 +150,15 @@ def play(server, web_dir, screenshot):
             url = f"https://play.tessary.localhost:{backend.port}/"
             terms, main = first_start(browser, url)
             print(f"terms popup {terms:.2f} s, main screen {main:.2f} s after navigation")
-            must(browser, f"type {word}")
-            must(browser, "tap EnterButton")
+            # Typed on the keyboard as a player does: the browser's key events reach the game through SDL.
+            from selenium.webdriver.common.action_chains import ActionChains
+            from selenium.webdriver.common.keys import Keys
+            ActionChains(browser).send_keys(word).perform()
+            must(browser, "advance 0.2")
+            typed = "".join(texts(named(must(browser, "dump")["tree"], "WordContainer"), []))
+            if typed != word.upper():
+                raise AssertionError(f"typed {word}, the page shows {typed!r}")
+            ActionChains(browser).send_keys(Keys.ENTER).perform()
             # The word counts once IndexedDB holds it: wait for the count on the main screen.
             deadline = time.monotonic() + 20
             while not shows_found(must(browser, "dump")["tree"], word):
