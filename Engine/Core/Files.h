@@ -23,6 +23,9 @@ public:
     static void CreateDirectory(const std::string& path); // with missing parents; no-op if present
     static void DeleteDirectory(const std::string& path); // recursive; no-op if absent
     static void Delete(const std::string& path);          // a file; no-op if absent
+    // Renames a file to "<path>.damaged-<UTC time>" in its folder (a counter added if that name is
+    // taken) and returns the new path; the bytes are kept for whoever looks into them later.
+    static std::string MoveAside(const std::string& path);
 
     // Completes once every write made so far is on lasting storage, or fails with IoError naming what
     // could not be kept. On the desktop a write is lasting when it returns: the task is complete at once.

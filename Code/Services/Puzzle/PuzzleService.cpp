@@ -6,6 +6,7 @@
 #include "Code/Util/JsonHelper.h"
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Application.h"
+#include "Engine/Core/DamagedFile.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
@@ -196,13 +197,8 @@ Engine::Task<void> PuzzleService::CountWhenFlushed(std::string puzzleId, std::st
         CountFoundWord(word);
         co_return;
     }
-    // As a failed save: the word does not count and can be submitted again.
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        Engine::Debug::LogError("can't save the found word \"" + word + "\": " + Engine::DescribeError(e));
-        InvalidWordSubmitted.Invoke("The word was not saved: " + std::string(e.what()));
-    }
+    // As a failed save: the word does not count and can be submitted again; the screen says so.
+    FoundWordNotSaved.Invoke(Engine::DescribeError(failure));
 }
 
 int PuzzleService::GetScoreForWord(const std::string& foundWord) const {
@@ -280,10 +276,17 @@ bool PuzzleService::HasFoundWords(const std::string& puzzleId) const {
 }
 
 std::vector<std::string> PuzzleService::LoadFoundWords(const std::string& puzzleId) const {
-    auto text = Engine::Files::ReadAllText(GetCachePath() + "/" + puzzleId + ".json");
-    // A file holding null counts as no words.
-    return JsonHelper::FromJson<std::optional<std::vector<std::string>>>(text).value_or(
-        std::vector<std::string>{});
+    const std::string path = GetCachePath() + "/" + puzzleId + ".json";
+    auto text = Engine::Files::ReadAllText(path);
+    try {
+        // A file holding null counts as no words.
+        return JsonHelper::FromJson<std::optional<std::vector<std::string>>>(text).value_or(
+            std::vector<std::string>{});
+    } catch (const std::exception& e) {
+        // The day starts over empty; the words stay readable in the file set aside.
+        Engine::DamagedFile::SetAside(path, std::string("not a list of words (") + e.what() + ")");
+        return {};
+    }
 }
 
 void PuzzleService::PersistFoundWords(const std::string& puzzleId,

@@ -60,6 +60,9 @@ public:
     Engine::Event<> PuzzleDidNotChange;
     Engine::Event<std::string> ValidWordSubmitted;
     Engine::Event<std::string> InvalidWordSubmitted;
+    // A word whose save failed after SubmitWord had returned (a store that keeps writes later, as the
+    // browser's does): it did not count. Carries the error's full description.
+    Engine::Event<std::string> FoundWordNotSaved;
 
 protected:
     void OnDestroy() override;

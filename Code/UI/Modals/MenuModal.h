@@ -69,6 +69,7 @@ public:
     static constexpr int BarGlideMilliseconds = 400;
     static constexpr int BarDrainMilliseconds = 200;
     static constexpr const char* ClipboardMessage = "Copied to the clipboard!";
+    static constexpr const char* SaveFailedMessage = "Couldn't save that word. Try again.";
 
     MenuModal();
     ~MenuModal() override;
@@ -99,6 +100,7 @@ private:
     void OnEnterClicked();
     void OnWordFound(std::string foundWord);
     void OnInvalidWord(std::string msg);
+    void OnWordNotSaved(const std::string& why);
     void OnPuzzleChanged();
     bool OnKeyDown(const Engine::UI::KeyEvent& key);
     Engine::UI::Button* KeyShowing(const std::string& letter) const;
@@ -150,6 +152,7 @@ private:
     Library::Elements::KeyBinding _keys;
     Engine::UI::AnimationHandle _barGlide;
     Engine::ListenerToken _wordFoundToken = 0, _invalidWordToken = 0, _puzzleChangedToken = 0;
+    Engine::ListenerToken _wordNotSavedToken = 0;
 };
 
 } // namespace Code::UI::Modals
