@@ -102,9 +102,28 @@ EmbeddedBackend::EmbeddedBackend(Server::LocalBackendOptions options)
         options.Log = [log](const std::string& line) { log->Write(line); };
     }
     _backend = std::make_unique<Server::LocalBackend>(std::move(options));
-    _backend->Start();
     _clockPump = Engine::Scheduler::AddFramePump([clock = _clock] { clock->Take(); });
 
+    std::promise<void> started;
+    _started = started.get_future().share();
+    Engine::Net::HttpClient::HoldRequestsUntil(_started, [this] { RouteRequests(); });
+    // The backend is touched by nothing else until it has started: the future orders its start before
+    // every later use on the main thread.
+    _starter = std::thread([backend = _backend.get(), started = std::move(started)]() mutable {
+        try {
+            backend->Start();
+            started.set_value();
+        } catch (...) {
+            try {
+                Engine::ThrowWrapped("the embedded local backend did not start.");
+            } catch (...) {
+                started.set_exception(std::current_exception());
+            }
+        }
+    });
+}
+
+void EmbeddedBackend::RouteRequests() {
     std::vector<Engine::Net::HttpRoute> routes;
     for (const auto& host : _backend->ServedHostNames())
         routes.push_back({host, 443, "127.0.0.1", _backend->Port()});
@@ -113,9 +132,16 @@ EmbeddedBackend::EmbeddedBackend(Server::LocalBackendOptions options)
 }
 
 EmbeddedBackend::~EmbeddedBackend() {
+    if (_starter.joinable())
+        _starter.join();
     Engine::Scheduler::RemoveFramePump(_clockPump);
     Engine::Net::HttpClient::ResetSettings();
     _backend->Stop();
+}
+
+Server::LocalBackend& EmbeddedBackend::Backend() {
+    _started.get();
+    return *_backend;
 }
 
 std::string EmbeddedBackend::RequestLogPath() const {

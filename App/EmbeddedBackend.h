@@ -4,13 +4,19 @@
 // clock (so the driver's clock and advance move both), and points the game's HTTP client at itself:
 // a route for each of its hosts and its development CA as the trusted CA file. Its request log (one
 // line per request, never a token) goes to "local-backend/requests.log".
+//
+// It starts on a thread of its own (its CA, signing keys and word lists take a good part of a second on a
+// first start), so the game's window opens at once; the game's requests wait for it only when they are
+// made, and fail with its error when it could not start.
 #include "Server/LocalBackend.h"
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace App {
 
@@ -30,13 +36,15 @@ public:
     static Server::LocalBackendOptions OptionsFor(const std::string& gameDataFolder,
                                                   std::optional<std::uint64_t> puzzleSeed = std::nullopt);
 
-    // Starts the backend and routes the game's requests to it; throws when it cannot start.
+    // Starts the backend on its own thread and holds the game's requests until it listens; then routes
+    // them to it. A failure to start reaches the game as the error of its requests.
     explicit EmbeddedBackend(Server::LocalBackendOptions options);
     ~EmbeddedBackend();
     EmbeddedBackend(const EmbeddedBackend&) = delete;
     EmbeddedBackend& operator=(const EmbeddedBackend&) = delete;
 
-    Server::LocalBackend& Backend() { return *_backend; }
+    // Waits until the backend has started; throws what stopped it.
+    Server::LocalBackend& Backend();
     std::string RequestLogPath() const;
     // Takes the game's clock now; also done at the start of every frame.
     void SyncClock();
@@ -44,8 +52,13 @@ public:
 private:
     struct GameClock;
 
+    // On the main thread, once started: the game's requests go to it from now on.
+    void RouteRequests();
+
     std::shared_ptr<GameClock> _clock;
     std::unique_ptr<Server::LocalBackend> _backend;
+    std::shared_future<void> _started;
+    std::thread _starter;
     std::uint64_t _clockPump = 0;
 };
 

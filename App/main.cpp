@@ -16,6 +16,7 @@
 #include "Engine/UI/UIDocument.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,18 @@ int RunHeadless(const App::CommandLine& cl) {
     return exitCode;
 }
 
+// The element is on screen as the player sees it settled: displayed, and no fade left on it or above it.
+bool FullyDrawn(Engine::UI::UIDocument& document, const std::string& name) {
+    document.ResolvePending();
+    const Engine::UI::VisualElement* element = document.Root().Q(name);
+    if (!element || !element->IsDisplayed())
+        return false;
+    float opacity = 1;
+    for (const Engine::UI::VisualElement* e = element; e; e = e->Parent())
+        opacity *= e->ResolvedStyle().Opacity;
+    return opacity >= 0.999f;
+}
+
 int RunWindow(const App::CommandLine& cl) {
     if (auto why = Engine::DesktopRuntime::WhyNoDisplay()) {
         std::fprintf(stderr, "tessary: %s\n", why->c_str());
@@ -93,6 +106,16 @@ int RunWindow(const App::CommandLine& cl) {
         auto settle = Engine::Delay(500);
         settle.OnCompleted([] { Engine::Application::Quit(0); });
     });
+    if (cl.ExitWhenDrawn)
+        runtime.SetPresentedHook([&] {
+            if (Engine::Application::IsQuitRequested() || !FullyDrawn(document, *cl.ExitWhenDrawn))
+                return;
+            auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            std::printf("drawn %s at %lld\n", cl.ExitWhenDrawn->c_str(), static_cast<long long>(now.count()));
+            std::fflush(stdout);
+            Engine::Application::Quit(0);
+        });
     App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene);
     int exitCode = runtime.Run();
     Code::Game::GameManager::InitCompleted.Remove(onCompleted);
