@@ -4,6 +4,7 @@
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Files.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/UI/Elements/ElementSnapshot.h"
@@ -63,7 +64,9 @@ AutomationDriver::~AutomationDriver() {
     _runtime.RemoveFrameHook(_frameHook);
 }
 
+// Saves that a command's input asked for are written first, so its answer sees them counted.
 void AutomationDriver::Frame() {
+    Engine::Files::WaitForWrites(SaveWaitMs);
     _runtime.Step();
 }
 
@@ -77,6 +80,9 @@ bool AutomationDriver::RunFrames(double seconds, const std::function<bool()>& do
             return done && done();
         if (Engine::Net::HttpClient::ActiveRequestCount() > 0) {
             Engine::Net::HttpClient::WaitForActivity(20);
+            _runtime.Step(NetworkFrameSeconds);
+        } else if (Engine::Files::PendingWrites() > 0) {
+            Engine::Files::WaitForWrites(20);
             _runtime.Step(NetworkFrameSeconds);
         } else {
             double left = seconds - (Engine::Time::MonotonicSeconds() - start);
@@ -128,7 +134,11 @@ std::string AutomationDriver::Submit(const std::string& word) {
     });
     std::string answer;
     try {
-        puzzle->SubmitWord(word);
+        Engine::Task<void> submitted = puzzle->SubmitWord(word);
+        RunFrames(30, [&] { return submitted.IsCompleted(); });
+        if (!submitted.IsCompleted())
+            throw Engine::Error("the word was not saved within 30 s");
+        submitted.GetResult();
         json result{{"submitted", word}, {"accepted", accepted.value_or(false)}};
         if (!message.empty())
             result["message"] = message;

@@ -145,7 +145,12 @@ bool PuzzleService::IsFoundWord(const std::string& word) const {
     return Contains(_foundWords, StringUtils::ToLower(word));
 }
 
-void PuzzleService::SubmitWord(const std::string& input) {
+Engine::Task<void> PuzzleService::SubmitWord(std::string input) {
+    co_await _submitting.WaitAsync();
+    struct Turn {
+        Engine::AsyncSemaphore& Semaphore;
+        ~Turn() { Semaphore.Release(); }
+    } turn{_submitting};
     const std::string word = StringUtils::ToLower(input);
     if (word.size() < MinWordLength) {
         InvalidWordSubmitted.Invoke("Word should be longer than 3 letters.");
@@ -157,9 +162,13 @@ void PuzzleService::SubmitWord(const std::string& input) {
     } else if (Contains(_validWords, word)) {
         // The file holds the word before it counts: a save that fails leaves the play state as it was,
         // so the player can submit the word again.
+        const std::string puzzleId = _puzzle.Id.value_or("");
         std::vector<std::string> found = _foundWords;
         found.push_back(word);
-        PersistFoundWords(_puzzle.Id.value_or(""), found);
+        co_await PersistFoundWords(puzzleId, found);
+        // A new day's puzzle came in while it was saved: the word stays with its own puzzle's file.
+        if (_puzzle.Id.value_or("") != puzzleId)
+            co_return;
         _currentScore += ScoreWord(word, _centerChar, _outerChars);
         _foundWords.push_back(word);
         ValidWordSubmitted.Invoke(word);
@@ -248,13 +257,14 @@ std::vector<std::string> PuzzleService::LoadFoundWords(const std::string& puzzle
         std::vector<std::string>{});
 }
 
-void PuzzleService::PersistFoundWords(const std::string& puzzleId,
-                                      const std::vector<std::string>& foundWords) {
+Engine::Task<void> PuzzleService::PersistFoundWords(const std::string& puzzleId,
+                                                    const std::vector<std::string>& foundWords) {
     if (!PuzzleId::IsPlainName(puzzleId))
-        return;
+        co_return;
     // Replaced atomically: a kill during play leaves the old list or the new one, never a torn file
     // that would fail the next boot.
-    Engine::Files::WriteAllText(GetCachePath() + "/" + puzzleId + ".json", JsonHelper::ToJson(foundWords));
+    co_await Engine::Files::WriteAllTextAsync(GetCachePath() + "/" + puzzleId + ".json",
+                                              JsonHelper::ToJson(foundWords));
 }
 
 std::vector<std::string> PuzzleService::GetFoundWordsForPuzzle(const std::string& puzzleId) const {

@@ -256,7 +256,8 @@ void MenuModal::OnShuffleClicked() {
 void MenuModal::OnEnterClicked() {
     if (_word.empty())
         return;
-    Puzzle().SubmitWord(StringUtils::ToLower(_word));
+    // The word counts once it is saved, a frame or so later; a failed save is logged with its cause.
+    Engine::RunDetached(*this, Puzzle().SubmitWord(StringUtils::ToLower(_word)));
 }
 
 void MenuModal::OnInvalidWord(std::string msg) {
