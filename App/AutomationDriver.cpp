@@ -64,9 +64,7 @@ AutomationDriver::~AutomationDriver() {
     _runtime.RemoveFrameHook(_frameHook);
 }
 
-// Saves that a command's input asked for are written first, so its answer sees them counted.
 void AutomationDriver::Frame() {
-    Engine::Files::WaitForWrites(SaveWaitMs);
     _runtime.Step();
 }
 
@@ -80,9 +78,6 @@ bool AutomationDriver::RunFrames(double seconds, const std::function<bool()>& do
             return done && done();
         if (Engine::Net::HttpClient::ActiveRequestCount() > 0) {
             Engine::Net::HttpClient::WaitForActivity(20);
-            _runtime.Step(NetworkFrameSeconds);
-        } else if (Engine::Files::PendingWrites() > 0) {
-            Engine::Files::WaitForWrites(20);
             _runtime.Step(NetworkFrameSeconds);
         } else {
             double left = seconds - (Engine::Time::MonotonicSeconds() - start);

@@ -54,8 +54,6 @@ private:
     // Frames for seconds of game time, or until done() holds (true then).
     bool RunFrames(double seconds, const std::function<bool()>& done);
     static constexpr float NetworkFrameSeconds = 0.0001f;
-    // How long a frame after input waits for the saves it asked for.
-    static constexpr int SaveWaitMs = 30000;
 
     Engine::HeadlessRuntime& _runtime;
     Engine::UI::UIDocument& _document;

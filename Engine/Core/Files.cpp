@@ -6,20 +6,20 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <deque>
-#include <memory>
-#include <mutex>
-#include <pthread.h>
-#include <thread>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Engine {
@@ -154,7 +154,8 @@ public:
 
     void WaitUntilWritten(int timeoutMs) {
         std::unique_lock lock(_mutex);
-        _progress.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return _queue.empty() && !_busy; });
+        _progress.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return _queue.empty() && !_busy; });
     }
 
     ~FileWorker() {

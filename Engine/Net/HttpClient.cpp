@@ -1,9 +1,9 @@
 #include "Engine/Net/HttpClient.h"
 
 #include "Engine/Core/Configuration.h"
+#include "Engine/Core/Scheduler.h"
 #include "Engine/Net/CurlMulti.h"
 #include "Engine/Net/HttpStatus.h"
-#include "Engine/Core/Scheduler.h"
 
 namespace Engine::Net {
 
@@ -113,7 +113,8 @@ Task<HttpResponse> HttpClient::SendAsync(HttpMethod method, std::string url,
     if (!HoldEnded())
         return SendWhenReleased(method, std::move(url), std::move(content), std::move(token), _defaultHeaders,
                                 _timeout, _id);
-    return Start(method, std::move(url), std::move(content), std::move(token), _defaultHeaders, _timeout, _id);
+    return Start(method, std::move(url), std::move(content), std::move(token), _defaultHeaders, _timeout,
+                 _id);
 }
 
 Task<HttpResponse> HttpClient::SendWhenReleased(HttpMethod method, std::string url,

@@ -68,7 +68,7 @@ public:
     // or clear colour, and damage over most of the target paint everything.
     struct PaintStats {
         bool Full = false;
-        int Regions = 0;          // rectangles painted
+        int Regions = 0; // rectangles painted
         long long PixelsPainted = 0;
         long long TargetPixels = 0;
     };
@@ -162,7 +162,7 @@ private:
     bool _repaintNeeded = true;
     bool _resolving = false;
     UpdateStats _stats;
-    DamageRegion _damage;  // since the last PaintChanges
+    DamageRegion _damage;   // since the last PaintChanges
     bool _damageAll = true; // the next PaintChanges paints everything
     PaintStats _paintStats;
 

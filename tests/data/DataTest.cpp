@@ -5,7 +5,6 @@
 #include "Code/Services/Environment/EnvironmentService.h"
 #include "Code/Services/Platform/PlatformAuthentication.h"
 #include "Code/Services/Platform/PlatformServices.h"
-#include "Engine/Core/Files.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Net/HttpClient.h"
 
@@ -30,9 +29,6 @@ bool Drive(Engine::HeadlessRuntime& runtime, const std::function<bool()>& done, 
             return done();
         if (Engine::Net::HttpClient::ActiveRequestCount() > 0) {
             Engine::Net::HttpClient::WaitForActivity(20);
-            runtime.Step(0.0001f);
-        } else if (Engine::Files::PendingWrites() > 0) {
-            Engine::Files::WaitForWrites(20);
             runtime.Step(0.0001f);
         } else {
             runtime.Step();

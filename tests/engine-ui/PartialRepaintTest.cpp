@@ -94,7 +94,8 @@ TEST_P(PartialRepaint, EqualsAFullPaintAfterEveryChange) {
         {"the toast half faded", [](Screen& x) { x.Toast->Style().SetOpacity(0.5f); }},
         {"the toast gone", [](Screen& x) { x.Toast->Style().SetOpacity(0); }},
         {"the badge turned further", [](Screen& x) { x.Badge->Style().SetRotate(-20); }},
-        {"a word added to the list", [](Screen& x) { AddNamed<Label>(*x.List, "item", "item").SetText("more"); }},
+        {"a word added to the list",
+         [](Screen& x) { AddNamed<Label>(*x.List, "item", "item").SetText("more"); }},
         {"the list scrolled", [](Screen& x) { x.List->ScrollBy(0, 15); }},
         {"a key removed (the row closes up)",
          [](Screen& x) {
@@ -102,7 +103,8 @@ TEST_P(PartialRepaint, EqualsAFullPaintAfterEveryChange) {
              x.Keys.erase(x.Keys.begin());
          }},
         {"the keys hidden", [](Screen& x) { x.Keys[0]->Parent()->Style().SetDisplay(DisplayMode::None); }},
-        {"the keys shown again", [](Screen& x) { x.Keys[0]->Parent()->Style().SetDisplay(DisplayMode::Flex); }},
+        {"the keys shown again",
+         [](Screen& x) { x.Keys[0]->Parent()->Style().SetDisplay(DisplayMode::Flex); }},
         {"the word grew (everything below moves down)",
          [](Screen& x) { x.Word->Style().SetHeight(Length::Px(56)); }},
         {"the badge moved", [](Screen& x) { x.Badge->Style().SetTop(Length::Px(30)); }},
@@ -144,7 +146,10 @@ TEST(PartialRepaintRegions, ALetterRepaintsOnlyAroundTheWord) {
 
 TEST(PartialRepaintRegions, NewSizeScaleOrClearColourPaintsEverything) {
     const std::vector<Step> steps = {
-        {"a new viewport size", [](Screen& x) { x.Doc->SetViewportSize({300, 300}); }},
+        {"a new viewport size",
+         [](Screen& x) {
+             x.Doc->SetViewportSize({300, 300});
+         }},
         {"a new pixel scale", [](Screen& x) { x.Doc->SetPixelScale(1.5f); }},
         {"a new clear colour", [](Screen& x) { x.Doc->SetClearColor(Color::Rgba(0, 0, 0, 255)); }},
     };

@@ -49,15 +49,8 @@ protected:
     // The clock moves to just after tomorrow's game day began and runs until the day check has run.
     void CrossIntoTomorrow();
 
-    // Saves that input asked for are written first, so a frame sees them done.
-    void Frame() {
-        Tests::FinishWrites();
-        rt.Runtime().Step();
-    }
-    void Advance(double seconds) {
-        Tests::FinishWrites();
-        rt.Runtime().Advance(seconds);
-    }
+    void Frame() { rt.Runtime().Step(); }
+    void Advance(double seconds) { rt.Runtime().Advance(seconds); }
     // Lets fades and transitions finish.
     void Settle() { Advance(0.5); }
 

@@ -16,15 +16,8 @@ public:
     explicit HeadlessUI(const std::string& profileJson = TestRuntime::DefaultProfileJson);
 
     // One frame of 1/60 s, or frames for seconds.
-    // Saves that input asked for are written first, so a frame sees them done.
-    void Frame() {
-        Tests::FinishWrites();
-        rt.Runtime().Step();
-    }
-    void Advance(double seconds) {
-        Tests::FinishWrites();
-        rt.Runtime().Advance(seconds);
-    }
+    void Frame() { rt.Runtime().Step(); }
+    void Advance(double seconds) { rt.Runtime().Advance(seconds); }
     // The first displayed element of that name in tree order, or null.
     Engine::UI::VisualElement* Find(const std::string& name);
 

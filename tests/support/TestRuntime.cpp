@@ -50,17 +50,10 @@ TestRuntime::TestRuntime(const std::string& profileJson, Engine::UtcTime start)
     _runtime = std::make_unique<Engine::HeadlessRuntime>(options);
 }
 
-void FinishWrites() {
-    Engine::Files::WaitForWrites(30'000);
-}
-
 void TestRuntime::Finish(const Engine::Task<void>& task) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!task.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
-        if (Engine::Files::PendingWrites() > 0)
-            Engine::Files::WaitForWrites(20);
+    while (!task.IsCompleted() && std::chrono::steady_clock::now() < deadline)
         _runtime->Step(0.0001f);
-    }
     if (!task.IsCompleted())
         throw std::runtime_error("the task did not finish within 30 s");
     task.GetResult();

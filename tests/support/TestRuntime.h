@@ -31,8 +31,8 @@ public:
     Engine::Scene& Scene() { return _runtime->GetScene(); }
     Engine::CaptureLogSink& Log() { return *_log; }
     const std::string& DataPath() const { return _dataPath; }
-    // Steps short frames until the task has ended, waiting in real time while files are being written
-    // (at most 30 s), and rethrows its error.
+    // Steps short frames until the task has ended (a frame waits for the files asked for to be written;
+    // at most 30 s), and rethrows its error.
     void Finish(const Engine::Task<void>& task);
 
 private:
@@ -40,10 +40,6 @@ private:
     std::shared_ptr<Engine::CaptureLogSink> _log;
     std::unique_ptr<Engine::HeadlessRuntime> _runtime;
 };
-
-// Waits (at most 30 s) until the file worker has written everything asked of it: the next frame then
-// completes those saves, as a player's complete within a frame or two.
-void FinishWrites();
 
 // A fresh empty folder under the system's temporary folder, removed by the caller.
 std::string MakeTempDir(const std::string& prefix);

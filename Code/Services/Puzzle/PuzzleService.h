@@ -82,7 +82,8 @@ private:
     std::string GetCachePath() const;
     bool HasFoundWords(const std::string& puzzleId) const;
     std::vector<std::string> LoadFoundWords(const std::string& puzzleId) const;
-    Engine::Task<void> PersistFoundWords(const std::string& puzzleId, const std::vector<std::string>& foundWords);
+    Engine::Task<void> PersistFoundWords(const std::string& puzzleId,
+                                         const std::vector<std::string>& foundWords);
 
     const ServiceTypes _dependsOn;
     std::vector<std::string> _foundWords;

@@ -65,7 +65,7 @@ Engine::Task<std::string> PuzzleSelectionService::GetCurrentPuzzleId() {
     // _today is read again: a clearing of the cache meanwhile makes this reply one for the wrong day.
     if (selection->Date.value_or("") != _today.value_or(""))
         throw Engine::Error("server returned selection for wrong date.");
-    CacheSelection(*selection);
+    co_await CacheSelection(*selection);
     co_return selection->PuzzleId.value_or("");
 }
 
@@ -131,10 +131,10 @@ Selection PuzzleSelectionService::LoadDateFromCache(const std::string& dateStrin
         Engine::Files::ReadAllText(GetCachePath() + "/" + dateString + ".json"));
 }
 
-void PuzzleSelectionService::CacheSelection(const Selection& selection) const {
+Engine::Task<void> PuzzleSelectionService::CacheSelection(const Selection& selection) const {
     // Replaced atomically: a crash mid-write leaves the old file or the new one.
-    Engine::Files::WriteAllText(GetCachePath() + "/" + _today.value_or("") + ".json",
-                                JsonHelper::ToJson(selection));
+    return Engine::Files::WriteAllTextAsync(GetCachePath() + "/" + _today.value_or("") + ".json",
+                                            JsonHelper::ToJson(selection));
 }
 
 std::string PuzzleSelectionService::GetCachePath() const {

@@ -49,7 +49,8 @@ private:
     std::string GetYesterdaysDate() const;
     bool IsCached(const std::string& dateString) const;
     Selection LoadDateFromCache(const std::string& dateString) const;
-    void CacheSelection(const Selection& selection) const;
+    // On the file worker: the frame loop does not wait for the disk.
+    Engine::Task<void> CacheSelection(const Selection& selection) const;
     std::string GetCachePath() const;
     Engine::Task<std::optional<Selection>> LoadToday() const;
     Engine::Task<void> OnDateChanged(std::string newDate);

@@ -37,7 +37,7 @@ Engine::Task<Puzzle> PuzzleStorageService::GetPuzzle(std::string id) {
         const std::string ownId = puzzle->Id.value_or("");
         if (!PuzzleId::IsPlainName(ownId))
             throw Engine::Error("backend sent a puzzle with an invalid id: \"" + ownId + "\"");
-        CachePuzzle(ownId, *puzzle);
+        co_await CachePuzzle(ownId, *puzzle);
         co_return std::move(*puzzle);
     } catch (...) {
         Engine::Debug::LogError("error retrieving puzzle: " +
@@ -64,9 +64,9 @@ Puzzle PuzzleStorageService::LoadFromCache(const std::string& id) const {
     return JsonHelper::FromJson<Puzzle>(Engine::Files::ReadAllText(GetCachePath() + "/" + id + ".json"));
 }
 
-void PuzzleStorageService::CachePuzzle(const std::string& id, const Puzzle& puzzle) const {
+Engine::Task<void> PuzzleStorageService::CachePuzzle(const std::string& id, const Puzzle& puzzle) const {
     // Replaced atomically: a crash mid-write leaves the old file or the new one.
-    Engine::Files::WriteAllText(GetCachePath() + "/" + id + ".json", JsonHelper::ToJson(puzzle));
+    return Engine::Files::WriteAllTextAsync(GetCachePath() + "/" + id + ".json", JsonHelper::ToJson(puzzle));
 }
 
 Engine::Task<std::optional<Puzzle>> PuzzleStorageService::LoadPuzzle(const std::string& id) const {

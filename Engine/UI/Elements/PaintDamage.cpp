@@ -35,8 +35,9 @@ void PaintDamage::Visit(VisualElement& e, float parentOpacity) {
         return;
     }
     bool visible = s.Visibility == VisibilityMode::Visible;
-    VisualElement::PaintRecord now{{}, _bounds.CurrentTransform(), _bounds.CurrentClip(), {box.Width, box.Height},
-                                   opacity, visible, true};
+    VisualElement::PaintRecord now{
+        {},  _bounds.CurrentTransform(), _bounds.CurrentClip(), {box.Width, box.Height}, opacity, visible,
+        true};
     const VisualElement::PaintRecord& was = e._painted;
     if (e._paintDirty || !was.Valid || !(was.World == now.World) || !(was.Clip == now.Clip) ||
         !(was.BoxSize == now.BoxSize) || was.Opacity != now.Opacity || was.Visible != now.Visible) {
@@ -50,7 +51,8 @@ void PaintDamage::Visit(VisualElement& e, float parentOpacity) {
         e._paintDirty = false;
     }
     if (clips)
-        _bounds.PushClip(box.Inset(s.BorderLeftWidth, s.BorderTopWidth, s.BorderRightWidth, s.BorderBottomWidth));
+        _bounds.PushClip(
+            box.Inset(s.BorderLeftWidth, s.BorderTopWidth, s.BorderRightWidth, s.BorderBottomWidth));
     for (auto& child : e._children)
         Visit(*child, opacity);
     if (clips)
