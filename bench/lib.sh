@@ -15,10 +15,10 @@ median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1
 
 # Milliseconds from just before COMMAND starts to the moment it reports a frame presented with its
 # screen drawn ("drawn NAME at EPOCH_MS" on standard output: the game's --exit-when-drawn, the floor
-# program); empty when it reported none.
+# program); empty when it reported none within a minute.
 time_to_drawn() {
   local t0 line
   t0=$(now_ms)
-  line=$("$@" 2>/dev/null | grep -m1 '^drawn ' || true)
+  line=$(timeout 60 "$@" 2>/dev/null | grep -m1 '^drawn ' || true)
   [ -n "$line" ] && echo $(( ${line##* } - t0 ))
 }
