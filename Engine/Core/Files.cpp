@@ -126,7 +126,8 @@ struct WriteJob {
 };
 
 // The one thread that writes files for the main thread, started on first use. It finishes its queue
-// before the process ends. A forked child starts with an empty queue and a worker of its own.
+// before the process ends. A forked child starts with an empty queue and writes on the thread that
+// asks: a child of a threaded process should start no threads.
 class FileWorker {
 public:
     static FileWorker& Instance() {
@@ -138,6 +139,10 @@ public:
         auto job = std::make_shared<WriteJob>();
         job->Path = std::move(path);
         job->Text = std::move(text);
+        if (_inline) {
+            Write(*job);
+            return job;
+        }
         {
             std::lock_guard lock(_mutex);
             if (!_thread)
@@ -177,6 +182,7 @@ private:
                            FileWorker& w = Instance();
                            // The parent's thread does not exist here: its handle is dropped, not joined.
                            w._thread = nullptr;
+                           w._inline = true;
                            w._queue.clear();
                            w._busy = false;
                            w._pending = 0;
@@ -194,17 +200,21 @@ private:
             _queue.pop_front();
             _busy = true;
             lock.unlock();
-            try {
-                WriteReplacing(job->Path, job->Text, false);
-            } catch (...) {
-                job->Failure = std::current_exception();
-            }
-            job->Done.store(true, std::memory_order_release);
+            Write(*job);
             lock.lock();
             --_pending;
             _busy = false;
             _progress.notify_all();
         }
+    }
+
+    static void Write(WriteJob& job) {
+        try {
+            WriteReplacing(job.Path, job.Text, false);
+        } catch (...) {
+            job.Failure = std::current_exception();
+        }
+        job.Done.store(true, std::memory_order_release);
     }
 
     std::mutex _mutex;
@@ -213,6 +223,7 @@ private:
     std::thread* _thread = nullptr; // a pointer, so a forked child can drop the parent's
     bool _busy = false;
     bool _stopping = false;
+    bool _inline = false; // in a forked child
     std::atomic<std::size_t> _pending{0};
 };
 
