@@ -12,9 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace App {
 
@@ -24,8 +21,6 @@ using Code::Services::Environment::EnvironmentService;
 
 // Enough for one player; the backend's own default sizes it for load tests.
 constexpr int RequestThreads = 4;
-// The backend's threads yield to the game's main thread.
-constexpr int BackendNice = 10;
 
 // Appends the backend's request lines to a file; called from its request threads.
 class RequestLog {
@@ -115,10 +110,6 @@ EmbeddedBackend::EmbeddedBackend(Server::LocalBackendOptions options)
     // The backend is touched by nothing else until it has started: the future orders its start before
     // every later use on the main thread.
     _starter = std::thread([backend = _backend.get(), started = std::move(started)]() mutable {
-        // The window's first frames come first: on a busy machine this start (keys, word lists) would
-        // take their time. The request threads it makes inherit the lower priority; one player's
-        // requests need little.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), BackendNice);
         try {
             backend->Start();
             started.set_value();

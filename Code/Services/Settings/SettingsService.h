@@ -16,8 +16,9 @@ public:
 
     bool IsDarkMode() const { return _darkMode; }
     bool IsHelpViewed() const { return _helpViewed; }
-    void SetDarkMode(bool darkMode);
-    void SetHelpViewed(bool helpViewed);
+    // The setting counts at once; the task completes once it is saved (on the file worker).
+    Engine::Task<void> SetDarkMode(bool darkMode);
+    Engine::Task<void> SetHelpViewed(bool helpViewed);
 
     // The settings have been read from the store (once per run, during the boot).
     static inline Engine::Event<> SettingsLoaded;

@@ -405,7 +405,7 @@ void MenuModal::OnShareButtonClicked() {
 void MenuModal::OnHelpClicked() {
     if (auto* help = _helpButton.Get())
         help->RemoveClass(BlueClass);
-    SettingsService::Instance()->SetHelpViewed(true);
+    Engine::RunDetached(*this, SettingsService::Instance()->SetHelpViewed(true));
     RequestPopup("HelpPopup", std::make_shared<PopupParameters>());
 }
 
