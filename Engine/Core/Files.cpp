@@ -158,6 +158,8 @@ public:
     std::size_t Pending() const { return _pending.load(); }
 
     void WaitUntilWritten(int timeoutMs) {
+        if (_pending.load() == 0)
+            return; // the headless frame loop asks every frame: no lock while nothing is queued
         std::unique_lock lock(_mutex);
         _progress.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                            [&] { return _queue.empty() && !_busy; });
