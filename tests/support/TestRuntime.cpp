@@ -64,6 +64,7 @@ TestRuntime::~TestRuntime() {
     Sdk::Consent::ConsentManager::Reset();
     _runtime.reset();
     Engine::Debug::RemoveSink(_log);
+    Engine::Files::WaitForWrites(30'000); // the file worker may still be writing into the folder
     Engine::Files::DeleteDirectory(_dataPath);
 }
 

@@ -256,8 +256,18 @@ void MenuModal::OnShuffleClicked() {
 void MenuModal::OnEnterClicked() {
     if (_word.empty())
         return;
-    // The word counts once it is saved, a frame or so later; a failed save is logged with its cause.
-    Engine::RunDetached(*this, Puzzle().SubmitWord(StringUtils::ToLower(_word)));
+    // The word counts once it is saved, a frame or so later.
+    Engine::RunDetached(*this, Submit(StringUtils::ToLower(_word)));
+}
+
+Engine::Task<void> MenuModal::Submit(std::string word) {
+    try {
+        co_await Puzzle().SubmitWord(std::move(word));
+    } catch (const Engine::IoError& e) {
+        // Not counted: the letters stay so the player can enter the word again.
+        Engine::Debug::LogError("couldn't save found word: " + Engine::DescribeError(e));
+        ShowErrorMessage(SaveFailedMessage);
+    }
 }
 
 void MenuModal::OnInvalidWord(std::string msg) {

@@ -69,6 +69,7 @@ public:
     static constexpr int BarGlideMilliseconds = 400;
     static constexpr int BarDrainMilliseconds = 200;
     static constexpr const char* ClipboardMessage = "Copied to the clipboard!";
+    static constexpr const char* SaveFailedMessage = "Couldn't save that word. Try again.";
 
     MenuModal();
     ~MenuModal() override;
@@ -97,6 +98,8 @@ private:
     void OnClearClicked();
     void OnShuffleClicked();
     void OnEnterClicked();
+    // Submits the word; a save that fails is said on screen and logged, and nothing counts.
+    Engine::Task<void> Submit(std::string word);
     void OnWordFound(std::string foundWord);
     void OnInvalidWord(std::string msg);
     void OnPuzzleChanged();
