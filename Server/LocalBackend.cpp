@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <regex>
 #include <stdexcept>
@@ -118,10 +119,15 @@ void LocalBackend::OpenStore(Running& r) {
     const std::filesystem::path& folder = _options.DataFolder;
     std::filesystem::create_directories(folder);
     DataFile::RestrictToOwner(folder);
+    // A first start makes two RSA keys, most of its time: one is made beside the rest (the future's
+    // end waits for it, also when a step below throws).
+    auto identityKey = std::async(std::launch::async, [path = folder / "identity-signing-key.pem"] {
+        return std::make_unique<SigningKey>(path);
+    });
     r.Certificates = DevelopmentCertificates::Ensure(folder / "tls", _options.Domain);
     r.Store = std::make_unique<Database>(folder / "backend.sqlite3");
-    r.IdentityKey = std::make_unique<SigningKey>(folder / "identity-signing-key.pem");
     r.UserPoolKey = std::make_unique<SigningKey>(folder / "userpool-signing-key.pem");
+    r.IdentityKey = identityKey.get();
 }
 
 void LocalBackend::MakeServices(Running& r) {
