@@ -34,14 +34,24 @@ constexpr std::string_view ServiceLabels[] = {"selection", "puzzle", "userpool",
 
 constexpr std::size_t MaxLoggedPath = 200;
 
-// Path text reaches the log: control characters could forge lines.
-std::string Printable(std::string text) {
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            c = '?';
+// Path text reaches the log: every byte outside printable ASCII (controls, DEL, bytes of other
+// characters such as U+2028 or a lone 0x9b) and the backslash itself become \xHH, so no line can be
+// forged or broken and every line is plain ASCII.
+std::string Printable(std::string_view text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7e || c == '\\') {
+            out += "\\x";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 0xf];
+        } else {
+            out += c;
         }
     }
-    return text;
+    return out;
 }
 
 void Validate(const LocalBackendOptions& options) {
@@ -174,7 +184,7 @@ void LocalBackend::Answer(Running& r, const HttpRequest& req, HttpResponse& res)
     try {
         Route(r, req, res);
     } catch (const std::exception& e) {
-        Log(r, std::string("request failed: ") + e.what());
+        Log(r, "request failed: " + Printable(e.what()));
         res = HttpResponse();
         HttpJson::Error(res, 500, "internal error");
     }
@@ -202,8 +212,7 @@ void LocalBackend::Route(Running& r, const HttpRequest& req, HttpResponse& res) 
 // Only what the transport vouches for, and a host only when it is one of ours.
 void LocalBackend::LogExchange(Running& r, const HttpsListener::Exchange& exchange) {
     std::string label = exchange.Method.empty() ? std::string() : ServedLabel(HttpJson::Host(exchange.Host));
-    std::string path =
-        exchange.Path.empty() ? "-" : Printable(std::string(exchange.Path.substr(0, MaxLoggedPath)));
+    std::string path = exchange.Path.empty() ? "-" : Printable(exchange.Path.substr(0, MaxLoggedPath));
     char time[32];
     std::snprintf(time, sizeof time, "%.2fms", static_cast<double>(exchange.Duration.count()) / 1000.0);
     Log(r, (exchange.Method.empty() ? std::string("-") : std::string(exchange.Method)) + " " +

@@ -218,7 +218,7 @@ nlohmann::json UserPoolService::SignUp(const nlohmann::json& request) {
     if (HasControlCharacter(username)) {
         Fail("InvalidParameterException", "Username must not contain control characters");
     }
-    if (password.size() < MinPasswordLength) {
+    if (CharacterCount(password) < MinPasswordLength) {
         Fail("InvalidPasswordException", "Password did not conform with policy: Password not long enough");
     }
     std::string sub = Crypto::NewUuid();

@@ -28,11 +28,15 @@ TEST_F(TransportTest, EveryHostAnswersOverTlsTrustingOnlyTheDevelopmentCa) {
 
 TEST_F(TransportTest, HostOutsideTheServedSetIs404) {
     for (const char* host : {"www.tessary.localhost", "selection.example.com", "tessary.localhost",
-                             "selection.tessary.localhost.example.com", "xselection.tessary.localhost", ""}) {
+                             "selection.tessary.localhost.example.com", "xselection.tessary.localhost"}) {
         EXPECT_EQ(Get("selection", "/today/", {{"Host", host}}).Status, 404) << host;
     }
     Restart([](Server::LocalBackendOptions& options) { options.Admin = false; });
     EXPECT_EQ(Post("admin", "/clock", R"({"now":"2024-03-10T05:00:00Z"})").Status, 404);
+}
+
+TEST_F(TransportTest, HostEmptyIs400) {
+    EXPECT_EQ(Get("selection", "/today/", {{"Host", ""}}).Status, 400);
 }
 
 TEST_F(TransportTest, AdminClockMovesTheServersDay) {
@@ -74,6 +78,29 @@ TEST_F(TransportTest, RepliesAreCompressedWhenTheClientAcceptsGzip) {
     ASSERT_TRUE(compressed);
     EXPECT_EQ(compressed->get_header_value("Content-Encoding"), "gzip");
     EXPECT_LT(compressed->body.size(), plain.Body.size());
+
+    const std::pair<const char*, bool> offers[] = {
+        {"gzip;q=0", false},    {"gzip; q=0.000", false}, {"gzip;q=0.5", true},
+        {"*;q=0.1", true},      {"identity", false},      {"br, GZIP", true},
+        {"*, gzip;q=0", false}, {"x-gzip", true},         {"*;q=0", false},
+    };
+    for (const auto& [offer, gzipped] : offers) {
+        headers.erase("Accept-Encoding");
+        headers.emplace("Accept-Encoding", offer);
+        auto reply = client->Get(path.c_str(), headers);
+        ASSERT_TRUE(reply) << offer;
+        EXPECT_EQ(reply->get_header_value("Content-Encoding") == "gzip", gzipped) << offer;
+        EXPECT_EQ(reply->body.size() < plain.Body.size(), gzipped) << offer;
+    }
+    // A body gzip would only make larger goes as it is.
+    auto tiny = NewClient("selection");
+    tiny->set_decompress(false);
+    auto small =
+        tiny->Get("/today/", {{"Authorization", "Bearer " + tokens.IdToken}, {"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->status, 200);
+    EXPECT_EQ(small->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ(small->body, selection.Body);
 }
 
 TEST_F(TransportTest, RestartKeepsTheCaKeysAndAccounts) {

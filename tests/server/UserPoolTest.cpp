@@ -148,6 +148,10 @@ TEST_F(UserPoolTest, EveryFaultHasItsCognitoError) {
          "SignUp",
          {{"Username", "someone"}, {"Password", "abc"}},
          "InvalidPasswordException"},
+        {"sign-up with three characters in six bytes",
+         "SignUp",
+         {{"Username", "someone"}, {"Password", "\xc3\xa9\xc3\xa9\xc3\xa9"}},
+         "InvalidPasswordException"},
         {"sign-up without a password", "SignUp", {{"Username", "someone"}}, "InvalidParameterException"},
         {"wrong client on SignUp",
          "SignUp",
@@ -262,6 +266,9 @@ TEST_F(UserPoolTest, UsernamesAreCountedInCharactersAndHoldNoControlCharacter) {
             ExpectError(reply, "InvalidParameterException", c.Name);
         }
     }
+    // Passwords too are counted in characters: six of two bytes each are six (three are refused above).
+    EXPECT_EQ(UserPool("SignUp", {{"Username", "accented"}, {"Password", repeated("\xc3\xa9", 6)}}).Status,
+              200);
 }
 
 TEST_F(UserPoolTest, AFailedAnswerUsesUpTheChallengeSession) {
