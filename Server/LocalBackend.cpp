@@ -237,9 +237,11 @@ void LocalBackend::HandleAdmin(const HttpRequest& req, HttpResponse& res) {
     if (req.method == "POST") {
         auto body = HttpJson::ParseObject(req.body);
         auto text = body ? HttpJson::StringMember(*body, "now") : std::nullopt;
-        auto moment = text ? GameCalendar::ParseDateTime(*text) : std::nullopt;
+        auto moment = text ? GameCalendar::ParseClockMoment(*text) : std::nullopt;
         if (!moment) {
-            HttpJson::Error(res, 400, "expected {\"now\": an ISO-8601 UTC date-time}");
+            HttpJson::Error(res, 400,
+                            "expected {\"now\": an ISO-8601 UTC date-time from 0001-01-01T05:00:00Z to "
+                            "9999-12-31T23:59:59Z}");
             return;
         }
         _clock->Set(*moment);
@@ -294,11 +296,11 @@ const LocalBackendOptions& LocalBackend::Options() const {
     return _options;
 }
 
-std::chrono::system_clock::time_point LocalBackend::Now() const {
+LocalBackendOptions::Moment LocalBackend::Now() const {
     return _clock->Now();
 }
 
-void LocalBackend::SetClock(std::chrono::system_clock::time_point moment) {
+void LocalBackend::SetClock(LocalBackendOptions::Moment moment) {
     _clock->Set(moment);
 }
 

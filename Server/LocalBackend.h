@@ -20,6 +20,8 @@ class ServerClock;
 // Everything the local backend can be told. The defaults are the values of the game's local profile.
 struct LocalBackendOptions {
     using TimePoint = std::chrono::system_clock::time_point;
+    // Microseconds: any moment of the years 0001 to 9999, which the system clock's type cannot hold.
+    using Moment = std::chrono::sys_time<std::chrono::microseconds>;
 
     // 0 picks a free port; the backend listens on 127.0.0.1 only.
     int Port = 0;
@@ -43,7 +45,7 @@ struct LocalBackendOptions {
 
     // The clock starts at ClockStart and runs on from there; else ClockSource (called from request
     // threads, so it must be thread-safe), else the system clock.
-    std::optional<TimePoint> ClockStart;
+    std::optional<Moment> ClockStart;
     std::function<TimePoint()> ClockSource;
     // Serves admin.<domain> (POST /clock moves the clock).
     bool Admin = false;
@@ -104,9 +106,9 @@ public:
     // as fuzz targets do. Only while running.
     void Handle(const HttpRequest& req, HttpResponse& res);
 
-    std::chrono::system_clock::time_point Now() const;
+    LocalBackendOptions::Moment Now() const;
     // The clock reads `moment` from now on and runs on from there.
-    void SetClock(std::chrono::system_clock::time_point moment);
+    void SetClock(LocalBackendOptions::Moment moment);
 
 private:
     struct Running;

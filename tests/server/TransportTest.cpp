@@ -48,6 +48,29 @@ TEST_F(TransportTest, AdminClockMovesTheServersDay) {
     EXPECT_EQ(Post("admin", "/clock", R"({"now":"tomorrow"})").Status, 400);
 }
 
+TEST_F(TransportTest, AdminClockIsExactOverTheYears0001To9999AndRefusesTheRest) {
+    struct Case {
+        const char* Now;
+        const char* GameDay;
+    };
+    // Set and read in one request: the clock runs on by far less than a second.
+    for (const Case& c :
+         {Case{"9999-12-31T23:59:59Z", "9999-12-31"}, Case{"1600-01-01T00:00:00Z", "1599-12-31"},
+          Case{"2262-04-12T06:00:00Z", "2262-04-12"}, Case{"0001-01-01T05:00:00Z", "0001-01-01"}}) {
+        Reply moved = Post("admin", "/clock", nlohmann::json{{"now", c.Now}}.dump());
+        ASSERT_EQ(moved.Status, 200) << c.Now << ": " << moved.Body;
+        EXPECT_EQ(moved.Json().at("now"), c.Now);
+        EXPECT_EQ(moved.Json().at("gameDay"), c.GameDay);
+    }
+    for (const char* outside : {"0001-01-01T04:59:59Z", "0000-06-01T00:00:00Z", "10000-01-01T00:00:00Z",
+                                "9999-12-31T23:00:00-01:00"}) {
+        Reply refused = Post("admin", "/clock", nlohmann::json{{"now", outside}}.dump());
+        EXPECT_EQ(refused.Status, 400) << outside << ": " << refused.Body;
+        EXPECT_NE(refused.Body.find("9999-12-31T23:59:59Z"), std::string::npos) << refused.Body;
+    }
+    EXPECT_EQ(Get("admin", "/clock").Json().at("gameDay"), "0001-01-01");
+}
+
 TEST_F(TransportTest, HostWithPortOrUpperCaseIsServed) {
     Reply reply = Get("admin", "/clock", {{"Host", "ADMIN.tessary.localhost:443"}});
     EXPECT_EQ(reply.Status, 200) << reply.Body;
