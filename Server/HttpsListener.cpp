@@ -12,6 +12,9 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/range/iterator_range.hpp>
 #include <cctype>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <openssl/ssl.h>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +38,11 @@ constexpr int ListenBacklog = 1024;
 constexpr std::size_t ReadChunk = 16 * 1024;
 // After the last answer the TLS close waits this long at most for the client's close_notify.
 constexpr std::chrono::milliseconds CloseTimeout{1000};
+
+// Answers larger than this leave freed memory behind in the allocator's per-thread pools, which it
+// keeps unless asked; a short while after such a connection ends, it is asked.
+constexpr std::size_t LargeAnswer = 64 * 1024;
+constexpr std::chrono::milliseconds TrimDelay{200};
 
 // The methods the handlers are offered; anything else is answered 400 and logged as "-".
 std::string_view KnownMethod(http::verb verb) {
@@ -296,6 +304,9 @@ struct HttpsListener::Worker {
     // Made at start: the first makes the loop's event machinery, which needs file handles of its
     // own, so running out of handles later cannot fail inside a loop.
     asio::steady_timer Backoff{Context};
+    // After large answers end, the allocator is asked to hand their freed memory back.
+    asio::steady_timer Trim{Context};
+    bool TrimPending = false;
     std::optional<tcp::acceptor> Acceptor; // on the first worker only
     std::thread Thread;
 };
@@ -309,7 +320,12 @@ public:
           _buffer(shared.Config.HeaderLimit + ReadChunk) {
         _worker.Sessions.insert(this);
     }
-    ~Session() { _worker.Sessions.erase(this); }
+    ~Session() {
+        _worker.Sessions.erase(this);
+        if (_answeredLarge && !_worker.TrimPending && !_shared.Stopping) {
+            ReturnFreedMemory(_worker);
+        }
+    }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -329,6 +345,7 @@ public:
     // From Stop, on this session's thread: nothing is being handled now. An answer being written
     // is finished; everything else ends here.
     void Interrupt() {
+        _worker.Trim.cancel();
         _deadline.cancel();
         if (_phase != Phase::Writing) {
             Socket().close();
@@ -336,16 +353,37 @@ public:
     }
 
 private:
+    static void ReturnFreedMemory(Worker& worker) {
+#if defined(__GLIBC__)
+        worker.TrimPending = true;
+        worker.Trim.expires_after(TrimDelay);
+        worker.Trim.async_wait([&worker](ErrorCode error) {
+            worker.TrimPending = false;
+            if (!error) {
+                malloc_trim(0);
+            }
+        });
+#else
+        (void)worker;
+#endif
+    }
+
     enum class Phase { Handshake, Idle, Reading, Writing, Closing };
 
-    beast::tcp_stream& Socket() { return beast::get_lowest_layer(_stream); }
+    beast::tcp_stream& Socket() {
+        return beast::get_lowest_layer(_stream);
+    }
 
     void AwaitRequest() {
         _phase = Phase::Idle;
+        // An answer may have been a megabyte: a kept connection holds none of the last exchange.
+        _parser.reset();
+        _out = std::string();
         if (_buffer.size() > 0) {
             ReadHeader();
             return;
         }
+        _buffer.shrink_to_fit();
         Socket().expires_after(_shared.Config.KeepAlive);
         _stream.async_read_some(_buffer.prepare(ReadChunk),
                                 [self = shared_from_this()](ErrorCode error, std::size_t count) {
@@ -530,6 +568,7 @@ private:
         _out += std::to_string(response.body.size());
         _out += close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n";
         std::size_t bodyBytes = head ? 0 : response.body.size();
+        _answeredLarge = _answeredLarge || bodyBytes > LargeAnswer;
         if (!head) {
             _out += response.body;
         }
@@ -623,6 +662,7 @@ private:
     Clock::time_point _firstByte;
     Clock::time_point _lingerEnd;
     std::size_t _served = 0;
+    bool _answeredLarge = false;
 };
 
 HttpsListener::HttpsListener(const std::filesystem::path& certificate, const std::filesystem::path& key,

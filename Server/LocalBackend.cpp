@@ -140,7 +140,8 @@ void LocalBackend::MakeServices(Running& r) {
                                   _options.TokenLifetime, _options.RefreshTokenLifetime,
                                   _options.SessionLifetime});
     r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *_clock, *r.UserPool);
-    r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys);
+    r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys,
+                                                         _options.MaxEventsPerApp);
 }
 
 void LocalBackend::MakeListener(Running& r) {

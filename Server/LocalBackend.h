@@ -42,6 +42,8 @@ struct LocalBackendOptions {
     std::string PoolId = "eu-west-1_TessaryLD";
     // Developer keys the attribution collector accepts.
     std::set<std::string> DeveloperKeys = {"TessaryLocalDevKey001"};
+    // Events the collector keeps per app; a new one beyond drops the oldest.
+    std::size_t MaxEventsPerApp = 10000;
 
     // The clock starts at ClockStart and runs on from there; else ClockSource (called from request
     // threads, so it must be thread-safe), else the system clock.
