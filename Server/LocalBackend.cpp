@@ -11,6 +11,7 @@
 #include "Server/IdentityService.h"
 #include "Server/PuzzleGenerator.h"
 #include "Server/PuzzlePlan.h"
+#include "Server/RequestLog.h"
 #include "Server/ServerClock.h"
 #include "Server/SigningKey.h"
 #include "Server/UserPoolService.h"
@@ -77,6 +78,8 @@ void Validate(const LocalBackendOptions& options) {
 } // namespace
 
 struct LocalBackend::Running {
+    // Made first and gone last: every step may log.
+    std::unique_ptr<RequestLog> Lines;
     DevelopmentCertificates::Files Certificates;
     std::unique_ptr<Database> Store;
     std::unique_ptr<SigningKey> IdentityKey;
@@ -88,7 +91,6 @@ struct LocalBackend::Running {
     std::unique_ptr<AttributionService> Attribution;
     std::unique_ptr<HttpsListener> Listener;
     int Port = 0;
-    std::mutex LogMutex;
 };
 
 LocalBackend::LocalBackend(LocalBackendOptions options)
@@ -104,6 +106,9 @@ void LocalBackend::Start() {
         throw std::logic_error("the local backend is already running");
     }
     auto running = std::make_unique<Running>();
+    auto sink = _options.Log ? _options.Log
+                             : [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    running->Lines = std::make_unique<RequestLog>(std::move(sink), _options.LogQueueLines);
     try {
         Validate(_options);
         OpenStore(*running);
@@ -222,12 +227,13 @@ void LocalBackend::LogExchange(Running& r, const HttpsListener::Exchange& exchan
 }
 
 void LocalBackend::Log(Running& r, const std::string& line) {
-    if (_options.Log) {
-        _options.Log(line);
-        return;
+    r.Lines->Write(line);
+}
+
+void LocalBackend::FlushLog() {
+    if (_running) {
+        _running->Lines->Flush();
     }
-    std::lock_guard lock(r.LogMutex);
-    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void LocalBackend::HandleAdmin(const HttpRequest& req, HttpResponse& res) {

@@ -73,6 +73,8 @@ struct LocalBackendOptions {
     // request's first byte; "-" for what could not be vouched for. stderr when empty. Never carries
     // a header value or a body. Called from request threads.
     std::function<void(const std::string&)> Log;
+    // Lines wait for Log in a queue of this many; beyond it they are counted, and the count logged.
+    std::size_t LogQueueLines = 8192;
 };
 
 // The local backend in-process: HTTPS on 127.0.0.1 with virtual hosts under one development domain
@@ -107,6 +109,9 @@ public:
     // Answers one request as the transport hands it over (parsed, path decoded), without the network,
     // as fuzz targets do. Only while running.
     void Handle(const HttpRequest& req, HttpResponse& res);
+
+    // Returns once every line logged so far has been handed to Log (which runs on a thread of its own).
+    void FlushLog();
 
     LocalBackendOptions::Moment Now() const;
     // The clock reads `moment` from now on and runs on from there.

@@ -2,6 +2,8 @@
 #include "RawTlsClient.h"
 #include "Server/DataFile.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 
 namespace {
@@ -164,6 +166,51 @@ TEST_F(TransportTest, LogHasOneLinePerRequestAndNoSecrets) {
         }
     }
     EXPECT_EQ(lines.back().rfind("GET selection.tessary.localhost /today/ 200 ", 0), 0u) << lines.back();
+}
+
+TEST_F(TransportTest, AStuckLogHoldsUpNoRequestAndCountsTheLinesItDrops) {
+    struct Sink {
+        std::mutex Mutex;
+        std::condition_variable Opened;
+        bool Open = false;
+        std::vector<std::string> Lines;
+    };
+    auto sink = std::make_shared<Sink>();
+    // Opened however the test ends, or the backend's last lines would wait for ever.
+    auto opener = [](Sink* s) {
+        std::lock_guard lock(s->Mutex);
+        s->Open = true;
+        s->Opened.notify_all();
+    };
+    std::unique_ptr<Sink, decltype(opener)> open(sink.get(), opener);
+    Restart([sink](Server::LocalBackendOptions& options) {
+        options.LogQueueLines = 4;
+        options.Log = [sink](const std::string& line) {
+            std::unique_lock lock(sink->Mutex);
+            sink->Opened.wait(lock, [&] { return sink->Open; });
+            sink->Lines.push_back(line);
+        };
+    });
+    constexpr int Requests = 20;
+    for (int i = 0; i < Requests; ++i) {
+        ASSERT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200) << "request " << i;
+    }
+    open.reset();
+    _backend->FlushLog();
+    std::lock_guard lock(sink->Mutex);
+    long logged = 0;
+    long dropped = 0;
+    std::regex notice(R"(request log: (\d+) lines dropped, the log could not keep up)");
+    for (const std::string& line : sink->Lines) {
+        std::smatch count;
+        if (std::regex_match(line, count, notice)) {
+            dropped += std::stol(count[1]);
+        } else {
+            logged += line.rfind("POST identity.tessary.localhost /v1/anonymous 200 ", 0) == 0;
+        }
+    }
+    EXPECT_LE(logged, 8) << "more lines than the queue holds and the batch being written";
+    EXPECT_EQ(logged + dropped, Requests);
 }
 
 TEST_F(TransportTest, StartRefusesASecondStartAndStopIsRepeatable) {
