@@ -342,12 +342,12 @@ public:
         });
     }
 
-    // From Stop, on this session's thread: nothing is being handled now. An answer being written
-    // is finished; everything else ends here.
+    // From Stop, on this session's thread. An answer being made in the background or written is
+    // finished; everything else ends here.
     void Interrupt() {
         _worker.Trim.cancel();
         _deadline.cancel();
-        if (_phase != Phase::Writing) {
+        if (_phase != Phase::Writing && _phase != Phase::Handling) {
             Socket().close();
         }
     }
@@ -368,7 +368,7 @@ private:
 #endif
     }
 
-    enum class Phase { Handshake, Idle, Reading, Writing, Closing };
+    enum class Phase { Handshake, Idle, Reading, Handling, Writing, Closing };
 
     beast::tcp_stream& Socket() {
         return beast::get_lowest_layer(_stream);
@@ -522,6 +522,28 @@ private:
         }
         request.body = std::move(message.body());
 
+        bool close =
+            !message.keep_alive() || _shared.Stopping || ++_served >= _shared.Config.RequestsPerConnection;
+        auto encoding = message.find(http::field::accept_encoding);
+        bool gzip = encoding != message.end() && AcceptsGzip(Std(encoding->value()));
+        const Settings& config = _shared.Config;
+        if (config.Background && config.IsCostly && config.IsCostly(request)) {
+            // Stop lets a request being handled finish its answer, so the loop must wait for it.
+            _phase = Phase::Handling;
+            auto task = [self = shared_from_this(), request = std::move(request), gzip, head, close,
+                         loop = asio::make_work_guard(_worker.Context)]() mutable {
+                auto response = std::make_shared<HttpResponse>(self->Respond(request, gzip));
+                asio::post(loop.get_executor(),
+                           [self, response, head, close] { self->Send(*response, head, close); });
+            };
+            config.Background(std::move(task));
+            return;
+        }
+        Send(Respond(request, gzip), head, close);
+    }
+
+    // The handler's answer, compressed when that was asked for and pays. Runs on any thread.
+    HttpResponse Respond(const HttpRequest& request, bool gzip) const {
         HttpResponse response;
         try {
             _shared.Handle(request, response);
@@ -529,19 +551,16 @@ private:
             response = HttpResponse();
             HttpJson::Error(response, 500, "internal error");
         }
-        bool close =
-            !message.keep_alive() || _shared.Stopping || ++_served >= _shared.Config.RequestsPerConnection;
-        auto encoding = message.find(http::field::accept_encoding);
         auto type = response.headers.find("Content-Type");
-        if (encoding != message.end() && AcceptsGzip(Std(encoding->value())) && !response.body.empty() &&
-            type != response.headers.end() && IsCompressible(type->second)) {
+        if (gzip && !response.body.empty() && type != response.headers.end() &&
+            IsCompressible(type->second)) {
             // Tiny bodies grow by gzip's header and trailer: those go as they are.
             if (auto packed = Gzip(response.body); packed && packed->size() < response.body.size()) {
                 response.body = std::move(*packed);
                 response.set_header("Content-Encoding", "gzip");
             }
         }
-        Send(response, head, close);
+        return response;
     }
 
     void Answer(int status, std::string_view message, bool close) {

@@ -15,6 +15,7 @@
 #include "Server/ServerClock.h"
 #include "Server/SigningKey.h"
 #include "Server/UserPoolService.h"
+#include "Server/WorkerPool.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -89,6 +90,8 @@ struct LocalBackend::Running {
     std::unique_ptr<UserPoolService> UserPool;
     std::unique_ptr<DailyPuzzleService> Daily;
     std::unique_ptr<AttributionService> Attribution;
+    // Signing, token checks and password hashing; outlives the listener, whose answers it makes.
+    std::unique_ptr<WorkerPool> Background;
     std::unique_ptr<HttpsListener> Listener;
     int Port = 0;
 };
@@ -159,6 +162,18 @@ void LocalBackend::MakeListener(Running& r) {
     listening.RequestTimeout = _options.RequestTimeout;
     listening.WriteTimeout = _options.RequestTimeout;
     listening.KeepAlive = _options.IdleTimeout;
+    // The user pool and the identity service sign tokens and hash passwords on every POST.
+    r.Background = std::make_unique<WorkerPool>(std::max(2u, std::thread::hardware_concurrency()));
+    listening.IsCostly = [this](const HttpRequest& req) {
+        if (req.method != "POST") {
+            return false;
+        }
+        std::string label = ServedLabel(HttpJson::Host(req));
+        return label == "userpool" || label == "identity";
+    };
+    listening.Background = [pool = r.Background.get()](std::function<void()> task) {
+        pool->Post(std::move(task));
+    };
     // The listener's threads answer before Start has stored `r`: they use the `r` they were made for.
     auto handle = [this, &r](const HttpRequest& req, HttpResponse& res) { Answer(r, req, res); };
     auto log = [this, &r](const HttpsListener::Exchange& exchange) { LogExchange(r, exchange); };

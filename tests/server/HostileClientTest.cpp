@@ -367,6 +367,42 @@ struct Gate {
     }
 };
 
+TEST_F(HostileClientTest, CostlyWorkLeavesTheEventLoopFree) {
+    auto gate = std::make_shared<Gate>();
+    Restart([gate](Server::LocalBackendOptions& options) {
+        options.Threads = 1; // one loop for every connection
+        options.ClockSource = [gate, clock = options.ClockSource] {
+            gate->Pass();
+            return clock();
+        };
+    });
+    auto keys = NewClient("identity");
+    ASSERT_TRUE(keys->Get("/.well-known/jwks.json"));
+    {
+        std::lock_guard lock(gate->Mutex);
+        gate->Armed = true;
+    }
+    int status = 0;
+    std::thread signUp([&] {
+        auto reply = NewClient("identity")->Post("/v1/anonymous", "{}", "application/json");
+        status = reply ? reply->status : -1;
+    });
+    {
+        std::unique_lock lock(gate->Mutex);
+        gate->Changed.wait(lock, [&] { return gate->Entered; });
+    }
+    // A new player's tokens are being made (and held there); the loop still answers others.
+    auto reply = keys->Get("/.well-known/jwks.json");
+    EXPECT_TRUE(reply && reply->status == 200);
+    {
+        std::lock_guard lock(gate->Mutex);
+        gate->Released = true;
+    }
+    gate->Changed.notify_all();
+    signUp.join();
+    EXPECT_EQ(status, 200);
+}
+
 TEST_F(HostileClientTest, StopFinishesTheRequestBeingHandled) {
     auto gate = std::make_shared<Gate>();
     Restart([gate](Server::LocalBackendOptions& options) {
