@@ -163,7 +163,8 @@ void LocalBackend::MakeListener(Running& r) {
     listening.WriteTimeout = _options.RequestTimeout;
     listening.KeepAlive = _options.IdleTimeout;
     // The user pool and the identity service sign tokens and hash passwords on every POST.
-    r.Background = std::make_unique<WorkerPool>(std::max(2u, std::thread::hardware_concurrency()));
+    // Half the cores at most, so the event loops always find one.
+    r.Background = std::make_unique<WorkerPool>(std::max(2u, std::thread::hardware_concurrency() / 2));
     listening.IsCostly = [this](const HttpRequest& req) {
         if (req.method != "POST") {
             return false;

@@ -1,6 +1,16 @@
 #include "Server/WorkerPool.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace Server {
+
+namespace {
+
+constexpr int BackgroundNice = 10;
+
+} // namespace
 
 WorkerPool::WorkerPool(std::size_t threads) {
     for (std::size_t i = 0; i < (threads < 1 ? 1 : threads); ++i) {
@@ -28,6 +38,8 @@ void WorkerPool::Post(std::function<void()> task) {
 }
 
 void WorkerPool::Run() {
+    // Below the event loops: when every core is busy, moving bytes comes before making tokens.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), BackgroundNice);
     std::unique_lock lock(_mutex);
     while (true) {
         _changed.wait(lock, [this] { return _stopping || !_tasks.empty(); });
