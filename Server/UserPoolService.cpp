@@ -75,6 +75,12 @@ bool HasControlCharacter(std::string_view text) {
     return false;
 }
 
+// What a client sent, as an error message repeats it: cut short, so an answer stays small.
+std::string Quoted(const std::string& text) {
+    constexpr std::size_t MaxQuoted = 128;
+    return text.size() <= MaxQuoted ? text : text.substr(0, MaxQuoted) + "...";
+}
+
 bool IsAmzJson(const std::string& contentType) {
     std::string type = contentType.substr(0, contentType.find(';'));
     while (!type.empty() && type.back() == ' ') {
@@ -130,12 +136,12 @@ void UserPoolService::Handle(const HttpRequest& req, HttpResponse& res) {
         }
         std::string target = req.get_header_value("X-Amz-Target");
         if (target.rfind(TargetPrefix, 0) != 0) {
-            Fail("UnknownOperationException", "Unknown operation " + target);
+            Fail("UnknownOperationException", "Unknown operation " + Quoted(target));
         }
         std::string operation = target.substr(TargetPrefix.size());
         if (operation != "InitiateAuth" && operation != "RespondToAuthChallenge" && operation != "SignUp" &&
             operation != "RevokeToken") {
-            Fail("UnknownOperationException", "Unknown operation " + operation);
+            Fail("UnknownOperationException", "Unknown operation " + Quoted(operation));
         }
         if (!IsAmzJson(req.get_header_value("Content-Type"))) {
             Fail("SerializationException", std::string("Content-Type must be ") + AmzJsonType);
@@ -147,7 +153,7 @@ void UserPoolService::Handle(const HttpRequest& req, HttpResponse& res) {
         auto clientId = HttpJson::StringMember(*request, "ClientId");
         if (!clientId || *clientId != _settings.ClientId) {
             Fail("ResourceNotFoundException",
-                 "User pool client " + clientId.value_or("") + " does not exist.");
+                 "User pool client " + Quoted(clientId.value_or("")) + " does not exist.");
         }
         nlohmann::json answer = operation == "InitiateAuth"             ? InitiateAuth(*request)
                                 : operation == "RespondToAuthChallenge" ? RespondToAuthChallenge(*request)
@@ -191,7 +197,7 @@ nlohmann::json UserPoolService::InitiateAuth(const nlohmann::json& request) {
         return {{"AuthenticationResult", AuthenticationResult(*user, refreshToken, false)},
                 {"ChallengeParameters", nlohmann::json::object()}};
     }
-    Fail("InvalidParameterException", flow + " flow not enabled for this client");
+    Fail("InvalidParameterException", Quoted(flow) + " flow not enabled for this client");
 }
 
 nlohmann::json UserPoolService::RespondToAuthChallenge(const nlohmann::json& request) {
@@ -205,7 +211,7 @@ nlohmann::json UserPoolService::RespondToAuthChallenge(const nlohmann::json& req
     }
     std::string challenge = RequiredString(request, "ChallengeName");
     if (challenge != ChallengeName) {
-        Fail("InvalidParameterException", challenge + " challenge is not supported for this client");
+        Fail("InvalidParameterException", Quoted(challenge) + " challenge is not supported for this client");
     }
     RequiredString(request, "Session");
     nlohmann::json responses = StringMap(request, "ChallengeResponses");
