@@ -39,10 +39,10 @@ constexpr std::size_t ReadChunk = 16 * 1024;
 // After the last answer the TLS close waits this long at most for the client's close_notify.
 constexpr std::chrono::milliseconds CloseTimeout{1000};
 
-// Answers larger than this leave freed memory behind in the allocator's per-thread pools, which it
-// keeps unless asked; a short while after such a connection ends, it is asked.
-constexpr std::size_t LargeAnswer = 64 * 1024;
-constexpr std::chrono::milliseconds TrimDelay{200};
+// What connections free (their TLS state, their answers) stays in the allocator's per-thread pools
+// unless it is asked to hand it back: a short while after connections end, at most once per loop
+// in this time, it is asked.
+constexpr std::chrono::milliseconds TrimDelay{500};
 
 // The methods the handlers are offered; anything else is answered 400 and logged as "-".
 std::string_view KnownMethod(http::verb verb) {
@@ -322,8 +322,8 @@ public:
     }
     ~Session() {
         _worker.Sessions.erase(this);
-        if (_answeredLarge && !_worker.TrimPending && !_shared.Stopping) {
-            ReturnFreedMemory(_worker);
+        if (!_worker.TrimPending && !_shared.Stopping) {
+            ReturnFreedMemory(_worker, _shared.Config.Background);
         }
     }
     Session(const Session&) = delete;
@@ -353,18 +353,26 @@ public:
     }
 
 private:
-    static void ReturnFreedMemory(Worker& worker) {
+    // On the worker pool when there is one: with a large heap the allocator takes milliseconds.
+    static void ReturnFreedMemory(Worker& worker,
+                                  const std::function<void(std::function<void()>)>& background) {
 #if defined(__GLIBC__)
         worker.TrimPending = true;
         worker.Trim.expires_after(TrimDelay);
-        worker.Trim.async_wait([&worker](ErrorCode error) {
+        worker.Trim.async_wait([&worker, background](ErrorCode error) {
             worker.TrimPending = false;
-            if (!error) {
+            if (error) {
+                return;
+            }
+            if (background) {
+                background([] { malloc_trim(0); });
+            } else {
                 malloc_trim(0);
             }
         });
 #else
         (void)worker;
+        (void)background;
 #endif
     }
 
@@ -587,7 +595,6 @@ private:
         _out += std::to_string(response.body.size());
         _out += close ? "\r\nConnection: close\r\n\r\n" : "\r\n\r\n";
         std::size_t bodyBytes = head ? 0 : response.body.size();
-        _answeredLarge = _answeredLarge || bodyBytes > LargeAnswer;
         if (!head) {
             _out += response.body;
         }
@@ -681,7 +688,6 @@ private:
     Clock::time_point _firstByte;
     Clock::time_point _lingerEnd;
     std::size_t _served = 0;
-    bool _answeredLarge = false;
 };
 
 HttpsListener::HttpsListener(const std::filesystem::path& certificate, const std::filesystem::path& key,

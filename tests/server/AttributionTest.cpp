@@ -208,7 +208,7 @@ TEST_F(AttributionPagingTest, FiftyThousandEventsAreListedInBoundedPages) {
         EXPECT_GT(size, 0u);
         EXPECT_LE(size, Server::AttributionService::PageBytes);
     }
-#if !defined(__SANITIZE_ADDRESS__) // its allocator keeps freed memory in quarantine on purpose
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) // sanitizer allocators keep what is freed
     // Once the connections have closed the memory goes back (a poll: when is the server's affair).
     // What stays is the clients' share of this one process: their threads' stacks and pools. A
     // listing of everything at once took 25 MB per answer.
