@@ -378,9 +378,7 @@ private:
 
     enum class Phase { Handshake, Idle, Reading, Handling, Writing, Closing };
 
-    beast::tcp_stream& Socket() {
-        return beast::get_lowest_layer(_stream);
-    }
+    beast::tcp_stream& Socket() { return beast::get_lowest_layer(_stream); }
 
     void AwaitRequest() {
         _phase = Phase::Idle;
