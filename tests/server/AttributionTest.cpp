@@ -141,7 +141,7 @@ TEST_F(AttributionPagingTest, AnAppKeepsItsNewestEventsUpToTheCap) {
     EXPECT_EQ(others.Json().at("events").size(), 1u) << "another app's events are not dropped";
 }
 
-long ResidentKiB() {
+[[maybe_unused]] long ResidentKiB() {
     std::ifstream statm("/proc/self/statm");
     long size = 0;
     long resident = 0;
@@ -170,7 +170,7 @@ TEST_F(AttributionPagingTest, FiftyThousandEventsAreListedInBoundedPages) {
     // Sixteen listings at once, from clients whose threads and connections are made (and have
     // answered once) before the memory is read, so only what the listings cost is counted.
     constexpr int Clients = 16;
-    constexpr long Limit = 32 * 1024; // KiB
+    [[maybe_unused]] constexpr long Limit = 32 * 1024; // KiB
     std::mutex mutex;
     std::condition_variable changed;
     int ready = 0;
@@ -193,7 +193,7 @@ TEST_F(AttributionPagingTest, FiftyThousandEventsAreListedInBoundedPages) {
             }
         });
     }
-    long before = 0;
+    [[maybe_unused]] long before = 0;
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return ready == Clients; });
