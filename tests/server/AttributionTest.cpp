@@ -1,4 +1,5 @@
 #include "BackendTest.h"
+#include "RawTlsClient.h"
 #include "Server/AttributionService.h"
 #include "Server/Database.h"
 
@@ -167,8 +168,8 @@ TEST_F(AttributionPagingTest, FiftyThousandEventsAreListedInBoundedPages) {
     }
     Restart();
     std::string first = std::string("/v1/events?appId=") + AppId;
-    // Sixteen listings at once, from clients whose threads and connections are made (and have
-    // answered once) before the memory is read, so only what the listings cost is counted.
+    // Sixteen listings at once, from threads that have listed once before the memory is read, so
+    // only what the listings cost is counted.
     constexpr int Clients = 16;
     [[maybe_unused]] constexpr long Limit = 32 * 1024; // KiB
     std::mutex mutex;
@@ -177,20 +178,28 @@ TEST_F(AttributionPagingTest, FiftyThousandEventsAreListedInBoundedPages) {
     bool go = false;
     std::vector<std::size_t> sizes(Clients);
     std::vector<std::thread> listings;
+    const std::string ca = _backend->CaCertificatePath().string();
+    const std::string host = _backend->HostName("attribution");
     for (int i = 0; i < Clients; ++i) {
+        // Bare TLS clients: the test's HTTP client is not meant for use from many threads at once.
         listings.emplace_back([&, i] {
-            auto client = NewClient("attribution");
-            auto warm = client->Get((first + "&limit=1").c_str());
+            auto list = [&](const std::string& path) {
+                RawTlsClient client(_backend->Port(), ca, host);
+                client.Send("GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+                std::string answer = client.ReadAll();
+                std::size_t body = answer.find("\r\n\r\n");
+                return answer.rfind("HTTP/1.1 200", 0) == 0 && body != std::string::npos
+                           ? answer.size() - body - 4
+                           : 0;
+            };
+            bool warm = list(first + "&limit=1") > 0;
             {
                 std::unique_lock lock(mutex);
                 ++ready;
                 changed.notify_all();
                 changed.wait(lock, [&] { return go; });
             }
-            if (warm) {
-                auto reply = client->Get(first.c_str());
-                sizes[i] = reply && reply->status == 200 ? reply->body.size() : 0;
-            }
+            sizes[i] = warm ? list(first) : 0;
         });
     }
     [[maybe_unused]] long before = 0;
