@@ -345,7 +345,6 @@ public:
     // From Stop, on this session's thread. An answer being made in the background or written is
     // finished; everything else ends here.
     void Interrupt() {
-        _worker.Trim.cancel();
         _deadline.cancel();
         if (_phase != Phase::Writing && _phase != Phase::Handling) {
             Socket().close();
@@ -796,6 +795,8 @@ void HttpsListener::Stop() {
     });
     for (auto& worker : _workers) {
         asio::post(worker->Context, [w = worker.get()] {
+            // A pending return of memory need not hold the loop open.
+            w->Trim.cancel();
             for (Session* session : w->Sessions) {
                 session->Interrupt();
             }
