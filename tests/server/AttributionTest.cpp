@@ -171,7 +171,9 @@ TEST_F(AttributionPagingTest, FiftyThousandEventsAreListedInBoundedPages) {
     // Sixteen listings at once, from threads that have listed once before the memory is read, so
     // only what the listings cost is counted.
     constexpr int Clients = 16;
-    [[maybe_unused]] constexpr long Limit = 32 * 1024; // KiB
+    // KiB. Listing everything at once took 25 MB an answer, 400 MB for these sixteen; in pages,
+    // about 38 MB stays resident in this process, whose clients share it.
+    [[maybe_unused]] constexpr long Limit = 64 * 1024;
     std::mutex mutex;
     std::condition_variable changed;
     int ready = 0;
@@ -219,8 +221,6 @@ TEST_F(AttributionPagingTest, FiftyThousandEventsAreListedInBoundedPages) {
     }
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) // sanitizer allocators keep what is freed
     // Once the connections have closed the memory goes back (a poll: when is the server's affair).
-    // What stays is the clients' share of this one process: their threads' stacks and pools. A
-    // listing of everything at once took 25 MB per answer.
     long grown = ResidentKiB() - before;
     for (int i = 0; i < 100 && grown >= Limit; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
