@@ -4,6 +4,7 @@
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Files.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/UI/Elements/ElementSnapshot.h"
@@ -128,7 +129,11 @@ std::string AutomationDriver::Submit(const std::string& word) {
     });
     std::string answer;
     try {
-        puzzle->SubmitWord(word);
+        Engine::Task<void> submitted = puzzle->SubmitWord(word);
+        RunFrames(30, [&] { return submitted.IsCompleted(); });
+        if (!submitted.IsCompleted())
+            throw Engine::Error("the word was not saved within 30 s");
+        submitted.GetResult();
         json result{{"submitted", word}, {"accepted", accepted.value_or(false)}};
         if (!message.empty())
             result["message"] = message;

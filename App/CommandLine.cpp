@@ -31,7 +31,10 @@ const char* CommandLine::Usage() {
            "backend)\n"
            "                     or production\n"
            "  --puzzle-seed N    seed of the embedded backend's puzzles (default 1)\n"
-           "  --scene FILE       scene wiring (default Scenes/Game.scene.json in the assets folder)\n";
+           "  --scene FILE       scene wiring (default Scenes/Game.scene.json in the assets folder)\n"
+           "  --exit-when-drawn NAME\n"
+           "                     (window) print the wall-clock time in ms once the element NAME has been\n"
+           "                     presented fully drawn, then quit with status 0\n";
 }
 
 CommandLine CommandLine::Parse(int argc, char** argv) {
@@ -57,6 +60,8 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
             cl.PuzzleSeed = ParseSeed(value(i, a));
         else if (a == "--scene")
             cl.Scene = value(i, a);
+        else if (a == "--exit-when-drawn")
+            cl.ExitWhenDrawn = value(i, a);
         else if (a == "--help" || a == "-h")
             cl.Help = true;
         else
@@ -64,6 +69,8 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
     }
     if (cl.Script && !cl.Headless)
         throw std::invalid_argument("--script needs --headless");
+    if (cl.ExitWhenDrawn && cl.Headless)
+        throw std::invalid_argument("--exit-when-drawn needs the window");
     return cl;
 }
 

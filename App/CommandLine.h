@@ -15,6 +15,8 @@ struct CommandLine {
     std::optional<std::string> Script;       // automation script file, "-" for standard input
     std::optional<std::uint64_t> PuzzleSeed; // the embedded backend's puzzle seed
     std::string Scene = "Scenes/Game.scene.json"; // scene wiring, relative to the assets folder
+    // The window quits once it has presented this element fully drawn (benchmarks of the start).
+    std::optional<std::string> ExitWhenDrawn;
 
     // Throws std::invalid_argument with a message for the user on a bad flag.
     static CommandLine Parse(int argc, char** argv);

@@ -28,10 +28,18 @@ constexpr int RequestThreads = 4;
 // Appends the backend's request lines to a file; called from its request threads.
 class RequestLog {
 public:
-    explicit RequestLog(const std::filesystem::path& path) : _file(std::fopen(path.c_str(), "a")) {}
+    explicit RequestLog(const std::filesystem::path& path)
+        : _path(path), _file(std::fopen(path.c_str(), "a")) {}
     ~RequestLog() {
         if (_file)
             std::fclose(_file);
+    }
+    // The folder was moved aside: the log starts again in the new one.
+    void Reopen() {
+        std::lock_guard guard(_mutex);
+        if (_file)
+            std::fclose(_file);
+        _file = std::fopen(_path.c_str(), "a");
     }
     void Write(const std::string& line) {
         std::lock_guard guard(_mutex);
@@ -44,6 +52,7 @@ public:
 
 private:
     std::mutex _mutex;
+    std::filesystem::path _path;
     std::FILE* _file;
 };
 
@@ -85,9 +94,11 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::StartForProfile(const CommandL
         Engine::Application::SetPersistentDataPath(cl.DataDir);
     // The game makes its data folder (owner-only) before the backend makes its own inside it.
     const auto options = OptionsFor(Engine::Application::PersistentDataPath(), cl.PuzzleSeed);
+    // What fails here at once (the folder cannot even be made) is handled as a failed start on the
+    // starter thread is: once more afresh, else the start problem's screen.
     const std::string folder = options.DataFolder.string();
     try {
-        return std::make_unique<EmbeddedBackend>(options);
+        return std::make_unique<EmbeddedBackend>(options, true);
     } catch (const std::exception& e) {
         Engine::Debug::LogError("the embedded local backend did not start: " + Engine::DescribeError(e));
     }
@@ -96,7 +107,35 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::StartForProfile(const CommandL
             ? Engine::DamagedFile::SetAside(folder, "the local backend can't start with it")
             : "";
     try {
-        return std::make_unique<EmbeddedBackend>(options);
+        return std::make_unique<EmbeddedBackend>(options, true);
+    } catch (const std::exception& e) {
+        const std::string cause = Engine::DescribeError(e);
+        Engine::Debug::LogError("the embedded local backend did not start afresh either: " + cause);
+        if (!aside.empty())
+            RestoreFolder(aside, folder);
+        throw BackendUnavailable(folder, cause);
+    }
+}
+
+void EmbeddedBackend::StartWithRecovery(Server::LocalBackend& backend, bool setAside,
+                                        const std::function<void()>& reopenLog) {
+    try {
+        backend.Start();
+        return;
+    } catch (const std::exception& e) {
+        if (!setAside)
+            throw;
+        Engine::Debug::LogError("the embedded local backend did not start: " + Engine::DescribeError(e));
+    }
+    const std::string folder = backend.Options().DataFolder.string();
+    const std::string aside =
+        Engine::Files::DirectoryExists(folder)
+            ? Engine::DamagedFile::SetAside(folder, "the local backend can't start with it")
+            : "";
+    try {
+        std::filesystem::create_directories(folder);
+        reopenLog();
+        backend.Start();
     } catch (const std::exception& e) {
         const std::string cause = Engine::DescribeError(e);
         Engine::Debug::LogError("the embedded local backend did not start afresh either: " + cause);
@@ -104,6 +143,20 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::StartForProfile(const CommandL
         if (!aside.empty())
             RestoreFolder(aside, folder);
         throw BackendUnavailable(folder, cause);
+    }
+}
+
+void EmbeddedBackend::WatchStart() {
+    if (_startSeen || _started.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    _startSeen = true;
+    try {
+        _started.get();
+    } catch (const BackendUnavailable& e) {
+        if (_onUnavailable)
+            _onUnavailable(e);
+    } catch (...) {
+        // The game's requests carry it.
     }
 }
 
@@ -125,20 +178,47 @@ Server::LocalBackendOptions EmbeddedBackend::OptionsFor(const std::string& gameD
     return options;
 }
 
-EmbeddedBackend::EmbeddedBackend(Server::LocalBackendOptions options)
+EmbeddedBackend::EmbeddedBackend(Server::LocalBackendOptions options, bool setAside)
     : _clock(std::make_shared<GameClock>()) {
     _clock->Take();
     if (!options.ClockStart && !options.ClockSource)
         options.ClockSource = [clock = _clock] { return clock->Read(); };
     std::filesystem::create_directories(options.DataFolder);
+    std::function<void()> reopenLog = [] {};
     if (!options.Log) {
         auto log = std::make_shared<RequestLog>(options.DataFolder / RequestLogName);
         options.Log = [log](const std::string& line) { log->Write(line); };
+        reopenLog = [log] { log->Reopen(); };
     }
     _backend = std::make_unique<Server::LocalBackend>(std::move(options));
-    _backend->Start();
-    _clockPump = Engine::Scheduler::AddFramePump([clock = _clock] { clock->Take(); });
+    _clockPump = Engine::Scheduler::AddFramePump([this] {
+        _clock->Take();
+        WatchStart();
+    });
 
+    std::promise<void> started;
+    _started = started.get_future().share();
+    Engine::Net::HttpClient::HoldRequestsUntil(_started, [this] { RouteRequests(); });
+    // The backend is touched by nothing else until it has started: the future orders its start before
+    // every later use on the main thread.
+    _starter = std::thread([backend = _backend.get(), setAside, reopenLog = std::move(reopenLog),
+                            started = std::move(started)]() mutable {
+        try {
+            StartWithRecovery(*backend, setAside, reopenLog);
+            started.set_value();
+        } catch (const BackendUnavailable&) {
+            started.set_exception(std::current_exception());
+        } catch (...) {
+            try {
+                Engine::ThrowWrapped("the embedded local backend did not start.");
+            } catch (...) {
+                started.set_exception(std::current_exception());
+            }
+        }
+    });
+}
+
+void EmbeddedBackend::RouteRequests() {
     std::vector<Engine::Net::HttpRoute> routes;
     for (const auto& host : _backend->ServedHostNames())
         routes.push_back({host, 443, "127.0.0.1", _backend->Port()});
@@ -147,9 +227,16 @@ EmbeddedBackend::EmbeddedBackend(Server::LocalBackendOptions options)
 }
 
 EmbeddedBackend::~EmbeddedBackend() {
+    if (_starter.joinable())
+        _starter.join();
     Engine::Scheduler::RemoveFramePump(_clockPump);
     Engine::Net::HttpClient::ResetSettings();
     _backend->Stop();
+}
+
+Server::LocalBackend& EmbeddedBackend::Backend() {
+    _started.get();
+    return *_backend;
 }
 
 std::string EmbeddedBackend::RequestLogPath() const {

@@ -5,6 +5,7 @@
 #include "App/EmbeddedBackend.h"
 #include "App/GameScene.h"
 #include "Code/Game/GameManager.h"
+#include "Code/UI/UIManager.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Debug.h"
@@ -16,6 +17,7 @@
 #include "Engine/UI/UIDocument.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,8 +43,25 @@ std::shared_ptr<Engine::CaptureLogSink> AddLogSinks(const App::CommandLine& cl) 
     return nullptr;
 }
 
+// A backend that fails to start for good, seen once the game runs (it starts on its own thread): the
+// error screen names its folder, as a start problem found before the scene does.
+void ShowWhenUnavailable(App::EmbeddedBackend* backend, Engine::Scene& scene, const App::CommandLine& cl) {
+    if (!backend)
+        return;
+    backend->SetUnavailableHandler([&scene, &cl](const App::BackendUnavailable& e) {
+        if (auto* ui = scene.Find("UI"))
+            if (auto* manager = ui->GetComponent<Code::UI::UIManager>())
+                manager->ShowCriticalError(e.Text());
+        if (cl.ExitAfterBoot && !cl.Script) {
+            std::fprintf(stderr, "tessary: %s\n", e.Text().c_str());
+            auto settle = Engine::Delay(500);
+            settle.OnCompleted([] { Engine::Application::Quit(1); });
+        }
+    });
+}
+
 int RunHeadless(const App::CommandLine& cl, std::shared_ptr<Engine::CaptureLogSink> capture,
-                const App::StartProblem& problem) {
+                const App::StartProblem& problem, App::EmbeddedBackend* backend) {
     if (problem && cl.ExitAfterBoot && !cl.Script) {
         std::fprintf(stderr, "tessary: %s\n", problem->c_str());
         return 1;
@@ -60,6 +79,7 @@ int RunHeadless(const App::CommandLine& cl, std::shared_ptr<Engine::CaptureLogSi
     bool booted = false;
     auto onCompleted = Code::Game::GameManager::InitCompleted.Add([&] { booted = true; });
     App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene, problem);
+    ShowWhenUnavailable(backend, runtime.GetScene(), cl);
 
     int exitCode = 0;
     if (cl.Script) {
@@ -83,7 +103,19 @@ int RunHeadless(const App::CommandLine& cl, std::shared_ptr<Engine::CaptureLogSi
     return exitCode;
 }
 
-int RunWindow(const App::CommandLine& cl, const App::StartProblem& problem) {
+// The element is on screen as the player sees it settled: displayed, and no fade left on it or above it.
+bool FullyDrawn(Engine::UI::UIDocument& document, const std::string& name) {
+    document.ResolvePending();
+    const Engine::UI::VisualElement* element = document.Root().Q(name);
+    if (!element || !element->IsDisplayed())
+        return false;
+    float opacity = 1;
+    for (const Engine::UI::VisualElement* e = element; e; e = e->Parent())
+        opacity *= e->ResolvedStyle().Opacity;
+    return opacity >= 0.999f;
+}
+
+int RunWindow(const App::CommandLine& cl, const App::StartProblem& problem, App::EmbeddedBackend* backend) {
     if (auto why = Engine::DesktopRuntime::WhyNoDisplay()) {
         std::fprintf(stderr, "tessary: %s\n", why->c_str());
         return 1;
@@ -101,7 +133,18 @@ int RunWindow(const App::CommandLine& cl, const App::StartProblem& problem) {
         auto settle = Engine::Delay(500);
         settle.OnCompleted([] { Engine::Application::Quit(0); });
     });
+    if (cl.ExitWhenDrawn)
+        runtime.SetPresentedHook([&] {
+            if (Engine::Application::IsQuitRequested() || !FullyDrawn(document, *cl.ExitWhenDrawn))
+                return;
+            auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch());
+            std::printf("drawn %s at %lld\n", cl.ExitWhenDrawn->c_str(), static_cast<long long>(now.count()));
+            std::fflush(stdout);
+            Engine::Application::Quit(0);
+        });
     App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene, problem);
+    ShowWhenUnavailable(backend, runtime.GetScene(), cl);
     if (problem && cl.ExitAfterBoot) {
         // No boot will complete: the screen is shown a moment, and the run ends as failed.
         std::fprintf(stderr, "tessary: %s\n", problem->c_str());
@@ -138,7 +181,8 @@ int main(int argc, char** argv) {
         } catch (const App::BackendUnavailable& e) {
             problem = e.Text(); // a screen says so, not a silent exit
         }
-        return cl.Headless ? RunHeadless(cl, std::move(capture), problem) : RunWindow(cl, problem);
+        return cl.Headless ? RunHeadless(cl, std::move(capture), problem, backend.get())
+                           : RunWindow(cl, problem, backend.get());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tessary: %s\n", Engine::DescribeError(e).c_str());
         return 2;

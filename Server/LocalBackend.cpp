@@ -6,7 +6,9 @@
 #include "Server/Http/CorsPolicy.h"
 #include "Server/Http/HttpJson.h"
 #include "Server/Http/HttpsListener.h"
+#include "Server/Http/RequestLog.h"
 #include "Server/Http/WebFolder.h"
+#include "Server/Http/WorkerPool.h"
 #include "Server/Keys/DevelopmentCertificates.h"
 #include "Server/Keys/SigningKey.h"
 #include "Server/Puzzles/DailyPuzzleService.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <regex>
 #include <stdexcept>
@@ -38,14 +41,24 @@ constexpr std::size_t MaxLoggedPath = 200;
 // The host of the browser build's page (with a WebFolder).
 constexpr std::string_view PageLabel = "play";
 
-// Path text reaches the log: control characters could forge lines.
-std::string Printable(std::string text) {
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            c = '?';
+// Path text reaches the log: every byte outside printable ASCII (controls, DEL, bytes of other
+// characters such as U+2028 or a lone 0x9b) and the backslash itself become \xHH, so no line can be
+// forged or broken and every line is plain ASCII.
+std::string Printable(std::string_view text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7e || c == '\\') {
+            out += "\\x";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 0xf];
+        } else {
+            out += c;
         }
     }
-    return text;
+    return out;
 }
 
 void Validate(const LocalBackendOptions& options) {
@@ -71,6 +84,8 @@ void Validate(const LocalBackendOptions& options) {
 } // namespace
 
 struct LocalBackend::Running {
+    // Made first and gone last: every step may log.
+    std::unique_ptr<RequestLog> Lines;
     DevelopmentCertificates::Files Certificates;
     std::unique_ptr<Database> Store;
     std::unique_ptr<SigningKey> IdentityKey;
@@ -82,9 +97,10 @@ struct LocalBackend::Running {
     std::unique_ptr<AttributionService> Attribution;
     std::unique_ptr<WebFolder> Web;
     std::unique_ptr<CorsPolicy> Cors;
+    // Signing, token checks and password hashing; outlives the listener, whose answers it makes.
+    std::unique_ptr<WorkerPool> Background;
     std::unique_ptr<HttpsListener> Listener;
     int Port = 0;
-    std::mutex LogMutex;
 };
 
 LocalBackend::LocalBackend(LocalBackendOptions options)
@@ -100,6 +116,9 @@ void LocalBackend::Start() {
         throw std::logic_error("the local backend is already running");
     }
     auto running = std::make_unique<Running>();
+    auto sink = _options.Log ? _options.Log
+                             : [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    running->Lines = std::make_unique<RequestLog>(std::move(sink), _options.LogQueueLines);
     try {
         Validate(_options);
         OpenStore(*running);
@@ -118,10 +137,15 @@ void LocalBackend::OpenStore(Running& r) {
     const std::filesystem::path& folder = _options.DataFolder;
     std::filesystem::create_directories(folder);
     DataFile::RestrictToOwner(folder);
+    // A first start makes two RSA keys, most of its time: one is made beside the rest (the future's
+    // end waits for it, also when a step below throws).
+    auto identityKey = std::async(std::launch::async, [path = folder / "identity-signing-key.pem"] {
+        return std::make_unique<SigningKey>(path);
+    });
     r.Certificates = DevelopmentCertificates::Ensure(folder / "tls", _options.Domain);
     r.Store = std::make_unique<Database>(folder / "backend.sqlite3");
-    r.IdentityKey = std::make_unique<SigningKey>(folder / "identity-signing-key.pem");
     r.UserPoolKey = std::make_unique<SigningKey>(folder / "userpool-signing-key.pem");
+    r.IdentityKey = identityKey.get();
 }
 
 void LocalBackend::MakeServices(Running& r) {
@@ -135,7 +159,8 @@ void LocalBackend::MakeServices(Running& r) {
                                   _options.TokenLifetime, _options.RefreshTokenLifetime,
                                   _options.SessionLifetime});
     r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *r.Store, *_clock, *r.UserPool);
-    r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys);
+    r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys,
+                                                         _options.MaxEventsPerApp);
     if (!_options.WebFolder.empty()) {
         r.Web = std::make_unique<WebFolder>(_options.WebFolder);
         r.Cors = std::make_unique<CorsPolicy>(HostName(PageLabel));
@@ -152,6 +177,19 @@ void LocalBackend::MakeListener(Running& r) {
     listening.RequestTimeout = _options.RequestTimeout;
     listening.WriteTimeout = _options.RequestTimeout;
     listening.KeepAlive = _options.IdleTimeout;
+    // The user pool and the identity service sign tokens and hash passwords on every POST.
+    // Half the cores at most, so the event loops always find one.
+    r.Background = std::make_unique<WorkerPool>(std::max(2u, std::thread::hardware_concurrency() / 2));
+    listening.IsCostly = [this](const HttpRequest& req) {
+        if (req.method != "POST") {
+            return false;
+        }
+        std::string label = ServedLabel(HttpJson::Host(req));
+        return label == "userpool" || label == "identity";
+    };
+    listening.Background = [pool = r.Background.get()](std::function<void()> task) {
+        pool->Post(std::move(task));
+    };
     // The listener's threads answer before Start has stored `r`: they use the `r` they were made for.
     auto handle = [this, &r](const HttpRequest& req, HttpResponse& res) { Answer(r, req, res); };
     auto log = [this, &r](const HttpsListener::Exchange& exchange) { LogExchange(r, exchange); };
@@ -183,7 +221,7 @@ void LocalBackend::Answer(Running& r, const HttpRequest& req, HttpResponse& res)
     try {
         Route(r, req, res);
     } catch (const std::exception& e) {
-        Log(r, std::string("request failed: ") + e.what());
+        Log(r, "request failed: " + Printable(e.what()));
         res = HttpResponse();
         HttpJson::Error(res, 500, "internal error");
     }
@@ -228,8 +266,7 @@ void LocalBackend::RouteService(Running& r, const std::string& label, const Http
 // Only what the transport vouches for, and a host only when it is one of ours.
 void LocalBackend::LogExchange(Running& r, const HttpsListener::Exchange& exchange) {
     std::string label = exchange.Method.empty() ? std::string() : ServedLabel(HttpJson::Host(exchange.Host));
-    std::string path =
-        exchange.Path.empty() ? "-" : Printable(std::string(exchange.Path.substr(0, MaxLoggedPath)));
+    std::string path = exchange.Path.empty() ? "-" : Printable(exchange.Path.substr(0, MaxLoggedPath));
     char time[32];
     std::snprintf(time, sizeof time, "%.2fms", static_cast<double>(exchange.Duration.count()) / 1000.0);
     Log(r, (exchange.Method.empty() ? std::string("-") : std::string(exchange.Method)) + " " +
@@ -238,12 +275,13 @@ void LocalBackend::LogExchange(Running& r, const HttpsListener::Exchange& exchan
 }
 
 void LocalBackend::Log(Running& r, const std::string& line) {
-    if (_options.Log) {
-        _options.Log(line);
-        return;
+    r.Lines->Write(line);
+}
+
+void LocalBackend::FlushLog() {
+    if (_running) {
+        _running->Lines->Flush();
     }
-    std::lock_guard lock(r.LogMutex);
-    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void LocalBackend::HandleAdmin(const HttpRequest& req, HttpResponse& res) {
@@ -254,9 +292,11 @@ void LocalBackend::HandleAdmin(const HttpRequest& req, HttpResponse& res) {
     if (req.method == "POST") {
         auto body = HttpJson::ParseObject(req.body);
         auto text = body ? HttpJson::StringMember(*body, "now") : std::nullopt;
-        auto moment = text ? GameCalendar::ParseDateTime(*text) : std::nullopt;
+        auto moment = text ? GameCalendar::ParseClockMoment(*text) : std::nullopt;
         if (!moment) {
-            HttpJson::Error(res, 400, "expected {\"now\": an ISO-8601 UTC date-time}");
+            HttpJson::Error(res, 400,
+                            "expected {\"now\": an ISO-8601 UTC date-time from 0001-01-01T05:00:00Z to "
+                            "9999-12-31T23:59:59Z}");
             return;
         }
         _clock->Set(*moment);
@@ -313,11 +353,11 @@ const LocalBackendOptions& LocalBackend::Options() const {
     return _options;
 }
 
-std::chrono::system_clock::time_point LocalBackend::Now() const {
+LocalBackendOptions::Moment LocalBackend::Now() const {
     return _clock->Now();
 }
 
-void LocalBackend::SetClock(std::chrono::system_clock::time_point moment) {
+void LocalBackend::SetClock(LocalBackendOptions::Moment moment) {
     _clock->Set(moment);
 }
 

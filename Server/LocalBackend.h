@@ -22,6 +22,8 @@ class ServerClock;
 // the game's local profile.
 struct LocalBackendOptions : PuzzleOptions {
     using TimePoint = std::chrono::system_clock::time_point;
+    // Microseconds: any moment of the years 0001 to 9999, which the system clock's type cannot hold.
+    using Moment = std::chrono::sys_time<std::chrono::microseconds>;
 
     // 0 picks a free port; the backend listens on 127.0.0.1 only.
     int Port = 0;
@@ -34,10 +36,12 @@ struct LocalBackendOptions : PuzzleOptions {
     std::string PoolId = "eu-west-1_TessaryLD";
     // Developer keys the attribution collector accepts.
     std::set<std::string> DeveloperKeys = {"TessaryLocalDevKey001"};
+    // Events the collector keeps per app; a new one beyond drops the oldest.
+    std::size_t MaxEventsPerApp = 10000;
 
     // The clock starts at ClockStart and runs on from there; else ClockSource (called from request
     // threads, so it must be thread-safe), else the system clock.
-    std::optional<TimePoint> ClockStart;
+    std::optional<Moment> ClockStart;
     std::function<TimePoint()> ClockSource;
     // Serves admin.<domain> (POST /clock moves the clock).
     bool Admin = false;
@@ -64,6 +68,8 @@ struct LocalBackendOptions : PuzzleOptions {
     // request's first byte; "-" for what could not be vouched for. stderr when empty. Never carries
     // a header value or a body. Called from request threads.
     std::function<void(const std::string&)> Log;
+    // Lines wait for Log in a queue of this many; beyond it they are counted, and the count logged.
+    std::size_t LogQueueLines = 8192;
 };
 
 // The local backend in-process: HTTPS on 127.0.0.1 with virtual hosts under one development domain
@@ -99,9 +105,12 @@ public:
     // as fuzz targets do. Only while running.
     void Handle(const HttpRequest& req, HttpResponse& res);
 
-    std::chrono::system_clock::time_point Now() const;
+    // Returns once every line logged so far has been handed to Log (which runs on a thread of its own).
+    void FlushLog();
+
+    LocalBackendOptions::Moment Now() const;
     // The clock reads `moment` from now on and runs on from there.
-    void SetClock(std::chrono::system_clock::time_point moment);
+    void SetClock(LocalBackendOptions::Moment moment);
 
 private:
     struct Running;

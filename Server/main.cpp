@@ -182,10 +182,11 @@ int main(int argc, char** argv) {
             options.ClientId = value();
         } else if (option == "--clock") {
             std::string text = value();
-            options.ClockStart = Server::GameCalendar::ParseDateTime(text);
+            options.ClockStart = Server::GameCalendar::ParseClockMoment(text);
             if (!options.ClockStart) {
                 throw std::invalid_argument(
-                    "--clock expects an ISO-8601 date-time such as 2024-03-10T04:59:59Z");
+                    "--clock expects an ISO-8601 date-time from 0001-01-01T05:00:00Z to "
+                    "9999-12-31T23:59:59Z, such as 2024-03-10T04:59:59Z");
             }
         } else if (option == "--admin") {
             options.Admin = true;

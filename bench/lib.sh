@@ -12,3 +12,13 @@ now_ms() { date +%s%3N; }
 
 # The median of whole numbers (of an even count, the lower of the middle two).
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+# Milliseconds from just before COMMAND starts to the moment it reports a frame presented with its
+# screen drawn ("drawn NAME at EPOCH_MS" on standard output: the game's --exit-when-drawn, the floor
+# program); empty when it reported none within a minute.
+time_to_drawn() {
+  local t0 line
+  t0=$(now_ms)
+  line=$(timeout 60 "$@" 2>/dev/null | grep -m1 '^drawn ' || true)
+  [ -n "$line" ] && echo $(( ${line##* } - t0 ))
+}

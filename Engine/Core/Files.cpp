@@ -1,18 +1,26 @@
 #include "Engine/Core/Files.h"
 
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Scheduler.h"
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Engine {
@@ -111,9 +119,145 @@ void WriteReplacing(const std::string& path, const std::string& text, bool owner
 }
 } // namespace
 
+namespace {
+
+struct WriteJob {
+    std::string Path;
+    std::string Text;
+    std::exception_ptr Failure; // written before Done
+    std::atomic<bool> Done{false};
+};
+
+// The one thread that writes files for the main thread, started on first use. It finishes its queue
+// before the process ends. A forked child starts with an empty queue and writes on the thread that
+// asks: a child of a threaded process should start no threads.
+class FileWorker {
+public:
+    static FileWorker& Instance() {
+        static FileWorker worker;
+        return worker;
+    }
+
+    std::shared_ptr<WriteJob> Enqueue(std::string path, std::string text) {
+        auto job = std::make_shared<WriteJob>();
+        job->Path = std::move(path);
+        job->Text = std::move(text);
+        if (_inline) {
+            Write(*job);
+            return job;
+        }
+        {
+            std::lock_guard lock(_mutex);
+            if (!_thread)
+                _thread = new std::thread([this] { Run(); });
+            _queue.push_back(job);
+            ++_pending;
+        }
+        _wake.notify_all();
+        return job;
+    }
+
+    // Jobs queued or being written.
+    std::size_t Pending() const { return _pending.load(); }
+
+    void WaitUntilWritten(int timeoutMs) {
+        if (_pending.load() == 0)
+            return; // the headless frame loop asks every frame: no lock while nothing is queued
+        std::unique_lock lock(_mutex);
+        _progress.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return _queue.empty() && !_busy; });
+    }
+
+    ~FileWorker() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        if (_thread) {
+            _thread->join();
+            delete _thread;
+        }
+    }
+
+private:
+    FileWorker() {
+        pthread_atfork([] { Instance()._mutex.lock(); }, [] { Instance()._mutex.unlock(); },
+                       [] {
+                           FileWorker& w = Instance();
+                           // The parent's thread does not exist here: its handle is dropped, not joined.
+                           w._thread = nullptr;
+                           w._inline = true;
+                           w._queue.clear();
+                           w._busy = false;
+                           w._pending = 0;
+                           w._mutex.unlock();
+                       });
+    }
+
+    void Run() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
+            if (_queue.empty())
+                return; // stopping, and everything written
+            std::shared_ptr<WriteJob> job = std::move(_queue.front());
+            _queue.pop_front();
+            _busy = true;
+            lock.unlock();
+            Write(*job);
+            lock.lock();
+            --_pending;
+            _busy = false;
+            _progress.notify_all();
+        }
+    }
+
+    static void Write(WriteJob& job) {
+        try {
+            WriteReplacing(job.Path, job.Text, false);
+        } catch (...) {
+            job.Failure = std::current_exception();
+        }
+        job.Done.store(true, std::memory_order_release);
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake, _progress;
+    std::deque<std::shared_ptr<WriteJob>> _queue;
+    std::thread* _thread = nullptr; // a pointer, so a forked child can drop the parent's
+    bool _busy = false;
+    bool _stopping = false;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    bool _inline = true; // the page has no threads: writes go to its in-memory store at once
+#else
+    bool _inline = false; // in a forked child
+#endif
+    std::atomic<std::size_t> _pending{0};
+};
+
+} // namespace
+
 void Files::WriteAllText(const std::string& path, const std::string& text) {
     WriteReplacing(path, text, false);
     ++g_changes;
+}
+
+Task<void> Files::WriteAllTextAsync(std::string path, std::string text) {
+    std::shared_ptr<WriteJob> job = FileWorker::Instance().Enqueue(std::move(path), std::move(text));
+    while (!job->Done.load(std::memory_order_acquire))
+        co_await NextFrame();
+    if (job->Failure)
+        std::rethrow_exception(job->Failure);
+    ++g_changes;
+}
+
+std::size_t Files::PendingWrites() {
+    return FileWorker::Instance().Pending();
+}
+
+void Files::WaitForWrites(int timeoutMs) {
+    FileWorker::Instance().WaitUntilWritten(timeoutMs);
 }
 
 void Files::WriteAllTextOwnerOnly(const std::string& path, const std::string& text) {

@@ -2,10 +2,12 @@
 // Whole-file UTF-8 text storage and folders. WriteAllText replaces a file atomically: it writes a
 // temporary file in the same folder, flushes it to the disk and renames it over the old one, so a crash
 // leaves the old file or the new one, never a torn one. Failures throw IoError naming the path.
+// WriteAllTextAsync does the same on the file worker, so the frame loop never waits for the disk.
 // Where the files live in a store that takes them later (the browser's IndexedDB), a write is lasting
 // only once WhenFlushed says so.
 #include "Engine/Core/Task.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +20,14 @@ public:
     static void WriteAllText(const std::string& path, const std::string& text);
     // The same, readable and writable by the owner only (0600): for secrets such as session tokens.
     static void WriteAllTextOwnerOnly(const std::string& path, const std::string& text);
+    // WriteAllText on the file worker (one thread): writes run one at a time, in the order they were
+    // asked for. The task completes on the main thread, in the first frame after the file was replaced,
+    // or fails there with the IoError. Writes still queued when the process exits are finished first.
+    static Task<void> WriteAllTextAsync(std::string path, std::string text);
+    // Writes asked for and not yet done by the worker (their tasks complete in the next frame after).
+    static std::size_t PendingWrites();
+    // Waits up to timeoutMs for the worker to finish every write asked of it (at once when none is).
+    static void WaitForWrites(int timeoutMs);
     static bool Exists(const std::string& path); // a regular file
     static bool DirectoryExists(const std::string& path);
     static void CreateDirectory(const std::string& path); // with missing parents; no-op if present

@@ -83,11 +83,23 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
     Save();
 }
 
-void PlayerPrefs::Save() {
+namespace {
+std::string Serialized() {
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : Values())
         j[k] = v;
-    Files::WriteAllText(S().Path, j.dump());
+    return j.dump();
+}
+} // namespace
+
+Task<void> PlayerPrefs::SetIntAsync(const std::string& key, std::int32_t value) {
+    Values()[key] = value;
+    // The whole store as it is now: writes done in the order asked, so the last one holds the last value.
+    return Files::WriteAllTextAsync(S().Path, Serialized());
+}
+
+void PlayerPrefs::Save() {
+    Files::WriteAllText(S().Path, Serialized());
 }
 
 void PlayerPrefs::Reload() {

@@ -15,6 +15,9 @@
 // - Transport settings (trusted CA file, routes that send a host:port to another address) come from the
 //   configuration profile ("http.caFile", "http.routes": ["host:443:127.0.0.1:8443", …]) and from code
 //   (SetCaFile, SetRoutes); code wins for the CA file, and its routes are tried before the profile's.
+// - A server that is still starting (an embedded one on a thread of its own) may hold requests back:
+//   they wait, a frame at a time, until it is ready, and then start with the settings it set; when it
+//   could not start they fail with HttpRequestError carrying its error.
 #include "Engine/Core/CancellationToken.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Task.h"
@@ -23,6 +26,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,17 +88,32 @@ public:
     static void SetCaFile(std::optional<std::string> path);
     static void SetRoutes(std::vector<HttpRoute> routes);
     static void ResetSettings();
+    // From now on requests wait until ready is set (checked once a frame, on the main thread); then
+    // opened runs once, on the main thread, before the first of them starts, and may set the CA file
+    // and routes. A ready holding an exception fails the waiting and every later request with an
+    // HttpRequestError wrapping it. ResetSettings ends the hold.
+    static void HoldRequestsUntil(std::shared_future<void> ready, std::function<void()> opened);
     // What a request started now would use: code settings over the configuration profile.
     static std::optional<std::string> EffectiveCaFile();
     static std::vector<HttpRoute> EffectiveRoutes();
 
-    // Requests in flight, over all clients.
+    // Requests in flight, over all clients, those held back included.
     static size_t ActiveRequestCount();
-    // Waits up to timeoutMs for network activity of the requests in flight (returns at once when none);
-    // a runtime with nothing else to do may call this instead of sleeping.
+    // Waits up to timeoutMs for network activity of the requests in flight, or for the server that
+    // holds requests back to be ready (returns at once when there are none); a runtime with nothing
+    // else to do may call this instead of sleeping.
     static void WaitForActivity(int timeoutMs);
 
 private:
+    // Waits for the hold to end, then starts the request with the settings of that moment.
+    static Task<HttpResponse> SendWhenReleased(HttpMethod method, std::string url,
+                                               std::optional<HttpContent> content, CancellationToken token,
+                                               HttpHeaders headers, std::chrono::milliseconds timeout,
+                                               std::uint64_t owner);
+    static Task<HttpResponse> Start(HttpMethod method, std::string url, std::optional<HttpContent> content,
+                                    CancellationToken token, const HttpHeaders& headers,
+                                    std::chrono::milliseconds timeout, std::uint64_t owner);
+
     HttpHeaders _defaultHeaders;
     std::chrono::milliseconds _timeout = DefaultTimeout;
     std::uint64_t _id;

@@ -163,6 +163,13 @@ void DesktopRuntime::PumpEvents() {
             }
             SetPaused(_minimised || !_focused);
             break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The kept frame is gone with the renderer's targets.
+            if (_view)
+                _view->TargetLost();
+            _needsRepaint = true;
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && _view)
@@ -227,6 +234,8 @@ int DesktopRuntime::Run() {
                 _view->Paint(_renderer);
             SDL_RenderPresent(_renderer);
             _needsRepaint = false;
+            if (_presented)
+                _presented();
         }
         _browser.Reap();
         // Pace to the frame rate; a paused app runs slowly, as a backgrounded app does.

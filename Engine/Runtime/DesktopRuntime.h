@@ -10,6 +10,7 @@
 #include "Engine/Runtime/DocumentView.h"
 #include "Engine/Runtime/SystemBrowser.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ public:
 
     // Runs until Application::Quit or the window is closed; returns the exit code.
     int Run();
+    // Called on the main thread right after each frame the window presented.
+    void SetPresentedHook(std::function<void()> hook) { _presented = std::move(hook); }
 
 private:
     void PumpEvents();
@@ -64,6 +67,7 @@ private:
     bool _paused = false, _minimised = false, _focused = true;
     bool _needsRepaint = true;
     bool _closed = false;
+    std::function<void()> _presented;
 };
 
 } // namespace Engine

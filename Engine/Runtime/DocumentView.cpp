@@ -3,6 +3,7 @@
 #include "Engine/UI/Paint/SdlPainter.h"
 
 #include <SDL.h>
+#include <algorithm>
 
 namespace Engine {
 
@@ -25,19 +26,58 @@ bool DocumentView::Frame(float deltaSeconds) {
     return _document.NeedsRepaint();
 }
 
+void DocumentView::TextureDeleter::operator()(SDL_Texture* texture) const {
+    SDL_DestroyTexture(texture);
+}
+
+void DocumentView::TargetLost() {
+    // Textures made before the reset may be gone as well: the painter makes its own again.
+    _target.reset();
+    _painter.reset();
+    _document.InvalidateAll();
+}
+
+bool DocumentView::EnsureTarget(SDL_Renderer* renderer) {
+    int w = std::max(1, _fit.Width), h = std::max(1, _fit.Height);
+    if (_target && w == _targetWidth && h == _targetHeight)
+        return true;
+    _target.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+    _targetWidth = w;
+    _targetHeight = h;
+    _document.InvalidateAll();
+    if (!_target)
+        return false;
+    // Copied over the window as it is: the document paints every pixel opaque.
+    SDL_SetTextureBlendMode(_target.get(), SDL_BLENDMODE_NONE);
+    return true;
+}
+
 void DocumentView::Paint(SDL_Renderer* renderer) {
     if (!_painter || renderer != _renderer) {
+        _target.reset();
         _painter.reset();
         _painter = std::make_unique<UI::SdlPainter>(renderer, _document.Fonts(), _fit.Scale);
         _renderer = renderer;
     }
     _painter->SetPixelScale(_fit.Scale);
     SDL_RenderSetScale(renderer, 1, 1); // the painter scales itself, so text renders at full density
-    // Drawing is relative to the game's rectangle and clipped to it; the clear fills the whole target.
     SDL_Rect viewport{_fit.X, _fit.Y, _fit.Width, _fit.Height};
-    SDL_RenderSetViewport(renderer, &viewport);
-    _document.Paint(*_painter);
-    SDL_RenderSetViewport(renderer, nullptr);
+    if (!EnsureTarget(renderer) || SDL_SetRenderTarget(renderer, _target.get()) != 0) {
+        // A renderer without target textures: every frame paints all, straight into the window.
+        _target.reset();
+        SDL_RenderSetViewport(renderer, &viewport);
+        _document.Paint(*_painter);
+        SDL_RenderSetViewport(renderer, nullptr);
+        return;
+    }
+    _document.PaintChanges(*_painter);
+    SDL_SetRenderTarget(renderer, nullptr);
+    // The bars around the game in the document's clear colour, then the game's pixels.
+    UI::Color clear = _document.ClearColor();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, clear.R, clear.G, clear.B, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, _target.get(), nullptr, &viewport);
 }
 
 void DocumentView::Pointer(PointerAction action, UI::Point window) {

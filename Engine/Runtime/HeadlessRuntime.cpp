@@ -1,6 +1,7 @@
 #include "Engine/Runtime/HeadlessRuntime.h"
 
 #include "Engine/Core/Application.h"
+#include "Engine/Core/Files.h"
 #include "Engine/Core/PlayerPrefs.h"
 #include "Engine/Core/Scheduler.h"
 #include "Engine/Core/Task.h"
@@ -39,6 +40,9 @@ float HeadlessRuntime::DefaultFrameSeconds() const {
 void HeadlessRuntime::Step(float deltaSeconds) {
     if (deltaSeconds <= 0)
         deltaSeconds = DefaultFrameSeconds();
+    // Virtual frames would outrun the file worker by thousands a second: a frame here starts once the
+    // files asked for are written, as a window's next frame nearly always does.
+    Files::WaitForWrites(WriteWaitMs);
     if (_options.RealTime) {
         double now = Time::MonotonicSeconds();
         deltaSeconds = static_cast<float>(now - _lastRealTime);

@@ -39,6 +39,8 @@ public:
     // One frame of deltaSeconds (default: 1 / target frame rate): the clock moves, then the scheduler
     // runs, then the scene updates, then the frame hooks.
     void Step(float deltaSeconds = 0);
+    // The longest a frame waits for the file worker to finish the writes asked of it.
+    static constexpr int WriteWaitMs = 30'000;
     // Frames of the target frame rate until seconds of frame time have passed.
     void Advance(double seconds);
     // Steps until done() holds or maxSeconds of frame time pass; true if it held.

@@ -1,11 +1,13 @@
 #include "Engine/UI/UIDocument.h"
 
+#include "Engine/UI/Elements/PaintDamage.h"
 #include "Engine/UI/Elements/ProgressBar.h"
 #include "Engine/UI/Elements/ScrollView.h"
 #include "Engine/UI/Elements/StyleResolver.h"
 #include "Engine/UI/Elements/TextElement.h"
 #include "Engine/UI/Elements/TreePainter.h"
 #include "Engine/UI/Layout/FlexLayout.h"
+#include "Engine/UI/Paint/BoundsPainter.h"
 #include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/Paint/Painter.h"
 
@@ -100,6 +102,7 @@ void UIDocument::SetViewportSize(Size size) {
     if (size == _viewport)
         return;
     _viewport = size;
+    _damageAll = true;
     _root->MarkLayoutDirty();
 }
 
@@ -107,12 +110,26 @@ void UIDocument::SetPixelScale(float scale) {
     if (scale == _pixelScale)
         return;
     _pixelScale = scale;
+    _damageAll = true;
     _repaintNeeded = true;
 }
 
 void UIDocument::SetClearColor(Color color) {
+    if (color == _clearColor)
+        return;
     _clearColor = color;
+    _damageAll = true;
     _repaintNeeded = true;
+}
+
+void UIDocument::InvalidateAll() {
+    _damageAll = true;
+    _repaintNeeded = true;
+}
+
+PixelRect UIDocument::TargetRect() const {
+    return {0, 0, std::max(1, static_cast<int>(std::lround(_viewport.Width * _pixelScale))),
+            std::max(1, static_cast<int>(std::lround(_viewport.Height * _pixelScale)))};
 }
 
 namespace {
@@ -153,11 +170,54 @@ void UIDocument::ResolvePending() {
     _resolving = false;
 }
 
+void UIDocument::CollectDamage() {
+    BoundsPainter bounds(*_fonts, _pixelScale, TargetRect());
+    PaintDamage(bounds, *_fonts, _damage).Collect(*_root);
+}
+
 void UIDocument::Paint(Painter& painter) {
     ResolvePending();
+    CollectDamage(); // kept for the window's target, which this paint does not touch
     painter.Clear(_clearColor);
     TreePainter(painter, *_fonts).Paint(*_root);
     _repaintNeeded = false;
+}
+
+UIDocument::PaintStats UIDocument::PaintChanges(Painter& painter) {
+    ResolvePending();
+    CollectDamage();
+    PixelRect target = TargetRect();
+    PaintStats stats;
+    stats.TargetPixels = target.Area();
+    // Past about half the target, one full paint costs less than many clipped ones.
+    long long damaged = 0;
+    for (const PixelRect& r : _damage.Rects())
+        damaged += r.Intersect(target).Area();
+    if (_damageAll || damaged * 2 > stats.TargetPixels) {
+        painter.Clear(_clearColor);
+        TreePainter(painter, *_fonts).Paint(*_root);
+        stats.Full = true;
+        stats.Regions = 1;
+        stats.PixelsPainted = stats.TargetPixels;
+    } else {
+        TreePainter tree(painter, *_fonts);
+        for (const PixelRect& r : _damage.Rects()) {
+            PixelRect region = r.Intersect(target);
+            if (region.IsEmpty())
+                continue;
+            painter.SetDamageClip(region);
+            painter.Clear(_clearColor);
+            tree.Paint(*_root);
+            ++stats.Regions;
+            stats.PixelsPainted += region.Area();
+        }
+        painter.SetDamageClip(std::nullopt);
+    }
+    _damage.Clear();
+    _damageAll = false;
+    _repaintNeeded = false;
+    _paintStats = stats;
+    return stats;
 }
 
 void UIDocument::RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/UI/Base/DamageRegion.h"
 #include "Engine/UI/Base/Geometry.h"
 #include "Engine/UI/Elements/ElementSnapshot.h"
 #include "Engine/UI/Elements/VisualElement.h"
@@ -70,6 +71,21 @@ public:
     void RequestRepaint() override { _repaintNeeded = true; }
     // Resolves what is pending, clears the target and paints the whole tree.
     void Paint(Painter& painter);
+    // For the one target that keeps its pixels between frames (a window's): paints again only the pixels
+    // whose paint changed since the last PaintChanges, each damaged rectangle cleared and the tree painted
+    // clipped to it, so the result equals a full Paint. The first call, a new viewport size, pixel scale
+    // or clear colour, and damage over most of the target paint everything.
+    struct PaintStats {
+        bool Full = false;
+        int Regions = 0; // rectangles painted
+        long long PixelsPainted = 0;
+        long long TargetPixels = 0;
+    };
+    PaintStats PaintChanges(Painter& painter);
+    // Makes the next PaintChanges paint everything (its target lost its pixels).
+    void InvalidateAll();
+    // The device size the document paints at: its viewport times the pixel scale.
+    PixelRect TargetRect() const;
     // Resolves pending styles and layout now; input, ElementAt, Snapshot and ScrollTo call it themselves.
     void ResolvePending() override;
 
@@ -138,12 +154,17 @@ public:
     };
     // What the last Update (or ResolvePending) did.
     const UpdateStats& LastStats() const { return _stats; }
+    // What the last PaintChanges painted.
+    const PaintStats& LastPaintStats() const { return _paintStats; }
 
 private:
     friend class VisualElement;
 
     void RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation) override;
     SelectorFeatures& SelectorsTested() override { return _features; }
+    void AddDamage(const PixelRect& rect) override { _damage.Add(rect); }
+    // Walks the tree for changed paint: the damage grows, every element's record is brought up to date.
+    void CollectDamage();
     void StepAnimations(float deltaMs);
     void Dispatch(EventType type, VisualElement* target, Point position, int pointerId);
     void SetHover(VisualElement* target);
@@ -166,6 +187,9 @@ private:
     bool _reducedMotion = false;
     ElementRef<VisualElement> _focused;
     UpdateStats _stats;
+    DamageRegion _damage;   // since the last PaintChanges
+    bool _damageAll = true; // the next PaintChanges paints everything
+    PaintStats _paintStats;
 
     std::vector<std::weak_ptr<ValueAnimation>> _animations;
 

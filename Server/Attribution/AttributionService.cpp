@@ -3,17 +3,35 @@
 #include "Server/Http/HttpJson.h"
 #include "Server/Time/GameCalendar.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace Server {
 
 namespace {
 
 constexpr std::size_t MaxFieldLength = 256;
+// Room for the page's own keys and its next token.
+constexpr std::size_t PageTail = 64;
+
+// A query parameter that must be a whole number when present; nullopt when it is not one.
+std::optional<std::size_t> Count(const HttpRequest& req, const char* name, std::size_t fallback) {
+    if (req.params.find(name) == req.params.end()) {
+        return fallback;
+    }
+    std::string text = req.get_param_value(name);
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(std::stoull(text));
+}
 
 } // namespace
 
 AttributionService::AttributionService(Database& database, const ServerClock& clock,
-                                       std::set<std::string> developerKeys)
-    : _database(database), _clock(clock), _developerKeys(std::move(developerKeys)) {
+                                       std::set<std::string> developerKeys, std::size_t maxEventsPerApp)
+    : _database(database), _clock(clock), _developerKeys(std::move(developerKeys)),
+      _maxEventsPerApp(std::max<std::size_t>(1, maxEventsPerApp)) {
     _database.ExecuteScript(R"(
         CREATE TABLE IF NOT EXISTS attribution_events (
             id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -67,6 +85,10 @@ void AttributionService::Record(const HttpRequest& req, HttpResponse& res) {
         "INSERT INTO attribution_events (app_id, device_id, event_name, event_time, received_at) "
         "VALUES (?, ?, ?, ?, ?)",
         {fields[0], fields[1], fields[2], fields[3], GameCalendar::FormatDateTime(_clock.Now())});
+    // The oldest beyond the cap go; the index on (app_id, id) finds the boundary without a scan.
+    _database.Execute("DELETE FROM attribution_events WHERE app_id = ? AND id <= (SELECT id FROM "
+                      "attribution_events WHERE app_id = ? ORDER BY id DESC LIMIT 1 OFFSET ?)",
+                      {fields[0], fields[0], static_cast<std::int64_t>(_maxEventsPerApp)});
     HttpJson::Send(res, 200, {{"status", "ok"}});
 }
 
@@ -76,18 +98,45 @@ void AttributionService::List(const HttpRequest& req, HttpResponse& res) {
         HttpJson::Error(res, 400, "appId is required");
         return;
     }
-    auto rows = _database.Query("SELECT app_id, device_id, event_name, event_time, received_at "
-                                "FROM attribution_events WHERE app_id = ? ORDER BY id",
-                                {appId});
-    nlohmann::json events = nlohmann::json::array();
-    for (const auto& row : rows) {
-        events.push_back({{"appId", Database::Text(row[0])},
-                          {"deviceId", Database::Text(row[1])},
-                          {"eventName", Database::Text(row[2])},
-                          {"eventTime", Database::Text(row[3])},
-                          {"receivedAt", Database::Text(row[4])}});
+    auto limit = Count(req, "limit", PageRows);
+    auto after = Count(req, "nextToken", 0);
+    if (!limit || *limit < 1 || *limit > PageRows) {
+        HttpJson::Error(res, 400, "limit must be a number from 1 to 1000");
+        return;
     }
-    HttpJson::Send(res, 200, {{"events", events}});
+    if (!after) {
+        HttpJson::Error(res, 400, "nextToken must be one an earlier page gave");
+        return;
+    }
+    auto rows =
+        _database.Query("SELECT id, app_id, device_id, event_name, event_time, received_at "
+                        "FROM attribution_events WHERE app_id = ? AND id > ? ORDER BY id LIMIT ?",
+                        {appId, static_cast<std::int64_t>(*after), static_cast<std::int64_t>(*limit + 1)});
+    nlohmann::json events = nlohmann::json::array();
+    std::size_t bytes = 0;
+    std::int64_t last = 0;
+    bool more = false;
+    for (const auto& row : rows) {
+        nlohmann::json event = {{"appId", Database::Text(row[1])},
+                                {"deviceId", Database::Text(row[2])},
+                                {"eventName", Database::Text(row[3])},
+                                {"eventTime", Database::Text(row[4])},
+                                {"receivedAt", Database::Text(row[5])}};
+        // Each field is at most 256 bytes; escaping may grow one sixfold. The page stays under its bound.
+        std::size_t size = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size() + 1;
+        if (events.size() == *limit || bytes + size > PageBytes - PageTail) {
+            more = true;
+            break;
+        }
+        bytes += size;
+        last = Database::Integer(row[0]);
+        events.push_back(std::move(event));
+    }
+    nlohmann::json page = {{"events", std::move(events)}};
+    if (more) {
+        page["nextToken"] = std::to_string(last);
+    }
+    HttpJson::Send(res, 200, page);
 }
 
 } // namespace Server

@@ -75,6 +75,12 @@ bool HasControlCharacter(std::string_view text) {
     return false;
 }
 
+// What a client sent, as an error message repeats it: cut short, so an answer stays small.
+std::string Quoted(const std::string& text) {
+    constexpr std::size_t MaxQuoted = 128;
+    return text.size() <= MaxQuoted ? text : text.substr(0, MaxQuoted) + "...";
+}
+
 bool IsAmzJson(const std::string& contentType) {
     std::string type = contentType.substr(0, contentType.find(';'));
     while (!type.empty() && type.back() == ' ') {
@@ -102,7 +108,19 @@ UserPoolService::UserPoolService(Database& database, const ServerClock& clock, c
             token_key TEXT PRIMARY KEY,
             username TEXT NOT NULL REFERENCES pool_users(username),
             expires_at INTEGER NOT NULL);
+        CREATE TABLE IF NOT EXISTS pool_revoked_origins (
+            origin TEXT PRIMARY KEY,
+            expires_at INTEGER NOT NULL);
     )");
+    std::int64_t now = _clock.NowSeconds();
+    _database.Execute("DELETE FROM pool_revoked_origins WHERE expires_at <= ?", {now});
+    for (const auto& row : _database.Query("SELECT origin, expires_at FROM pool_revoked_origins")) {
+        _revoked.emplace(Database::Text(row[0]), Database::Integer(row[1]));
+    }
+}
+
+std::string UserPoolService::Origin(const std::string& refreshToken) {
+    return Crypto::TokenKey("origin " + refreshToken).substr(0, 32);
 }
 
 void UserPoolService::Handle(const HttpRequest& req, HttpResponse& res) {
@@ -118,11 +136,12 @@ void UserPoolService::Handle(const HttpRequest& req, HttpResponse& res) {
         }
         std::string target = req.get_header_value("X-Amz-Target");
         if (target.rfind(TargetPrefix, 0) != 0) {
-            Fail("UnknownOperationException", "Unknown operation " + target);
+            Fail("UnknownOperationException", "Unknown operation " + Quoted(target));
         }
         std::string operation = target.substr(TargetPrefix.size());
-        if (operation != "InitiateAuth" && operation != "RespondToAuthChallenge" && operation != "SignUp") {
-            Fail("UnknownOperationException", "Unknown operation " + operation);
+        if (operation != "InitiateAuth" && operation != "RespondToAuthChallenge" && operation != "SignUp" &&
+            operation != "RevokeToken") {
+            Fail("UnknownOperationException", "Unknown operation " + Quoted(operation));
         }
         if (!IsAmzJson(req.get_header_value("Content-Type"))) {
             Fail("SerializationException", std::string("Content-Type must be ") + AmzJsonType);
@@ -134,11 +153,12 @@ void UserPoolService::Handle(const HttpRequest& req, HttpResponse& res) {
         auto clientId = HttpJson::StringMember(*request, "ClientId");
         if (!clientId || *clientId != _settings.ClientId) {
             Fail("ResourceNotFoundException",
-                 "User pool client " + clientId.value_or("") + " does not exist.");
+                 "User pool client " + Quoted(clientId.value_or("")) + " does not exist.");
         }
         nlohmann::json answer = operation == "InitiateAuth"             ? InitiateAuth(*request)
                                 : operation == "RespondToAuthChallenge" ? RespondToAuthChallenge(*request)
-                                                                        : SignUp(*request);
+                                : operation == "SignUp"                 ? SignUp(*request)
+                                                                        : RevokeToken(*request);
         HttpJson::Send(res, 200, answer, AmzJsonType);
     } catch (const ApiError& error) {
         res.set_header("x-amzn-ErrorType", error.Type);
@@ -174,10 +194,10 @@ nlohmann::json UserPoolService::InitiateAuth(const nlohmann::json& request) {
         if (!user) {
             Fail("NotAuthorizedException", "Invalid Refresh Token");
         }
-        return {{"AuthenticationResult", AuthenticationResult(*user, false)},
+        return {{"AuthenticationResult", AuthenticationResult(*user, refreshToken, false)},
                 {"ChallengeParameters", nlohmann::json::object()}};
     }
-    Fail("InvalidParameterException", flow + " flow not enabled for this client");
+    Fail("InvalidParameterException", Quoted(flow) + " flow not enabled for this client");
 }
 
 nlohmann::json UserPoolService::RespondToAuthChallenge(const nlohmann::json& request) {
@@ -191,7 +211,7 @@ nlohmann::json UserPoolService::RespondToAuthChallenge(const nlohmann::json& req
     }
     std::string challenge = RequiredString(request, "ChallengeName");
     if (challenge != ChallengeName) {
-        Fail("InvalidParameterException", challenge + " challenge is not supported for this client");
+        Fail("InvalidParameterException", Quoted(challenge) + " challenge is not supported for this client");
     }
     RequiredString(request, "Session");
     nlohmann::json responses = StringMap(request, "ChallengeResponses");
@@ -205,8 +225,9 @@ nlohmann::json UserPoolService::RespondToAuthChallenge(const nlohmann::json& req
     if (!user || !_identity.IsValidAccessToken(answer, username)) {
         Fail("NotAuthorizedException", "Incorrect username or password.");
     }
-    return {{"AuthenticationResult", AuthenticationResult(*user, true)},
-            {"ChallengeParameters", nlohmann::json::object()}};
+    return {
+        {"AuthenticationResult", AuthenticationResult(*user, Crypto::RandomToken(RefreshTokenBytes), true)},
+        {"ChallengeParameters", nlohmann::json::object()}};
 }
 
 nlohmann::json UserPoolService::SignUp(const nlohmann::json& request) {
@@ -218,7 +239,7 @@ nlohmann::json UserPoolService::SignUp(const nlohmann::json& request) {
     if (HasControlCharacter(username)) {
         Fail("InvalidParameterException", "Username must not contain control characters");
     }
-    if (password.size() < MinPasswordLength) {
+    if (CharacterCount(password) < MinPasswordLength) {
         Fail("InvalidPasswordException", "Password did not conform with policy: Password not long enough");
     }
     std::string sub = Crypto::NewUuid();
@@ -232,14 +253,36 @@ nlohmann::json UserPoolService::SignUp(const nlohmann::json& request) {
     return {{"UserConfirmed", true}, {"UserSub", sub}};
 }
 
-nlohmann::json UserPoolService::AuthenticationResult(const User& user, bool withRefreshToken) {
+nlohmann::json UserPoolService::RevokeToken(const nlohmann::json& request) {
+    std::string token = RequiredString(request, "Token");
+    if (token.find('.') != std::string::npos) {
+        Fail("UnsupportedTokenTypeException", "Only refresh tokens can be revoked");
+    }
+    std::int64_t now = _clock.NowSeconds();
+    auto rows = _database.Query("DELETE FROM pool_refresh_tokens WHERE token_key = ? RETURNING username",
+                                {Crypto::TokenKey(token)});
+    // As token revocation does elsewhere, a token that is unknown or already revoked is no error: the
+    // answer tells nothing of which tokens exist.
+    if (!rows.empty()) {
+        std::string origin = Origin(token);
+        std::int64_t until = now + _settings.TokenLifetime.count();
+        _database.Execute("INSERT INTO pool_revoked_origins (origin, expires_at) VALUES (?, ?) "
+                          "ON CONFLICT(origin) DO UPDATE SET expires_at = excluded.expires_at",
+                          {origin, until});
+        std::unique_lock lock(_verifiedMutex);
+        _revoked[origin] = until;
+        _verified.clear();
+    }
+    return nlohmann::json::object();
+}
+
+nlohmann::json UserPoolService::AuthenticationResult(const User& user, const std::string& refreshToken,
+                                                     bool issue) {
     std::int64_t now = _clock.NowSeconds();
     std::int64_t lifetime = _settings.TokenLifetime.count();
-    nlohmann::json common = {{"sub", user.Sub},
-                             {"iss", _settings.Issuer},
-                             {"auth_time", now},
-                             {"iat", now},
-                             {"exp", now + lifetime}};
+    nlohmann::json common = {{"sub", user.Sub},       {"iss", _settings.Issuer},
+                             {"auth_time", now},      {"iat", now},
+                             {"exp", now + lifetime}, {"origin_jti", Origin(refreshToken)}};
     nlohmann::json idClaims = common;
     idClaims["aud"] = _settings.ClientId;
     idClaims["cognito:username"] = user.Username;
@@ -256,8 +299,7 @@ nlohmann::json UserPoolService::AuthenticationResult(const User& user, bool with
                              {"ExpiresIn", lifetime},
                              {"IdToken", Jwt::Encode(_key, idClaims)},
                              {"TokenType", "Bearer"}};
-    if (withRefreshToken) {
-        std::string refreshToken = Crypto::RandomToken(RefreshTokenBytes);
+    if (issue) {
         _database.Execute("DELETE FROM pool_refresh_tokens WHERE expires_at <= ?", {now});
         _database.Execute(
             "INSERT INTO pool_refresh_tokens (token_key, username, expires_at) VALUES (?, ?, ?)",
@@ -290,6 +332,11 @@ bool UserPoolService::IsValidIdToken(std::string_view token) const {
                  Jwt::HasClaim(*claims, "token_use", "id") && Jwt::IsUnexpired(*claims, now);
     if (valid) {
         std::unique_lock lock(_verifiedMutex);
+        // Checked under the lock a revocation takes, so a token revoked meanwhile is not remembered.
+        auto origin = claims->find("origin_jti");
+        if (origin != claims->end() && origin->is_string() && _revoked.contains(origin->get<std::string>())) {
+            return false;
+        }
         if (_verified.size() >= VerifiedLimit) {
             _verified.clear();
         }

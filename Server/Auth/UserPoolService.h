@@ -25,6 +25,8 @@ namespace Server {
 //   RespondToAuthChallenge            -> ANSWER must be the player's identity access token
 //   InitiateAuth REFRESH_TOKEN_AUTH   -> fresh tokens, no new refresh token
 //   SignUp                            -> a confirmed user
+//   RevokeToken                       -> the refresh token, and every token issued with it, refused
+//                                        from then on
 //   GET /<pool id>/.well-known/jwks.json -> the key that signs ID and access tokens
 class UserPoolService {
 public:
@@ -55,8 +57,13 @@ private:
     nlohmann::json InitiateAuth(const nlohmann::json& request);
     nlohmann::json RespondToAuthChallenge(const nlohmann::json& request);
     nlohmann::json SignUp(const nlohmann::json& request);
+    nlohmann::json RevokeToken(const nlohmann::json& request);
 
-    nlohmann::json AuthenticationResult(const User& user, bool withRefreshToken);
+    // ID and access tokens carry the origin of the refresh token they come with (origin_jti), so
+    // revoking it reaches them. A new refresh token is stored and returned when `issue` is set.
+    nlohmann::json AuthenticationResult(const User& user, const std::string& refreshToken, bool issue);
+    // A refresh token's origin, as its tokens carry it: derived, so the token itself is never shown.
+    static std::string Origin(const std::string& refreshToken);
     std::optional<User> FindUser(const std::string& username);
 
     Database& _database;
@@ -69,6 +76,8 @@ private:
     mutable std::shared_mutex _verifiedMutex;
     // ID token -> exp. Only canonical base64url decodes, so a token has one spelling and one entry.
     mutable std::unordered_map<std::string, std::int64_t> _verified;
+    // Origins of revoked refresh tokens -> until when tokens issued with them could live.
+    std::unordered_map<std::string, std::int64_t> _revoked;
 };
 
 } // namespace Server

@@ -10,6 +10,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <boost/range/iterator_range.hpp>
+#include <cctype>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <openssl/ssl.h>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +38,11 @@ constexpr int ListenBacklog = 1024;
 constexpr std::size_t ReadChunk = 16 * 1024;
 // After the last answer the TLS close waits this long at most for the client's close_notify.
 constexpr std::chrono::milliseconds CloseTimeout{1000};
+
+// What connections free (their TLS state, their answers) stays in the allocator's per-thread pools
+// unless it is asked to hand it back: a short while after connections end, at most once per loop
+// in this time, it is asked.
+constexpr std::chrono::milliseconds TrimDelay{500};
 
 // The methods the handlers are offered; anything else is answered 400 and logged as "-".
 std::string_view KnownMethod(http::verb verb) {
@@ -112,6 +122,139 @@ bool HasToken(std::string_view list, std::string_view token) {
         .exists(beast::string_view(token.data(), token.size()));
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return beast::iequals(beast::string_view(a.data(), a.size()), beast::string_view(b.data(), b.size()));
+}
+
+bool IsHostCharacter(char c) {
+    // A registered name as RFC 3986 allows it; no '@', so userinfo never passes.
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("-._~!$&'()*+,;=%").find(c) != std::string_view::npos;
+}
+
+// host [":" port], the host a registered name or an IP literal in brackets.
+bool IsValidHost(std::string_view text) {
+    std::size_t end = 0;
+    if (!text.empty() && text.front() == '[') {
+        end = text.find(']');
+        if (end == std::string_view::npos || end == 1 ||
+            text.substr(1, end - 1).find_first_not_of("0123456789abcdefABCDEF:.") != std::string_view::npos) {
+            return false;
+        }
+        ++end;
+    } else {
+        while (end < text.size() && IsHostCharacter(text[end])) {
+            ++end;
+        }
+        if (end == 0) {
+            return false;
+        }
+    }
+    std::string_view port = text.substr(end);
+    if (port.empty()) {
+        return true;
+    }
+    return port.front() == ':' && port.size() <= 6 &&
+           port.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The request target in one of the forms a server accepts: origin ("/path?query"), absolute
+// ("https://host/path?query": its host stands for the Host header) or "*" for OPTIONS.
+struct Target {
+    std::string_view Path; // with the query
+    std::string_view Host; // from an absolute target, else empty
+    const char* Error = nullptr;
+};
+
+Target CheckTarget(std::string_view target, http::verb method) {
+    Target checked;
+    if (!target.empty() && target.front() == '/') {
+        checked.Path = target;
+        return checked;
+    }
+    if (target == "*" && method == http::verb::options) {
+        checked.Path = target;
+        return checked;
+    }
+    std::size_t scheme = target.find("://");
+    if (scheme == std::string_view::npos || !(EqualsIgnoringCase(target.substr(0, scheme), "https") ||
+                                              EqualsIgnoringCase(target.substr(0, scheme), "http"))) {
+        checked.Error = "malformed request target";
+        return checked;
+    }
+    std::string_view rest = target.substr(scheme + 3);
+    std::size_t end = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, end);
+    if (authority.find('@') != std::string_view::npos) {
+        checked.Error = "credentials in the request target";
+        return checked;
+    }
+    if (!IsValidHost(authority)) {
+        checked.Error = "malformed host in the request target";
+        return checked;
+    }
+    checked.Host = authority;
+    checked.Path = end == std::string_view::npos ? std::string_view("/") : rest.substr(end);
+    if (checked.Path.front() != '/') {
+        checked.Error = "malformed request target";
+    }
+    return checked;
+}
+
+// A body is framed by chunked as the last transfer coding or by Content-Length; any other coding
+// leaves its end unknown, so the rest of the connection cannot be trusted.
+bool IsChunkedLast(const http::request_parser<http::string_body>::value_type& message) {
+    std::string_view last;
+    int chunked = 0;
+    for (const auto& field :
+         boost::make_iterator_range(message.equal_range(http::field::transfer_encoding))) {
+        for (const auto& coding : http::token_list(field.value())) {
+            last = Std(coding);
+            chunked += EqualsIgnoringCase(last, "chunked") ? 1 : 0;
+        }
+    }
+    return chunked == 1 && EqualsIgnoringCase(last, "chunked");
+}
+
+// Whether an Accept-Encoding value asks for gzip: by name (or x-gzip) or through "*", with q > 0.
+bool AcceptsGzip(std::string_view header) {
+    std::optional<bool> named;
+    std::optional<bool> any;
+    while (!header.empty()) {
+        std::size_t comma = header.find(',');
+        std::string_view item = header.substr(0, comma);
+        header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+        std::size_t semicolon = item.find(';');
+        std::string_view coding = item.substr(0, semicolon);
+        auto trim = [](std::string_view text) {
+            std::size_t first = text.find_first_not_of(" \t");
+            std::size_t last = text.find_last_not_of(" \t");
+            return first == std::string_view::npos ? std::string_view()
+                                                   : text.substr(first, last + 1 - first);
+        };
+        coding = trim(coding);
+        bool wanted = true;
+        for (std::string_view params = semicolon == std::string_view::npos ? std::string_view()
+                                                                           : item.substr(semicolon + 1);
+             !params.empty();) {
+            std::size_t next = params.find(';');
+            std::string_view param = trim(params.substr(0, next));
+            params = next == std::string_view::npos ? std::string_view() : params.substr(next + 1);
+            if (param.size() >= 2 && (param[0] == 'q' || param[0] == 'Q') && param[1] == '=') {
+                // q is at most three decimals: any digit other than 0 makes it positive.
+                std::string_view value = param.substr(2);
+                wanted = value.find_first_of("123456789") != std::string_view::npos;
+            }
+        }
+        if (EqualsIgnoringCase(coding, "gzip") || EqualsIgnoringCase(coding, "x-gzip")) {
+            named = named.value_or(false) || wanted;
+        } else if (coding == "*") {
+            any = wanted;
+        }
+    }
+    return named ? *named : any.value_or(false);
+}
+
 bool IsCompressible(std::string_view type) {
     type = type.substr(0, type.find(';'));
     return type.rfind("text/", 0) == 0 || type == "application/json";
@@ -161,6 +304,9 @@ struct HttpsListener::Worker {
     // Made at start: the first makes the loop's event machinery, which needs file handles of its
     // own, so running out of handles later cannot fail inside a loop.
     asio::steady_timer Backoff{Context};
+    // After large answers end, the allocator is asked to hand their freed memory back.
+    asio::steady_timer Trim{Context};
+    bool TrimPending = false;
     std::optional<tcp::acceptor> Acceptor; // on the first worker only
     std::thread Thread;
 };
@@ -170,11 +316,16 @@ struct HttpsListener::Worker {
 class HttpsListener::Session : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket socket, Shared& shared, Worker& worker)
-        : _shared(shared), _worker(worker), _stream(std::move(socket), shared.Tls),
+        : _shared(shared), _worker(worker), _stream(std::move(socket), shared.Tls), _deadline(worker.Context),
           _buffer(shared.Config.HeaderLimit + ReadChunk) {
         _worker.Sessions.insert(this);
     }
-    ~Session() { _worker.Sessions.erase(this); }
+    ~Session() {
+        _worker.Sessions.erase(this);
+        if (!_worker.TrimPending && !_shared.Stopping) {
+            ReturnFreedMemory(_worker, _shared.Config.Background);
+        }
+    }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -191,25 +342,53 @@ public:
         });
     }
 
-    // From Stop, on this session's thread: nothing is being handled now. An answer being written
-    // is finished; everything else ends here.
+    // From Stop, on this session's thread. An answer being made in the background or written is
+    // finished; everything else ends here.
     void Interrupt() {
-        if (_phase != Phase::Writing) {
+        _deadline.cancel();
+        if (_phase != Phase::Writing && _phase != Phase::Handling) {
             Socket().close();
         }
     }
 
 private:
-    enum class Phase { Handshake, Idle, Reading, Writing, Closing };
+    // On the worker pool when there is one: with a large heap the allocator takes milliseconds.
+    static void ReturnFreedMemory(Worker& worker,
+                                  const std::function<void(std::function<void()>)>& background) {
+#if defined(__GLIBC__)
+        worker.TrimPending = true;
+        worker.Trim.expires_after(TrimDelay);
+        worker.Trim.async_wait([&worker, background](ErrorCode error) {
+            worker.TrimPending = false;
+            if (error) {
+                return;
+            }
+            if (background) {
+                background([] { malloc_trim(0); });
+            } else {
+                malloc_trim(0);
+            }
+        });
+#else
+        (void)worker;
+        (void)background;
+#endif
+    }
+
+    enum class Phase { Handshake, Idle, Reading, Handling, Writing, Closing };
 
     beast::tcp_stream& Socket() { return beast::get_lowest_layer(_stream); }
 
     void AwaitRequest() {
         _phase = Phase::Idle;
+        // An answer may have been a megabyte: a kept connection holds none of the last exchange.
+        _parser.reset();
+        _out = std::string();
         if (_buffer.size() > 0) {
             ReadHeader();
             return;
         }
+        _buffer.shrink_to_fit();
         Socket().expires_after(_shared.Config.KeepAlive);
         _stream.async_read_some(_buffer.prepare(ReadChunk),
                                 [self = shared_from_this()](ErrorCode error, std::size_t count) {
@@ -224,10 +403,23 @@ private:
     void ReadHeader() {
         _phase = Phase::Reading;
         _firstByte = Clock::now();
+        _target = {};
+        _host = {};
         _parser.emplace();
         _parser->header_limit(static_cast<std::uint32_t>(_shared.Config.HeaderLimit));
         _parser->body_limit(_shared.Config.BodyLimit);
-        Socket().expires_after(_shared.Config.RequestTimeout);
+        // The request's deadline cancels the read rather than closing the socket, so 408 can be sent.
+        Socket().expires_never();
+        _timedOut = false;
+        _deadline.expires_after(_shared.Config.RequestTimeout);
+        _deadline.async_wait([weak = weak_from_this()](ErrorCode error) {
+            auto self = weak.lock();
+            if (!error && self && self->_phase == Phase::Reading) {
+                self->_timedOut = true;
+                ErrorCode ignored;
+                self->Socket().socket().cancel(ignored);
+            }
+        });
         http::async_read_header(
             _stream, _buffer, *_parser,
             [self = shared_from_this()](ErrorCode error, std::size_t) { self->OnHeader(error); });
@@ -239,10 +431,27 @@ private:
             return;
         }
         auto& message = _parser->get();
-        if (message.count(http::field::host) > 1) {
+        std::size_t hosts = message.count(http::field::host);
+        if (hosts > 1) {
             Answer(400, "more than one Host header", true);
             return;
         }
+        if (hosts == 0 ? message.version() >= 11 : !IsValidHost(Std(message[http::field::host]))) {
+            Answer(400, hosts == 0 ? "missing Host header" : "malformed Host header", true);
+            return;
+        }
+        if (message.count(http::field::transfer_encoding) > 0 &&
+            (message.version() < 11 || !IsChunkedLast(message))) {
+            Answer(400, "unsupported transfer coding", true);
+            return;
+        }
+        Target target = CheckTarget(Std(message.target()), message.method());
+        if (target.Error) {
+            Answer(400, target.Error, true);
+            return;
+        }
+        _target = target.Path;
+        _host = target.Host.empty() ? Std(message[http::field::host]) : target.Host;
         if (_parser->is_done()) {
             Handle();
             return;
@@ -276,11 +485,10 @@ private:
     // A request that broke a limit, the framing or its deadline. Nothing of it is logged but the
     // method, when it is a known one; the connection is not used again.
     void Reject(const ErrorCode& error) {
-        if (error == beast::error::timeout) {
-            LogExchange(408, 0);
-            return;
-        }
-        if (error == http::error::body_limit) {
+        _deadline.cancel();
+        if (_timedOut && !_shared.Stopping) {
+            Answer(408, "request timeout", true);
+        } else if (error == http::error::body_limit) {
             Answer(413, "request body too large", true);
         } else if (error == http::error::header_limit || error == http::error::buffer_overflow) {
             Answer(431, "request header too large", true);
@@ -299,7 +507,7 @@ private:
             return;
         }
         bool head = message.method() == http::verb::head;
-        std::string_view target = Std(message.target());
+        std::string_view target = _target;
         std::size_t query = target.find('?');
 
         HttpRequest request;
@@ -310,10 +518,37 @@ private:
             request.params = QueryParameters(target.substr(query + 1));
         }
         for (const auto& field : message) {
-            request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+            if (field.name() != http::field::host) {
+                request.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+            }
+        }
+        if (!_host.empty()) {
+            request.headers.emplace("Host", std::string(_host));
         }
         request.body = std::move(message.body());
 
+        bool close =
+            !message.keep_alive() || _shared.Stopping || ++_served >= _shared.Config.RequestsPerConnection;
+        auto encoding = message.find(http::field::accept_encoding);
+        bool gzip = encoding != message.end() && AcceptsGzip(Std(encoding->value()));
+        const Settings& config = _shared.Config;
+        if (config.Background && config.IsCostly && config.IsCostly(request)) {
+            // Stop lets a request being handled finish its answer, so the loop must wait for it.
+            _phase = Phase::Handling;
+            auto task = [self = shared_from_this(), request = std::move(request), gzip, head, close,
+                         loop = asio::make_work_guard(_worker.Context)]() mutable {
+                auto response = std::make_shared<HttpResponse>(self->Respond(request, gzip));
+                asio::post(loop.get_executor(),
+                           [self, response, head, close] { self->Send(*response, head, close); });
+            };
+            config.Background(std::move(task));
+            return;
+        }
+        Send(Respond(request, gzip), head, close);
+    }
+
+    // The handler's answer, compressed when that was asked for and pays. Runs on any thread.
+    HttpResponse Respond(const HttpRequest& request, bool gzip) const {
         HttpResponse response;
         try {
             _shared.Handle(request, response);
@@ -321,18 +556,16 @@ private:
             response = HttpResponse();
             HttpJson::Error(response, 500, "internal error");
         }
-        bool close =
-            !message.keep_alive() || _shared.Stopping || ++_served >= _shared.Config.RequestsPerConnection;
-        auto encoding = message.find(http::field::accept_encoding);
         auto type = response.headers.find("Content-Type");
-        if (encoding != message.end() && HasToken(Std(encoding->value()), "gzip") && !response.body.empty() &&
-            type != response.headers.end() && IsCompressible(type->second)) {
-            if (auto packed = Gzip(response.body)) {
+        if (gzip && !response.body.empty() && type != response.headers.end() &&
+            IsCompressible(type->second)) {
+            // Tiny bodies grow by gzip's header and trailer: those go as they are.
+            if (auto packed = Gzip(response.body); packed && packed->size() < response.body.size()) {
                 response.body = std::move(*packed);
                 response.set_header("Content-Encoding", "gzip");
             }
         }
-        Send(response, head, close);
+        return response;
     }
 
     void Answer(int status, std::string_view message, bool close) {
@@ -342,6 +575,7 @@ private:
     }
 
     void Send(const HttpResponse& response, bool head, bool close) {
+        _deadline.cancel();
         _out.clear();
         _out += "HTTP/1.1 ";
         _out += std::to_string(response.status);
@@ -425,14 +659,12 @@ private:
         exchange.Status = status;
         exchange.Bytes = bytes;
         exchange.Duration = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - _firstByte);
-        std::string path;
+        // Only a target that passed its checks is logged, never what a refused one carried.
         if (_parser && _parser->is_header_done()) {
-            auto& message = _parser->get();
-            exchange.Method = KnownMethod(message.method());
-            if (!exchange.Method.empty()) {
-                std::string_view target = Std(message.target());
-                exchange.Path = target.substr(0, target.find('?'));
-                exchange.Host = Std(message[http::field::host]);
+            exchange.Method = KnownMethod(_parser->get().method());
+            if (!exchange.Method.empty() && !_target.empty()) {
+                exchange.Path = _target.substr(0, _target.find('?'));
+                exchange.Host = _host;
             }
         }
         _shared.Log(exchange);
@@ -441,9 +673,14 @@ private:
     Shared& _shared;
     Worker& _worker;
     beast::ssl_stream<beast::tcp_stream> _stream;
+    asio::steady_timer _deadline;
+    bool _timedOut = false;
     beast::flat_buffer _buffer;
     std::optional<http::request_parser<http::string_body>> _parser;
     std::string _out;
+    // Of the request being answered, checked; they point into the parser's message.
+    std::string_view _target;
+    std::string_view _host;
     Phase _phase = Phase::Handshake;
     Clock::time_point _firstByte;
     Clock::time_point _lingerEnd;
@@ -558,6 +795,8 @@ void HttpsListener::Stop() {
     });
     for (auto& worker : _workers) {
         asio::post(worker->Context, [w = worker.get()] {
+            // A pending return of memory need not hold the loop open.
+            w->Trim.cancel();
             for (Session* session : w->Sessions) {
                 session->Interrupt();
             }

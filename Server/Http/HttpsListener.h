@@ -33,6 +33,11 @@ public:
         std::size_t RequestsPerConnection = 100000;
         // How long accepting pauses when the process has no file handle left.
         std::chrono::milliseconds AcceptBackoff{100};
+        // Requests whose handler costs CPU time (signing, hashing) are handled, and their answers
+        // compressed, by tasks given to Background, so the event loops only move bytes. Both unset:
+        // every request is handled on its loop.
+        std::function<bool(const HttpRequest&)> IsCostly;
+        std::function<void(std::function<void()>)> Background;
     };
 
     // What the transport can vouch for about one exchange: never a header value or a body. Method

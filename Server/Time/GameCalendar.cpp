@@ -29,16 +29,27 @@ std::optional<sys_days> Date(std::string_view text) {
         return std::nullopt;
     }
     year_month_day date{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-    if (!date.ok()) {
+    if (!date.ok() || y == 0) {
         return std::nullopt;
     }
     return sys_days{date};
 }
 
+const GameCalendar::TimePoint FirstWireMoment{sys_days{year{1} / January / 1}};
+const GameCalendar::TimePoint EndOfWire{sys_days{year{10000} / January / 1}};
+
 } // namespace
+
+const GameCalendar::TimePoint GameCalendar::FirstClockMoment{sys_days{year{1} / January / 1} +
+                                                             DayStartOffset};
+const GameCalendar::TimePoint GameCalendar::LastClockMoment{EndOfWire - microseconds{1}};
 
 std::int64_t GameCalendar::GameDayNumber(TimePoint moment) {
     return floor<days>(moment - DayStartOffset).time_since_epoch().count();
+}
+
+std::int64_t GameCalendar::GameDayNumber(system_clock::time_point moment) {
+    return GameDayNumber(time_point_cast<microseconds>(moment));
 }
 
 std::string GameCalendar::FormatDate(std::int64_t dayNumber) {
@@ -82,18 +93,30 @@ std::optional<GameCalendar::TimePoint> GameCalendar::ParseDateTime(std::string_v
         if (at == first) {
             return std::nullopt;
         }
-        moment += duration_cast<system_clock::duration>(nanoseconds{nanos});
-    }
-    if (at + 1 == text.size() && (text[at] == 'Z' || text[at] == 'z')) {
-        return moment;
+        moment += duration_cast<microseconds>(nanoseconds{nanos});
     }
     int oh, om;
-    if (at + 6 == text.size() && (text[at] == '+' || text[at] == '-') && Digits(text, at + 1, 2, oh) &&
-        text[at + 3] == ':' && Digits(text, at + 4, 2, om) && oh <= 23 && om <= 59) {
+    if (at + 1 == text.size() && (text[at] == 'Z' || text[at] == 'z')) {
+        // UTC as it is
+    } else if (at + 6 == text.size() && (text[at] == '+' || text[at] == '-') && Digits(text, at + 1, 2, oh) &&
+               text[at + 3] == ':' && Digits(text, at + 4, 2, om) && oh <= 23 && om <= 59) {
         minutes offset{oh * 60 + om};
-        return text[at] == '+' ? moment - offset : moment + offset;
+        moment = text[at] == '+' ? moment - offset : moment + offset;
+    } else {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (moment < FirstWireMoment || moment >= EndOfWire) {
+        return std::nullopt;
+    }
+    return moment;
+}
+
+std::optional<GameCalendar::TimePoint> GameCalendar::ParseClockMoment(std::string_view text) {
+    auto moment = ParseDateTime(text);
+    if (!moment || *moment < FirstClockMoment || *moment > LastClockMoment) {
+        return std::nullopt;
+    }
+    return moment;
 }
 
 std::string GameCalendar::FormatDateTime(TimePoint moment) {

@@ -12,11 +12,12 @@ ServerClock::TimePoint ServerClock::Now() const {
     {
         std::lock_guard lock(_mutex);
         if (_setMoment) {
-            return *_setMoment + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                     std::chrono::steady_clock::now() - _setAt);
+            return *_setMoment +
+                   std::chrono::duration_cast<TimePoint::duration>(std::chrono::steady_clock::now() - _setAt);
         }
     }
-    return _source ? _source() : std::chrono::system_clock::now();
+    return std::chrono::time_point_cast<TimePoint::duration>(_source ? _source()
+                                                                     : std::chrono::system_clock::now());
 }
 
 std::int64_t ServerClock::NowSeconds() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Server/Time/GameCalendar.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -12,8 +14,9 @@ namespace Server {
 // moment set for tests from which it runs on in real time. Read from every request thread.
 class ServerClock {
 public:
-    using TimePoint = std::chrono::system_clock::time_point;
-    using Source = std::function<TimePoint()>;
+    using TimePoint = GameCalendar::TimePoint;
+    // An outside clock reads the system clock's type: its moments lie within that clock's years.
+    using Source = std::function<std::chrono::system_clock::time_point()>;
 
     // `start` fixes the clock at that moment (it then runs on); otherwise `source`, else the system clock.
     ServerClock(std::optional<TimePoint> start, Source source);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What a player feels of the game in its real window, under Xvfb: a returning player's start to the
-# main screen drawn (median of five starts), and the CPU the window takes while the main screen sits
+# main screen drawn (the first present with it fully faded in; median of seven starts, each beside a
+# start of the SDL floor), and the CPU the window takes while the main screen sits
 # idle and its peak resident memory, beside an SDL window that only polls its events, both measured
 # over the same seconds.
 # usage: [FOUND='["plan"]'] run-window.sh [BUILD_DIR] [IDLE_SECONDS]
@@ -13,6 +14,7 @@ build=${1:-$root/build}
 seconds=${2:-5}
 game=$build/App/tessary
 reference=$build/bench/screens/idle_window
+floor=$build/bench/screens/floor_window
 for tool in xvfb-run Xvfb; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing (scripts/install-deps)" >&2; exit 1; }
 done
@@ -37,14 +39,12 @@ hz=$(getconf CLK_TCK)
 cat > "$work/inside.sh" <<INSIDE
 set -euo pipefail
 source "$root/bench/lib.sh"
-starts=()
-for i in 1 2 3 4 5; do
-  t0=\$(now_ms)
-  "$game" --exit-after-boot --data-dir "$data" >/dev/null 2>&1
-  t1=\$(now_ms)
-  # --exit-after-boot closes the window 500 ms after the boot completed and the main screen was shown.
-  starts+=(\$(( t1 - t0 - 500 )))
+starts=(); floors=()
+for i in 1 2 3 4 5 6 7; do
+  floors+=(\$(time_to_drawn "$floor"))
+  starts+=(\$(time_to_drawn "$game" --data-dir "$data" --exit-when-drawn KeyboardCenter))
 done
+median "\${floors[@]}" > "$work/floor.txt"
 median "\${starts[@]}" > "$work/start.txt"
 
 "$game" --data-dir "$data" >/dev/null 2>&1 &
@@ -64,7 +64,7 @@ INSIDE
 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 600x900x24' bash "$work/inside.sh"
 
 read -r gameTicks refTicks < "$work/idle.txt"
-echo "returning player's start to the main screen drawn (median of 5): $(cat "$work/start.txt") ms"
+echo "returning player's start to the main screen drawn (median of 7): $(cat "$work/start.txt") ms; SDL floor (a window, a renderer, DejaVu, one text, one present): $(cat "$work/floor.txt") ms"
 awk -v g="$gameTicks" -v r="$refTicks" -v hz="$hz" -v s="$seconds" 'BEGIN {
   printf "idle CPU over %d s: game window %.1f %%, SDL window that only polls %.1f %%\n", s, 100 * g / hz / s, 100 * r / hz / s }'
 { read -r gameRss; read -r refRss; } < "$work/rss.txt"

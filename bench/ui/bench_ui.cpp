@@ -206,7 +206,7 @@ void BM_WindowPaint(benchmark::State& state) {
     view.Paint(target.Renderer());
     auto before = SdlPainter::TexturesCreated();
     for (auto _ : state) {
-        doc->RequestRepaint();
+        doc->InvalidateAll(); // every pixel, as a frame that repaints the whole document
         view.Frame(1.0f / 60);
         view.Paint(target.Renderer());
     }
@@ -214,5 +214,49 @@ void BM_WindowPaint(benchmark::State& state) {
         static_cast<double>(SdlPainter::TexturesCreated() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WindowPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A frame while the player types: a letter added to the typed word (or, every other frame, erased), the
+// frame's update and the window's paint of what changed, into a software renderer. Goal: no more than
+// the floor's full repaint below. Counter "painted": the share of the window's pixels painted a frame
+// (goal: under a tenth). Arg: pixel scale.
+void BM_TypingFrame(benchmark::State& state) {
+    auto doc = MakeScreen();
+    float scale = static_cast<float>(state.range(0));
+    Size window = doc->ViewportSize();
+    OffscreenCanvas target(window, scale, doc->Fonts());
+    Engine::DocumentView view(*doc, window);
+    view.Resize(window, {static_cast<float>(target.PixelWidth()), static_cast<float>(target.PixelHeight())});
+    view.Paint(target.Renderer());
+    VisualElement* typed = doc->Root().Q("", "typed");
+    double painted = 0;
+    bool add = true;
+    for (auto _ : state) {
+        if (add)
+            typed->Add(std::make_unique<Label>("T")).AddClass("letter");
+        else
+            typed->RemoveAt(typed->ChildCount() - 1);
+        add = !add;
+        view.Frame(1.0f / 60);
+        view.Paint(target.Renderer());
+        const auto& stats = view.LastPaintStats();
+        painted += static_cast<double>(stats.PixelsPainted) / static_cast<double>(stats.TargetPixels);
+    }
+    state.counters["painted"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TypingFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The floor for a frame's paint: an SDL window's whole repaint with nothing in it but one line of
+// DejaVu text (the text's texture kept), in the same software renderer. Arg: pixel scale.
+void BM_FloorFullRepaint(benchmark::State& state) {
+    FontLibrary fonts;
+    float scale = static_cast<float>(state.range(0));
+    OffscreenCanvas target({390, 844}, scale, fonts);
+    Painter& painter = target.GetPainter();
+    for (auto _ : state) {
+        painter.Clear(Color::White());
+        painter.DrawText("Tessary", {28, true}, {20, 40}, Color::Black());
+    }
+}
+BENCHMARK(BM_FloorFullRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -120,7 +120,13 @@ TEST_F(FullDiskE2ETest, AStartThatCannotSetUpTheBackendShowsAScreenNamingItsFold
     Game game(Data(), dir + "/game.log");
     game.Do("wait ReloadButton 30");
     const std::string folder = Data() + "/local-backend";
+    // The backend starts on a thread of its own: its screen comes once that start has failed, also
+    // over an error screen the boot showed meanwhile.
     auto text = game.Element("ErrorText").Text;
+    for (int i = 0; i < 150 && text.find("Its data folder is ") == std::string::npos; ++i) {
+        game.Do("advance 0.2");
+        text = game.Element("ErrorText").Text;
+    }
     EXPECT_NE(text.find("Its data folder is " + folder + "."), std::string::npos) << text;
     EXPECT_FALSE(game.Element("KeyboardCenter").Visible);
     // Logged before the driver's script began: on the game's standard error.

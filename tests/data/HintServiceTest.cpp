@@ -34,10 +34,10 @@ TEST_F(HintServiceTest, EveryRemainingWordWithoutItsLastLetterInPuzzleOrder) {
 }
 
 TEST_F(HintServiceTest, FollowsTheWordsFoundUntilNoneRemain) {
-    puzzle->SubmitWord("placent");
+    rt.Finish(puzzle->SubmitWord("placent"));
     EXPECT_EQ(hints->GetRemainingWords(), (Strings{"plan _", "pla _", "lanat _"}));
     for (const char* word : {"plant", "plan", "lanate"})
-        puzzle->SubmitWord(word);
+        rt.Finish(puzzle->SubmitWord(word));
     EXPECT_TRUE(hints->GetRemainingWords().empty());
 }
 

@@ -228,9 +228,9 @@ TEST_F(PuzzleServiceTest, AcceptedWordIsInTheFileBeforeItIsAnnounced) {
     std::string fileWhenAnnounced;
     puzzle->ValidWordSubmitted.Add(
         [&](std::string) { fileWhenAnnounced = Files::ReadAllText(FoundWordsFile("p1")); });
-    puzzle->SubmitWord("PLANT");
+    rt.Finish(puzzle->SubmitWord("PLANT"));
     EXPECT_EQ(fileWhenAnnounced, R"(["plant"])");
-    puzzle->SubmitWord("plan");
+    rt.Finish(puzzle->SubmitWord("plan"));
     EXPECT_EQ(fileWhenAnnounced, R"(["plant","plan"])");
     EXPECT_EQ(puzzle->GetFoundWordsForPuzzle("p1"), (Strings{"plant", "plan"}));
     EXPECT_TRUE(puzzle->GetFoundWordsForPuzzle("never-played").empty());
@@ -239,7 +239,7 @@ TEST_F(PuzzleServiceTest, AcceptedWordIsInTheFileBeforeItIsAnnounced) {
 
 TEST_F(PuzzleServiceTest, NewDayBringsItsPuzzleAndASameDayResumeIsPassedOn) {
     ASSERT_FALSE(Boot().IsFaulted());
-    puzzle->SubmitWord("plan");
+    rt.Finish(puzzle->SubmitWord("plan"));
     rt.Runtime().Pause();
     rt.Runtime().Resume();
     EXPECT_EQ(sameDay, 1);
@@ -316,7 +316,7 @@ protected:
         puzzle = PuzzleService::Instance();
         puzzle->LoadPuzzle(SamplePuzzle("p1"));
         puzzle->ValidWordSubmitted.Add([this](std::string w) { announced.push_back(w); });
-        puzzle->SubmitWord("plan");
+        rt.Finish(puzzle->SubmitWord("plan"));
     }
     void TearDown() override {
         Files::SetBeforeReplaceHook(nullptr);
@@ -334,7 +334,7 @@ TEST_F(FoundWordsFileTest, WriterKilledBetweenWriteAndRenameLeavesTheOldFile) {
     ASSERT_NE(child, -1);
     if (child == 0) {
         Files::SetBeforeReplaceHook([](const std::string&) { ::raise(SIGKILL); });
-        puzzle->SubmitWord("plant");
+        rt.Finish(puzzle->SubmitWord("plant"));
         ::_exit(3); // only if the hook never ran
     }
     int status = 0;
@@ -352,14 +352,14 @@ TEST_F(FoundWordsFileTest, WriterKilledBetweenWriteAndRenameLeavesTheOldFile) {
     // The next start reads it without trouble.
     puzzle->LoadPuzzle(SamplePuzzle("p1"));
     EXPECT_EQ(puzzle->GetFoundWords(), Strings{"plan"});
-    puzzle->SubmitWord("plant");
+    rt.Finish(puzzle->SubmitWord("plant"));
     EXPECT_EQ(puzzle->GetFoundWordsForPuzzle("p1"), (Strings{"plan", "plant"}));
 }
 
 TEST_F(FoundWordsFileTest, FailedSaveLeavesThePlayStateAsItWasAndTheWordCanBeSubmittedAgain) {
     const int score = puzzle->GetCurrentScore();
     Files::SetBeforeReplaceHook([](const std::string&) { throw Engine::IoError("no space left"); });
-    EXPECT_THROW(puzzle->SubmitWord("plant"), Engine::IoError);
+    EXPECT_THROW(rt.Finish(puzzle->SubmitWord("plant")), Engine::IoError);
     Files::SetBeforeReplaceHook(nullptr);
     EXPECT_EQ(announced, Strings{"plan"});
     EXPECT_EQ(puzzle->GetFoundWords(), Strings{"plan"});
@@ -370,7 +370,7 @@ TEST_F(FoundWordsFileTest, FailedSaveLeavesThePlayStateAsItWasAndTheWordCanBeSub
 
     Strings rejected;
     puzzle->InvalidWordSubmitted.Add([&](std::string m) { rejected.push_back(m); });
-    puzzle->SubmitWord("plant"); // the disk has room again
+    rt.Finish(puzzle->SubmitWord("plant")); // the disk has room again
     EXPECT_TRUE(rejected.empty()) << rejected.front();
     EXPECT_EQ(announced, (Strings{"plan", "plant"}));
     EXPECT_EQ(puzzle->GetCurrentScore(), score + 5);
@@ -389,43 +389,46 @@ TEST_F(FoundWordsFileTest, AWordCountsOnlyOnceTheStoreHasFlushedIt) {
     Strings rejected;
     puzzle->InvalidWordSubmitted.Add([&](std::string m) { rejected.push_back(m); });
 
-    puzzle->SubmitWord("plant");
-    puzzle->SubmitWord("planet"); // while plant waits: its save holds both
-    EXPECT_EQ(Files::ReadAllText(Folder() + "/p1.json"), R"(["plan","plant","planet"])");
+    Engine::Task<void> plant = puzzle->SubmitWord("plant");
+    Engine::Task<void> planet = puzzle->SubmitWord("planet"); // waits its turn behind plant
+    ASSERT_TRUE(rt.Runtime().RunUntil([&] { return flushes.size() == 1; }, 5.0));
+    EXPECT_EQ(Files::ReadAllText(Folder() + "/p1.json"), R"(["plan","plant"])");
     EXPECT_EQ(announced, Strings{"plan"});
     EXPECT_FALSE(puzzle->IsFoundWord("plant"));
     EXPECT_EQ(puzzle->GetCurrentScore(), score);
-    puzzle->SubmitWord("plant"); // saved already: not a second time
-    EXPECT_EQ(rejected, Strings{"Already found."});
-    ASSERT_EQ(flushes.size(), 2u);
 
     flushes[0].TrySetResult();
+    rt.Finish(plant);
     EXPECT_EQ(announced, (Strings{"plan", "plant"}));
     EXPECT_EQ(puzzle->GetCurrentScore(), score + 5);
+    ASSERT_TRUE(rt.Runtime().RunUntil([&] { return flushes.size() == 2; }, 5.0));
+    EXPECT_FALSE(planet.IsCompleted());
     flushes[1].TrySetResult();
+    rt.Finish(planet);
     EXPECT_EQ(announced, (Strings{"plan", "plant", "planet"}));
     EXPECT_EQ(puzzle->GetFoundWords(), (Strings{"plan", "plant", "planet"}));
     EXPECT_EQ(puzzle->GetCurrentScore(), score + 11);
+    EXPECT_TRUE(rejected.empty());
 }
 
 TEST_F(FoundWordsFileTest, AFailedFlushIsAFailedSaveAndTheWordCanBeSubmittedAgain) {
     const int score = puzzle->GetCurrentScore();
     Engine::TaskCompletionSource<void> flush;
     Files::SetFlusher([&] { return flush.GetTask(); });
-    Strings rejected, notSaved;
+    Strings rejected;
     puzzle->InvalidWordSubmitted.Add([&](std::string m) { rejected.push_back(m); });
-    puzzle->FoundWordNotSaved.Add([&](std::string why) { notSaved.push_back(why); });
 
-    puzzle->SubmitWord("plant");
+    Engine::Task<void> plant = puzzle->SubmitWord("plant");
+    rt.Runtime().RunUntil([&] { return Files::PendingWrites() == 0 && !plant.IsCompleted(); }, 5.0);
     flush.TrySetException(std::make_exception_ptr(Engine::IoError("quota exceeded: /data")));
+    EXPECT_THROW(rt.Finish(plant), Engine::IoError);
     EXPECT_EQ(announced, Strings{"plan"});
     EXPECT_EQ(puzzle->GetCurrentScore(), score);
     EXPECT_FALSE(puzzle->IsFoundWord("plant"));
     EXPECT_TRUE(rejected.empty());
-    EXPECT_EQ(notSaved, Strings{"Engine::IoError: quota exceeded: /data"});
 
     Files::SetFlusher(nullptr); // the store takes writes again
-    puzzle->SubmitWord("plant");
+    rt.Finish(puzzle->SubmitWord("plant"));
     EXPECT_EQ(announced, (Strings{"plan", "plant"}));
     EXPECT_EQ(puzzle->GetCurrentScore(), score + 5);
 }
@@ -433,11 +436,34 @@ TEST_F(FoundWordsFileTest, AFailedFlushIsAFailedSaveAndTheWordCanBeSubmittedAgai
 TEST_F(FoundWordsFileTest, AFlushThatEndsAfterTheDayChangedCountsNothingInTheNewPuzzle) {
     Engine::TaskCompletionSource<void> flush;
     Files::SetFlusher([&] { return flush.GetTask(); });
-    puzzle->SubmitWord("plant");
+    Engine::Task<void> plant = puzzle->SubmitWord("plant");
+    rt.Runtime().RunUntil([&] { return Files::PendingWrites() == 0 && !plant.IsCompleted(); }, 5.0);
     puzzle->LoadPuzzle(SamplePuzzle("p2"));
     flush.TrySetResult();
+    rt.Finish(plant);
     EXPECT_EQ(announced, Strings{"plan"});
     EXPECT_TRUE(puzzle->GetFoundWords().empty());
+}
+
+TEST_F(FoundWordsFileTest, AWordCountsOnlyOnceSavedAndTheNextOneWaitsItsTurn) {
+    // No frame has run: the saves are on the file worker, nothing counts yet.
+    Strings rejected;
+    puzzle->InvalidWordSubmitted.Add([&](std::string m) { rejected.push_back(m); });
+    Engine::Task<void> first = puzzle->SubmitWord("plant");
+    Engine::Task<void> second = puzzle->SubmitWord("planet");
+    Engine::Task<void> again = puzzle->SubmitWord("plant"); // entered twice before the first counted
+    EXPECT_FALSE(first.IsCompleted());
+    EXPECT_FALSE(second.IsCompleted());
+    EXPECT_EQ(announced, Strings{"plan"});
+    EXPECT_FALSE(puzzle->IsFoundWord("plant"));
+
+    rt.Finish(first);
+    EXPECT_EQ(announced, (Strings{"plan", "plant"}));
+    rt.Finish(second);
+    rt.Finish(again);
+    EXPECT_EQ(announced, (Strings{"plan", "plant", "planet"}));
+    EXPECT_EQ(rejected, Strings{"Already found."}) << "judged after the first had counted";
+    EXPECT_EQ(Files::ReadAllText(Folder() + "/p1.json"), R"(["plan","plant","planet"])");
 }
 
 } // namespace

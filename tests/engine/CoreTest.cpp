@@ -103,6 +103,24 @@ TEST(FilesTest, WritesReplaceWholeFilesAndFoldersComeAndGo) {
     Files::DeleteDirectory(dir);
 }
 
+TEST(FilesTest, WritesOnTheWorkerRunInOrderAndCompleteInAFrame) {
+    Tests::TestRuntime rt;
+    auto dir = Tests::MakeTempDir("files");
+    auto path = dir + "/words.json";
+    std::vector<Task<void>> writes;
+    for (const char* text : {"[1]", "[1,2]", "[1,2,3]"})
+        writes.push_back(Files::WriteAllTextAsync(path, text));
+    Task<void> broken = Files::WriteAllTextAsync(dir + "/no/such/folder/x.json", "[]");
+    for (auto& w : writes)
+        EXPECT_FALSE(w.IsCompleted()) << "tasks complete in a frame, on the main thread";
+    for (auto& w : writes)
+        rt.Finish(w);
+    EXPECT_EQ(Files::ReadAllText(path), "[1,2,3]") << "the last asked for is the last written";
+    EXPECT_THROW(rt.Finish(broken), IoError);
+    EXPECT_EQ(Files::PendingWrites(), 0u);
+    Files::DeleteDirectory(dir);
+}
+
 TEST(FilesTest, AFailureBeforeTheRenameLeavesTheOldFile) {
     auto dir = Tests::MakeTempDir("files");
     auto path = dir + "/words.json";

@@ -91,8 +91,7 @@ macro(check_file file)
 endmacro()
 
 foreach(layer Engine Sdk Plugins Code Server)
-  file(GLOB_RECURSE files ${ROOT}/${
-        layer}/*.h ${ROOT}/${layer}/*.hpp ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.cc)
+  file(GLOB_RECURSE files ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.hpp ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.cc)
   foreach(file ${files})
     check_file(${file})
   endforeach()

@@ -126,6 +126,7 @@ void BackendTest::SetClock(const std::string& moment) {
 }
 
 std::vector<std::string> BackendTest::LogLines() {
+    _backend->FlushLog();
     std::lock_guard lock(_logMutex);
     return _log;
 }

@@ -367,6 +367,42 @@ struct Gate {
     }
 };
 
+TEST_F(HostileClientTest, CostlyWorkLeavesTheEventLoopFree) {
+    auto gate = std::make_shared<Gate>();
+    Restart([gate](Server::LocalBackendOptions& options) {
+        options.Threads = 1; // one loop for every connection
+        options.ClockSource = [gate, clock = options.ClockSource] {
+            gate->Pass();
+            return clock();
+        };
+    });
+    auto keys = NewClient("identity");
+    ASSERT_TRUE(keys->Get("/.well-known/jwks.json"));
+    {
+        std::lock_guard lock(gate->Mutex);
+        gate->Armed = true;
+    }
+    int status = 0;
+    std::thread signUp([&] {
+        auto reply = NewClient("identity")->Post("/v1/anonymous", "{}", "application/json");
+        status = reply ? reply->status : -1;
+    });
+    {
+        std::unique_lock lock(gate->Mutex);
+        gate->Changed.wait(lock, [&] { return gate->Entered; });
+    }
+    // A new player's tokens are being made (and held there); the loop still answers others.
+    auto reply = keys->Get("/.well-known/jwks.json");
+    EXPECT_TRUE(reply && reply->status == 200);
+    {
+        std::lock_guard lock(gate->Mutex);
+        gate->Released = true;
+    }
+    gate->Changed.notify_all();
+    signUp.join();
+    EXPECT_EQ(status, 200);
+}
+
 TEST_F(HostileClientTest, StopFinishesTheRequestBeingHandled) {
     auto gate = std::make_shared<Gate>();
     Restart([gate](Server::LocalBackendOptions& options) {
@@ -401,6 +437,133 @@ TEST_F(HostileClientTest, StopFinishesTheRequestBeingHandled) {
     request.join();
     EXPECT_EQ(status, 200);
     EXPECT_FALSE(NewClient("identity")->Get("/.well-known/jwks.json"));
+}
+
+TEST_F(HostileClientTest, ABodyWhoseEndIsUnknownIs400AndNeverReadAsARequest) {
+    Tokens tokens = LogIn(NewPlayer());
+    std::string smuggled = "GET /today/ HTTP/1.1\r\n" + Header("selection") + "Authorization: Bearer " +
+                           tokens.IdToken + "\r\n\r\n";
+    std::size_t before = LogLines().size();
+    for (const char* coding :
+         {"xchunked", "identity", "gzip", "chunked, gzip", "chunked, chunked", "chunked;x=1, gzip"}) {
+        auto client = Raw("identity");
+        client->Send("POST /v1/anonymous HTTP/1.1\r\n" + Header("identity") + "Transfer-Encoding: " + coding +
+                     "\r\nContent-Type: application/json\r\n\r\n" + smuggled);
+        std::string answers = client->ReadAll();
+        EXPECT_EQ(answers.rfind("HTTP/1.1 400", 0), 0u) << coding << ": " << answers.substr(0, 100);
+        EXPECT_EQ(RawTlsClient::Occurrences(answers, "HTTP/1.1 "), 1) << coding << ": " << answers;
+        EXPECT_NE(answers.find("Connection: close"), std::string::npos) << coding;
+    }
+    // Chunked framing needs HTTP/1.1.
+    auto old = Raw("identity");
+    old->Send("POST /v1/anonymous HTTP/1.0\r\n" + Header("identity") +
+              "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n" + smuggled);
+    std::string answer = old->ReadAll();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer.substr(0, 100);
+    EXPECT_EQ(RawTlsClient::Occurrences(answer, "HTTP/1.1 "), 1) << answer;
+
+    auto lines = LogLines();
+    for (std::size_t i = before; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].find("/today/"), std::string::npos) << lines[i];
+    }
+    // Chunked as the last coding is still a body.
+    auto chunked = Raw("identity");
+    chunked->Send("POST /v1/anonymous HTTP/1.1\r\n" + Header("identity") +
+                  "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n2\r\n{}\r\n0\r\n\r\n");
+    answer = chunked->ReadAll();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 100);
+}
+
+TEST_F(HostileClientTest, HostIsRequiredWellFormedAndWithoutCredentials) {
+    struct Case {
+        const char* Name;
+        std::string Head; // the request line is added before it
+        int Status;
+    };
+    std::string admin = _backend->HostName("admin");
+    const Case cases[] = {
+        {"no Host", "", 400},
+        {"empty Host", "Host: \r\n", 400},
+        {"credentials in Host", "Host: admin:Secret@" + admin + "\r\n", 400},
+        {"port not a number", "Host: " + admin + ":https\r\n", 400},
+        {"space in Host", "Host: adm in.tessary.localhost\r\n", 400},
+        {"Host with a port", "Host: " + admin + ":443\r\n", 200},
+        {"Host ending in a dot", "Host: " + admin + ".\r\n", 200},
+        {"HTTP/1.0 without Host reaches no host", "", 404},
+    };
+    for (const Case& c : cases) {
+        auto client = Raw("admin");
+        std::string version = std::string(c.Name).find("HTTP/1.0") == 0 ? "1.0" : "1.1";
+        client->Send("GET /clock HTTP/" + version + "\r\n" + c.Head + "Connection: close\r\n\r\n");
+        std::string answer = client->ReadAll();
+        EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.Status), 0), 0u) << c.Name << ": " << answer;
+    }
+}
+
+TEST_F(HostileClientTest, AnAbsoluteTargetNamesTheHostAndMayCarryNoCredentials) {
+    std::size_t before = LogLines().size();
+    auto client = Raw("admin");
+    // The target's host holds over the Host header.
+    client->Send("GET https://" + _backend->HostName("admin") + "/clock?x=1 HTTP/1.1\r\n" +
+                 Header("identity") + "\r\n");
+    std::string answer = client->ReadUntil("}", 1);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_NE(answer.find("\"gameDay\""), std::string::npos) << answer;
+    client->Send("GET HTTPS://" + _backend->HostName("identity") + " HTTP/1.1\r\n" + Header("identity") +
+                 "Connection: close\r\n\r\n");
+    answer = client->ReadAll();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 404", 0), 0u) << "an empty path is /: " << answer;
+
+    for (const std::string& target :
+         {"https://admin:Secret@" + _backend->HostName("selection") + "/today/",
+          "https://Secret@" + _backend->HostName("selection") + "/today/", std::string("ftp://x/y"),
+          std::string("today/"), "https://" + _backend->HostName("selection") + "?Secret"}) {
+        auto refused = Raw("selection");
+        refused->Send("GET " + target + " HTTP/1.1\r\n" + Header("selection") + "\r\n");
+        std::string reply = refused->ReadAll();
+        EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << target << ": " << reply;
+    }
+    auto lines = LogLines();
+    ASSERT_GT(lines.size(), before);
+    EXPECT_EQ(lines[before].rfind("GET " + _backend->HostName("admin") + " /clock 200 ", 0), 0u)
+        << lines[before];
+    for (std::size_t i = before; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].find("Secret"), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].find('@'), std::string::npos) << lines[i];
+    }
+}
+
+TEST_F(HostileClientTest, TheLogHoldsOnlyPrintableAscii) {
+    std::size_t before = LogLines().size();
+    for (const std::string& path :
+         {std::string("/a\x9b[2Jb"), std::string("/line\xe2\x80\xa8sep"), std::string("/esc\x1b[31m"),
+          std::string("/back\\x41slash"), std::string("/caf\xc3\xa9")}) {
+        auto client = Raw("identity");
+        client->Send("GET " + path + " HTTP/1.1\r\n" + Header("identity") + "Connection: close\r\n\r\n");
+        client->ReadAll();
+    }
+    auto lines = LogLines();
+    ASSERT_EQ(lines.size() - before, 5u);
+    for (std::size_t i = before; i < lines.size(); ++i) {
+        for (char c : lines[i]) {
+            EXPECT_TRUE(c >= 0x20 && c <= 0x7e)
+                << "byte " << static_cast<int>(static_cast<unsigned char>(c)) << " in " << lines[i];
+        }
+    }
+    EXPECT_NE(lines[before].find(" /a\\x9b[2Jb "), std::string::npos) << lines[before];
+    EXPECT_NE(lines[before + 3].find(" /back\\x5cx41slash "), std::string::npos) << lines[before + 3];
+}
+
+TEST_F(HostileClientTest, ARequestPastItsDeadlineIsAnswered408) {
+    auto client = Raw("identity");
+    client->Send("POST /v1/anonymous HTTP/1.1\r\n" + Header("identity") + "Content-Length: 10\r\n\r\n{");
+    std::string answer = client->ReadAll();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+    auto header = Raw("identity");
+    header->Send("GET /.well-known/jwks.json HTTP/1.1\r\n" + Header("identity"));
+    answer = header->ReadAll();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "RawTlsClient.h"
 #include "Server/Store/DataFile.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 
 namespace {
@@ -28,11 +30,15 @@ TEST_F(TransportTest, EveryHostAnswersOverTlsTrustingOnlyTheDevelopmentCa) {
 
 TEST_F(TransportTest, HostOutsideTheServedSetIs404) {
     for (const char* host : {"www.tessary.localhost", "selection.example.com", "tessary.localhost",
-                             "selection.tessary.localhost.example.com", "xselection.tessary.localhost", ""}) {
+                             "selection.tessary.localhost.example.com", "xselection.tessary.localhost"}) {
         EXPECT_EQ(Get("selection", "/today/", {{"Host", host}}).Status, 404) << host;
     }
     Restart([](Server::LocalBackendOptions& options) { options.Admin = false; });
     EXPECT_EQ(Post("admin", "/clock", R"({"now":"2024-03-10T05:00:00Z"})").Status, 404);
+}
+
+TEST_F(TransportTest, HostEmptyIs400) {
+    EXPECT_EQ(Get("selection", "/today/", {{"Host", ""}}).Status, 400);
 }
 
 TEST_F(TransportTest, AdminClockMovesTheServersDay) {
@@ -42,6 +48,29 @@ TEST_F(TransportTest, AdminClockMovesTheServersDay) {
     ASSERT_EQ(clock.Status, 200);
     EXPECT_EQ(clock.Json().at("gameDay"), "2024-03-12");
     EXPECT_EQ(Post("admin", "/clock", R"({"now":"tomorrow"})").Status, 400);
+}
+
+TEST_F(TransportTest, AdminClockIsExactOverTheYears0001To9999AndRefusesTheRest) {
+    struct Case {
+        const char* Now;
+        const char* GameDay;
+    };
+    // Set and read in one request: the clock runs on by far less than a second.
+    for (const Case& c :
+         {Case{"9999-12-31T23:59:59Z", "9999-12-31"}, Case{"1600-01-01T00:00:00Z", "1599-12-31"},
+          Case{"2262-04-12T06:00:00Z", "2262-04-12"}, Case{"0001-01-01T05:00:00Z", "0001-01-01"}}) {
+        Reply moved = Post("admin", "/clock", nlohmann::json{{"now", c.Now}}.dump());
+        ASSERT_EQ(moved.Status, 200) << c.Now << ": " << moved.Body;
+        EXPECT_EQ(moved.Json().at("now"), c.Now);
+        EXPECT_EQ(moved.Json().at("gameDay"), c.GameDay);
+    }
+    for (const char* outside : {"0001-01-01T04:59:59Z", "0000-06-01T00:00:00Z", "10000-01-01T00:00:00Z",
+                                "9999-12-31T23:00:00-01:00"}) {
+        Reply refused = Post("admin", "/clock", nlohmann::json{{"now", outside}}.dump());
+        EXPECT_EQ(refused.Status, 400) << outside << ": " << refused.Body;
+        EXPECT_NE(refused.Body.find("9999-12-31T23:59:59Z"), std::string::npos) << refused.Body;
+    }
+    EXPECT_EQ(Get("admin", "/clock").Json().at("gameDay"), "0001-01-01");
 }
 
 TEST_F(TransportTest, HostWithPortOrUpperCaseIsServed) {
@@ -74,6 +103,29 @@ TEST_F(TransportTest, RepliesAreCompressedWhenTheClientAcceptsGzip) {
     ASSERT_TRUE(compressed);
     EXPECT_EQ(compressed->get_header_value("Content-Encoding"), "gzip");
     EXPECT_LT(compressed->body.size(), plain.Body.size());
+
+    const std::pair<const char*, bool> offers[] = {
+        {"gzip;q=0", false},    {"gzip; q=0.000", false}, {"gzip;q=0.5", true},
+        {"*;q=0.1", true},      {"identity", false},      {"br, GZIP", true},
+        {"*, gzip;q=0", false}, {"x-gzip", true},         {"*;q=0", false},
+    };
+    for (const auto& [offer, gzipped] : offers) {
+        headers.erase("Accept-Encoding");
+        headers.emplace("Accept-Encoding", offer);
+        auto reply = client->Get(path.c_str(), headers);
+        ASSERT_TRUE(reply) << offer;
+        EXPECT_EQ(reply->get_header_value("Content-Encoding") == "gzip", gzipped) << offer;
+        EXPECT_EQ(reply->body.size() < plain.Body.size(), gzipped) << offer;
+    }
+    // A body gzip would only make larger goes as it is.
+    auto tiny = NewClient("selection");
+    tiny->set_decompress(false);
+    auto small =
+        tiny->Get("/today/", {{"Authorization", "Bearer " + tokens.IdToken}, {"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->status, 200);
+    EXPECT_EQ(small->get_header_value("Content-Encoding"), "");
+    EXPECT_EQ(small->body, selection.Body);
 }
 
 TEST_F(TransportTest, RestartKeepsTheCaKeysAndAccounts) {
@@ -114,6 +166,51 @@ TEST_F(TransportTest, LogHasOneLinePerRequestAndNoSecrets) {
         }
     }
     EXPECT_EQ(lines.back().rfind("GET selection.tessary.localhost /today/ 200 ", 0), 0u) << lines.back();
+}
+
+TEST_F(TransportTest, AStuckLogHoldsUpNoRequestAndCountsTheLinesItDrops) {
+    struct Sink {
+        std::mutex Mutex;
+        std::condition_variable Opened;
+        bool Open = false;
+        std::vector<std::string> Lines;
+    };
+    auto sink = std::make_shared<Sink>();
+    // Opened however the test ends, or the backend's last lines would wait for ever.
+    auto opener = [](Sink* s) {
+        std::lock_guard lock(s->Mutex);
+        s->Open = true;
+        s->Opened.notify_all();
+    };
+    std::unique_ptr<Sink, decltype(opener)> open(sink.get(), opener);
+    Restart([sink](Server::LocalBackendOptions& options) {
+        options.LogQueueLines = 4;
+        options.Log = [sink](const std::string& line) {
+            std::unique_lock lock(sink->Mutex);
+            sink->Opened.wait(lock, [&] { return sink->Open; });
+            sink->Lines.push_back(line);
+        };
+    });
+    constexpr int Requests = 20;
+    for (int i = 0; i < Requests; ++i) {
+        ASSERT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200) << "request " << i;
+    }
+    open.reset();
+    _backend->FlushLog();
+    std::lock_guard lock(sink->Mutex);
+    long logged = 0;
+    long dropped = 0;
+    std::regex notice(R"(request log: (\d+) lines dropped, the log could not keep up)");
+    for (const std::string& line : sink->Lines) {
+        std::smatch count;
+        if (std::regex_match(line, count, notice)) {
+            dropped += std::stol(count[1]);
+        } else {
+            logged += line.rfind("POST identity.tessary.localhost /v1/anonymous 200 ", 0) == 0;
+        }
+    }
+    EXPECT_LE(logged, 8) << "more lines than the queue holds and the batch being written";
+    EXPECT_EQ(logged + dropped, Requests);
 }
 
 TEST_F(TransportTest, StartRefusesASecondStartAndStopIsRepeatable) {

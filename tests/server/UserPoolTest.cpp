@@ -148,6 +148,10 @@ TEST_F(UserPoolTest, EveryFaultHasItsCognitoError) {
          "SignUp",
          {{"Username", "someone"}, {"Password", "abc"}},
          "InvalidPasswordException"},
+        {"sign-up with three characters in six bytes",
+         "SignUp",
+         {{"Username", "someone"}, {"Password", "\xc3\xa9\xc3\xa9\xc3\xa9"}},
+         "InvalidPasswordException"},
         {"sign-up without a password", "SignUp", {{"Username", "someone"}}, "InvalidParameterException"},
         {"wrong client on SignUp",
          "SignUp",
@@ -262,6 +266,44 @@ TEST_F(UserPoolTest, UsernamesAreCountedInCharactersAndHoldNoControlCharacter) {
             ExpectError(reply, "InvalidParameterException", c.Name);
         }
     }
+    // Passwords too are counted in characters: six of two bytes each are six (three are refused above).
+    EXPECT_EQ(UserPool("SignUp", {{"Username", "accented"}, {"Password", repeated("\xc3\xa9", 6)}}).Status,
+              200);
+}
+
+TEST_F(UserPoolTest, ARevokedRefreshTokenAndItsTokensAreRefusedFromThenOn) {
+    nlohmann::json player = NewPlayer();
+    Tokens revoked = LogIn(player);
+    Tokens kept = LogIn(player);
+    Reply refreshed = UserPool("InitiateAuth", Refresh(revoked.RefreshToken));
+    ASSERT_EQ(refreshed.Status, 200) << refreshed.Body;
+    std::string refreshedId = refreshed.Json().at("AuthenticationResult").at("IdToken");
+    ASSERT_EQ(Get("selection", "/today/", Bearer(refreshedId)).Status, 200); // remembered as verified
+
+    Reply revoke = UserPool("RevokeToken", {{"Token", revoked.RefreshToken}});
+    ASSERT_EQ(revoke.Status, 200) << revoke.Body;
+    EXPECT_EQ(revoke.Json(), nlohmann::json::object());
+    ExpectError(UserPool("InitiateAuth", Refresh(revoked.RefreshToken)), "NotAuthorizedException",
+                "refresh with a revoked token");
+    EXPECT_EQ(Get("selection", "/today/", Bearer(revoked.IdToken)).Status, 401);
+    EXPECT_EQ(Get("selection", "/today/", Bearer(refreshedId)).Status, 401);
+    // The player's other login is untouched.
+    EXPECT_EQ(Get("selection", "/today/", Bearer(kept.IdToken)).Status, 200);
+    EXPECT_EQ(UserPool("InitiateAuth", Refresh(kept.RefreshToken)).Status, 200);
+
+    // Again, or a token never issued: no error, so the answer tells nothing.
+    EXPECT_EQ(UserPool("RevokeToken", {{"Token", revoked.RefreshToken}}).Status, 200);
+    EXPECT_EQ(UserPool("RevokeToken", {{"Token", "never-issued"}}).Status, 200);
+    ExpectError(UserPool("RevokeToken", {{"Token", kept.IdToken}}), "UnsupportedTokenTypeException",
+                "an ID token");
+    ExpectError(UserPool("RevokeToken", nlohmann::json::object()), "InvalidParameterException", "no token");
+    ExpectError(UserPool("RevokeToken", {{"Token", kept.RefreshToken}, {"ClientId", "x"}}),
+                "ResourceNotFoundException", "another client");
+
+    Restart();
+    EXPECT_EQ(Get("selection", "/today/", Bearer(revoked.IdToken)).Status, 401)
+        << "a restart forgets nothing";
+    EXPECT_EQ(Get("selection", "/today/", Bearer(kept.IdToken)).Status, 200);
 }
 
 TEST_F(UserPoolTest, AFailedAnswerUsesUpTheChallengeSession) {

@@ -38,6 +38,12 @@ status=0
 status=0
 "$server" serve --clock yesterday >/dev/null 2>&1 || status=$?
 [[ $status -eq 2 ]] || fail "bad clock gave $status"
+# Outside years 0001 to 9999 the clock is refused, never wrapped.
+for outside in 0001-01-01T04:59:59Z 9999-12-31T23:59:59-00:01 10000-01-01T00:00:00Z 0000-06-01T00:00:00Z; do
+  status=0
+  "$server" serve --clock "$outside" >/dev/null 2>&1 || status=$?
+  [[ $status -eq 2 ]] || fail "clock $outside gave $status"
+done
 
 # The clock runs on from its start: leave a margin before 05:00 for a slow machine.
 start "$work/first.out" --clock 2024-03-10T04:58:00Z --admin
@@ -47,6 +53,12 @@ clock=$(call admin /clock)
 first=$(sha256sum "$ca")
 stop
 grep -q "^GET admin.tessary.localhost /clock 200 " "$work/server.log" || fail "request log: $(cat "$work/server.log")"
+
+# The last hour of the year 9999 is kept exactly (the clock runs on from its start: an hour's margin).
+start "$work/last.out" --clock 9999-12-31T23:00:00Z --admin
+clock=$(call admin /clock)
+[[ "$clock" == *'"now":"9999-12-31T23:'* && "$clock" == *'"gameDay":"9999-12-31"'* ]] || fail "last clock: $clock"
+stop
 
 # Without --admin there is no admin host; the CA of the first start is reused.
 start "$work/second.out"

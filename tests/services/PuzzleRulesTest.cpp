@@ -63,7 +63,7 @@ struct SubmitCase {
 };
 
 TEST_F(PuzzleRulesTest, JudgesSubmissionsInRuleOrder) {
-    service->SubmitWord("plan");
+    rt.Finish(service->SubmitWord("plan"));
     const SubmitCase cases[] = {
         {"cat", "Word should be longer than 3 letters."}, // length first, though on no list
         {"xyz", "Word should be longer than 3 letters."},
@@ -75,7 +75,7 @@ TEST_F(PuzzleRulesTest, JudgesSubmissionsInRuleOrder) {
     for (const auto& c : cases) {
         accepted.clear();
         rejected.clear();
-        service->SubmitWord(c.Word);
+        rt.Finish(service->SubmitWord(c.Word));
         if (c.Message) {
             EXPECT_TRUE(accepted.empty()) << c.Word;
             EXPECT_EQ(rejected, std::vector<std::string>{c.Message}) << c.Word;
@@ -95,14 +95,14 @@ TEST_F(PuzzleRulesTest, AcceptedWordIsInTheFileBeforeListenersHear) {
     std::string fileWhenHeard;
     service->ValidWordSubmitted.Add(
         [&](std::string) { fileWhenHeard = Engine::Files::ReadAllText(FoundWordsFile()); });
-    service->SubmitWord("planet");
+    rt.Finish(service->SubmitWord("planet"));
     EXPECT_EQ(fileWhenHeard, R"(["planet"])");
 }
 
 TEST_F(PuzzleRulesTest, AcceptedWordCountsAndSavesWithoutListeners) {
     service->ValidWordSubmitted.Clear();
     service->InvalidWordSubmitted.Clear();
-    service->SubmitWord("placent");
+    rt.Finish(service->SubmitWord("placent"));
     EXPECT_EQ(service->GetCurrentScore(), 14);
     EXPECT_EQ(Engine::Files::ReadAllText(FoundWordsFile()), R"(["placent"])");
 }
@@ -113,7 +113,7 @@ TEST_F(PuzzleRulesTest, ProgressRunsFromZeroToExactlyOne) {
     EXPECT_EQ(remaining, SamplePuzzle().ValidWords.value());
     size_t left = remaining.size();
     for (const auto& w : remaining) {
-        service->SubmitWord(w);
+        rt.Finish(service->SubmitWord(w));
         auto now = service->GetRemainingWords();
         EXPECT_EQ(now.size(), --left);
     }
@@ -140,9 +140,9 @@ TEST_F(PuzzleRulesTest, OuterCharactersSortInPlaceAndStaySorted) {
 }
 
 TEST_F(PuzzleRulesTest, FoundWordsComeBackInOrderWhenThePuzzleIsProcessedAgain) {
-    service->SubmitWord("planet");
-    service->SubmitWord("plan");
-    service->SubmitWord("pentacle");
+    rt.Finish(service->SubmitWord("planet"));
+    rt.Finish(service->SubmitWord("plan"));
+    rt.Finish(service->SubmitWord("pentacle"));
     rt.Log().Clear();
     service->LoadPuzzle(SamplePuzzle());
     EXPECT_EQ(service->GetFoundWords(), (std::vector<std::string>{"planet", "plan", "pentacle"}));

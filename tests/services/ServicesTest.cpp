@@ -317,9 +317,14 @@ TEST_F(ServicesTest, SettingsWriteOneOrZeroAtOnce) {
     s->SetDarkMode(false);
     EXPECT_TRUE(Engine::PlayerPrefs::HasKey(Settings::SettingsService::DarkModeKey));
     EXPECT_EQ(Engine::PlayerPrefs::GetInt(Settings::SettingsService::DarkModeKey, -7), 0);
-    s->SetHelpViewed(true);
+    // Counted at once, on disk once the save has completed.
+    Engine::Task<void> saved = s->SetHelpViewed(true);
+    EXPECT_TRUE(s->IsHelpViewed());
+    rt.Finish(saved);
     Engine::PlayerPrefs::Reload();
     EXPECT_EQ(Engine::PlayerPrefs::GetInt(Settings::SettingsService::HelpViewedKey, -7), 1);
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt(Settings::SettingsService::DarkModeKey, -7), 0)
+        << "the last of the writes asked for is the one on disk";
 }
 
 TEST_F(ServicesTest, FailingSettingsLoadedListenerGivesOneInformationLine) {

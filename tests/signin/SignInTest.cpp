@@ -33,11 +33,15 @@ void RequestLines::Add(const std::string& line) {
 }
 
 std::vector<std::string> RequestLines::All() const {
+    if (Flush)
+        Flush();
     std::lock_guard guard(_mutex);
     return _lines;
 }
 
 size_t RequestLines::Count(const std::string& label) const {
+    if (Flush)
+        Flush();
     std::lock_guard guard(_mutex);
     size_t n = 0;
     for (const auto& line : _lines) {
@@ -48,6 +52,8 @@ size_t RequestLines::Count(const std::string& label) const {
 }
 
 void RequestLines::Clear() {
+    if (Flush)
+        Flush();
     std::lock_guard guard(_mutex);
     _lines.clear();
 }
@@ -113,6 +119,15 @@ void SignInTest::StartBackend(const std::function<void(Server::LocalBackendOptio
     if (adjust)
         adjust(options);
     backend = std::make_unique<App::EmbeddedBackend>(std::move(options));
+    requests->Flush = [this] {
+        if (!backend)
+            return;
+        try {
+            backend->Backend().FlushLog();
+        } catch (...) {
+            // A backend that did not start wrote no request line: there is nothing to wait for.
+        }
+    };
 }
 
 void SignInTest::CreateServices() {

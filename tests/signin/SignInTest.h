@@ -36,9 +36,12 @@ constexpr const char* AppId = "gs.tavik.tessary";
 // The local profile (without the embedded flag: the fixture starts the backend itself).
 std::string LocalProfile();
 
-// The backend's request lines ("METHOD host path status time"), collected from its threads.
+// The backend's request lines ("METHOD host path status time"), collected from its log thread;
+// reading them first waits for the lines logged so far (Flush).
 class RequestLines {
 public:
+    std::function<void()> Flush;
+
     void Add(const std::string& line);
     std::vector<std::string> All() const;
     // Lines whose host starts with label + "." ("userpool", "identity", ...).

@@ -7,6 +7,7 @@
 #include "Plugins/Desktop/DesktopPlugins.h"
 #include "Sdk/Consent/ConsentManager.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -49,11 +50,21 @@ TestRuntime::TestRuntime(const std::string& profileJson, Engine::UtcTime start)
     _runtime = std::make_unique<Engine::HeadlessRuntime>(options);
 }
 
+void TestRuntime::Finish(const Engine::Task<void>& task) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!task.IsCompleted() && std::chrono::steady_clock::now() < deadline)
+        _runtime->Step(0.0001f);
+    if (!task.IsCompleted())
+        throw std::runtime_error("the task did not finish within 30 s");
+    task.GetResult();
+}
+
 TestRuntime::~TestRuntime() {
     Code::Services::Boot::Reset();
     Sdk::Consent::ConsentManager::Reset();
     _runtime.reset();
     Engine::Debug::RemoveSink(_log);
+    Engine::Files::WaitForWrites(30'000); // the file worker may still be writing into the folder
     Engine::Files::DeleteDirectory(_dataPath);
 }
 

@@ -4,6 +4,7 @@
 // (the boot, the consent client, the plug-ins' records, which screens are on screen) starts afresh.
 // Everything is torn down after.
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Task.h"
 #include "Engine/Runtime/HeadlessRuntime.h"
 
 #include <memory>
@@ -30,6 +31,9 @@ public:
     Engine::Scene& Scene() { return _runtime->GetScene(); }
     Engine::CaptureLogSink& Log() { return *_log; }
     const std::string& DataPath() const { return _dataPath; }
+    // Steps short frames until the task has ended (a frame waits for the files asked for to be written;
+    // at most 30 s), and rethrows its error.
+    void Finish(const Engine::Task<void>& task);
 
 private:
     std::string _dataPath;

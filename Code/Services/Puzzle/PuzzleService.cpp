@@ -146,11 +146,16 @@ bool PuzzleService::IsFoundWord(const std::string& word) const {
     return Contains(_foundWords, StringUtils::ToLower(word));
 }
 
-void PuzzleService::SubmitWord(const std::string& input) {
+Engine::Task<void> PuzzleService::SubmitWord(std::string input) {
+    co_await _submitting.WaitAsync();
+    struct Turn {
+        Engine::AsyncSemaphore& Semaphore;
+        ~Turn() { Semaphore.Release(); }
+    } turn{_submitting};
     const std::string word = StringUtils::ToLower(input);
     if (word.size() < MinWordLength) {
         InvalidWordSubmitted.Invoke("Word should be longer than 3 letters.");
-    } else if (Contains(_foundWords, word) || Contains(_unflushedWords, word)) {
+    } else if (Contains(_foundWords, word)) {
         InvalidWordSubmitted.Invoke("Already found.");
     } else if (word.find(_centerChar) == std::string::npos) {
         InvalidWordSubmitted.Invoke("Word should contain the letter in the center: " +
@@ -158,47 +163,22 @@ void PuzzleService::SubmitWord(const std::string& input) {
     } else if (Contains(_validWords, word)) {
         // The file holds the word before it counts: a save that fails leaves the play state as it was,
         // so the player can submit the word again.
+        const std::string puzzleId = _puzzle.Id.value_or("");
         std::vector<std::string> found = _foundWords;
-        found.insert(found.end(), _unflushedWords.begin(), _unflushedWords.end());
         found.push_back(word);
-        PersistFoundWords(_puzzle.Id.value_or(""), found);
-        auto flushed = Engine::Files::WhenFlushed();
-        if (flushed.IsCompleted()) {
-            flushed.GetResult();
-            CountFoundWord(word);
-        } else {
-            _unflushedWords.push_back(word);
-            Engine::RunDetached(*this, CountWhenFlushed(_puzzle.Id.value_or(""), word, flushed));
-        }
+        co_await PersistFoundWords(puzzleId, found);
+        // Where the store keeps writes for later (the browser's), the word counts once it has them; a
+        // failed flush is a failed save.
+        co_await Engine::Files::WhenFlushed();
+        // A new day's puzzle came in while it was saved: the word stays with its own puzzle's file.
+        if (_puzzle.Id.value_or("") != puzzleId)
+            co_return;
+        _currentScore += ScoreWord(word, _centerChar, _outerChars);
+        _foundWords.push_back(word);
+        ValidWordSubmitted.Invoke(word);
     } else {
         InvalidWordSubmitted.Invoke("Word does not exist in dictionary: " + word);
     }
-}
-
-void PuzzleService::CountFoundWord(const std::string& word) {
-    _currentScore += ScoreWord(word, _centerChar, _outerChars);
-    _foundWords.push_back(word);
-    ValidWordSubmitted.Invoke(word);
-}
-
-Engine::Task<void> PuzzleService::CountWhenFlushed(std::string puzzleId, std::string word,
-                                                   Engine::Task<void> flushed) {
-    std::exception_ptr failure;
-    try {
-        co_await flushed;
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    // A change of puzzle meanwhile started the play state again: the word belongs to the old one.
-    if (_puzzle.Id.value_or("") != puzzleId || !Contains(_unflushedWords, word))
-        co_return;
-    std::erase(_unflushedWords, word);
-    if (!failure) {
-        CountFoundWord(word);
-        co_return;
-    }
-    // As a failed save: the word does not count and can be submitted again; the screen says so.
-    FoundWordNotSaved.Invoke(Engine::DescribeError(failure));
 }
 
 int PuzzleService::GetScoreForWord(const std::string& foundWord) const {
@@ -239,7 +219,6 @@ void PuzzleService::LoadPuzzle(Puzzle puzzle) {
 void PuzzleService::ProcessPuzzle() {
     std::vector<std::string> validWords;
     _foundWords = {};
-    _unflushedWords = {};
     _currentScore = 0;
     const std::string id = _puzzle.Id.value_or("");
     const std::string center = _puzzle.CenterLetter.value_or("");
@@ -289,13 +268,14 @@ std::vector<std::string> PuzzleService::LoadFoundWords(const std::string& puzzle
     }
 }
 
-void PuzzleService::PersistFoundWords(const std::string& puzzleId,
-                                      const std::vector<std::string>& foundWords) {
+Engine::Task<void> PuzzleService::PersistFoundWords(const std::string& puzzleId,
+                                                    const std::vector<std::string>& foundWords) {
     if (!PuzzleId::IsPlainName(puzzleId))
-        return;
+        co_return;
     // Replaced atomically: a kill during play leaves the old list or the new one, never a torn file
     // that would fail the next boot.
-    Engine::Files::WriteAllText(GetCachePath() + "/" + puzzleId + ".json", JsonHelper::ToJson(foundWords));
+    co_await Engine::Files::WriteAllTextAsync(GetCachePath() + "/" + puzzleId + ".json",
+                                              JsonHelper::ToJson(foundWords));
 }
 
 std::vector<std::string> PuzzleService::GetFoundWordsForPuzzle(const std::string& puzzleId) const {

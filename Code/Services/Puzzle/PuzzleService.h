@@ -6,9 +6,11 @@
 // It judges submitted words, scores them, recognises pangrams and measures progress; accepted words are
 // saved to the puzzle's found-words file (persistent data folder + "/found-words/<id>.json", a JSON
 // array of strings, replaced atomically) before they count: a failed save changes nothing and reaches
-// the caller of SubmitWord.
+// the caller of SubmitWord. The save runs on the file worker, so the frame loop never waits for the
+// disk; a word submitted while the last one is being saved waits its turn, and is judged after it.
 #include "Code/Services/PuzzleStorage/Library/Puzzle.h"
 #include "Code/Services/ServiceSingleton.h"
+#include "Engine/Core/AsyncSemaphore.h"
 
 #include <cstdint>
 #include <string>
@@ -31,7 +33,9 @@ public:
     Engine::Task<void> InitializeService() override;
 
     // Word rules
-    void SubmitWord(const std::string& word);
+    // Judges the word and, when it is accepted, saves it, then counts and announces it; completes once
+    // that is done, or fails with the save's error (nothing then counts).
+    Engine::Task<void> SubmitWord(std::string word);
     bool IsPangram(const std::string& word) const;
     bool IsValidWord(const std::string& word) const;
     bool IsFoundWord(const std::string& word) const;
@@ -60,9 +64,6 @@ public:
     Engine::Event<> PuzzleDidNotChange;
     Engine::Event<std::string> ValidWordSubmitted;
     Engine::Event<std::string> InvalidWordSubmitted;
-    // A word whose save failed after SubmitWord had returned (a store that keeps writes later, as the
-    // browser's does): it did not count. Carries the error's full description.
-    Engine::Event<std::string> FoundWordNotSaved;
 
 protected:
     void OnDestroy() override;
@@ -81,14 +82,11 @@ private:
     std::string GetCachePath() const;
     bool HasFoundWords(const std::string& puzzleId) const;
     std::vector<std::string> LoadFoundWords(const std::string& puzzleId) const;
-    void PersistFoundWords(const std::string& puzzleId, const std::vector<std::string>& foundWords);
-    void CountFoundWord(const std::string& word);
-    Engine::Task<void> CountWhenFlushed(std::string puzzleId, std::string word, Engine::Task<void> flushed);
+    Engine::Task<void> PersistFoundWords(const std::string& puzzleId,
+                                         const std::vector<std::string>& foundWords);
 
     const ServiceTypes _dependsOn;
     std::vector<std::string> _foundWords;
-    // Saved but not yet lasting (a store that flushes later): they count once it has.
-    std::vector<std::string> _unflushedWords;
     std::int32_t _maxScore = 0;
     std::int32_t _currentScore = 0;
     Puzzle _puzzle;
@@ -96,6 +94,7 @@ private:
     std::string _centerChar;
     std::vector<std::string> _outerChars;
     std::int32_t _retryCount = 0;
+    Engine::AsyncSemaphore _submitting{1}; // one word judged and saved at a time, in the order entered
     Engine::ListenerToken _selectionChangedListener = 0;
     Engine::ListenerToken _selectionDidNotChangeListener = 0;
 };

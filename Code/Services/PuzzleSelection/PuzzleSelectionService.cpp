@@ -66,7 +66,7 @@ Engine::Task<std::string> PuzzleSelectionService::GetCurrentPuzzleId() {
     // Checked before it is written: a refused answer is a failed request, never data.
     if (auto problem = SelectionCheck::Problem(*selection, *_today); !problem.empty())
         throw Engine::Error("server returned a selection that can't be used: " + problem);
-    CacheSelection(*selection);
+    co_await CacheSelection(*selection);
     co_return selection->PuzzleId.value_or("");
 }
 
@@ -146,10 +146,10 @@ std::optional<Selection> PuzzleSelectionService::LoadDateFromCache(const std::st
     return std::nullopt;
 }
 
-void PuzzleSelectionService::CacheSelection(const Selection& selection) const {
+Engine::Task<void> PuzzleSelectionService::CacheSelection(const Selection& selection) const {
     // Replaced atomically: a crash mid-write leaves the old file or the new one.
-    Engine::Files::WriteAllText(GetCachePath() + "/" + _today.value_or("") + ".json",
-                                JsonHelper::ToJson(selection));
+    return Engine::Files::WriteAllTextAsync(GetCachePath() + "/" + _today.value_or("") + ".json",
+                                            JsonHelper::ToJson(selection));
 }
 
 std::string PuzzleSelectionService::GetCachePath() const {

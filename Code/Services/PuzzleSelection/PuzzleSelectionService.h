@@ -50,7 +50,8 @@ private:
     bool IsCached(const std::string& dateString) const;
     // The cached selection of dateString, or none when the file is missing or damaged (then set aside).
     std::optional<Selection> LoadDateFromCache(const std::string& dateString) const;
-    void CacheSelection(const Selection& selection) const;
+    // On the file worker: the frame loop does not wait for the disk.
+    Engine::Task<void> CacheSelection(const Selection& selection) const;
     std::string GetCachePath() const;
     Engine::Task<std::optional<Selection>> LoadToday() const;
     Engine::Task<void> OnDateChanged(std::string newDate);

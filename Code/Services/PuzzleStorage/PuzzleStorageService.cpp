@@ -40,7 +40,7 @@ Engine::Task<Puzzle> PuzzleStorageService::GetPuzzle(std::string id) {
         // Checked before it is written: a refused answer is a failed request, never data.
         if (auto problem = PuzzleCheck::Problem(*puzzle); !problem.empty())
             throw Engine::Error("backend sent a puzzle that can't be played: " + problem);
-        CachePuzzle(*puzzle->Id, *puzzle);
+        co_await CachePuzzle(*puzzle->Id, *puzzle);
         co_return std::move(*puzzle);
     } catch (...) {
         Engine::Debug::LogError("error retrieving puzzle: " +
@@ -84,9 +84,9 @@ std::optional<Puzzle> PuzzleStorageService::LoadFromCache(const std::string& id)
     return std::nullopt;
 }
 
-void PuzzleStorageService::CachePuzzle(const std::string& id, const Puzzle& puzzle) const {
+Engine::Task<void> PuzzleStorageService::CachePuzzle(const std::string& id, const Puzzle& puzzle) const {
     // Replaced atomically: a crash mid-write leaves the old file or the new one.
-    Engine::Files::WriteAllText(GetCachePath() + "/" + id + ".json", JsonHelper::ToJson(puzzle));
+    return Engine::Files::WriteAllTextAsync(GetCachePath() + "/" + id + ".json", JsonHelper::ToJson(puzzle));
 }
 
 Engine::Task<std::optional<Puzzle>> PuzzleStorageService::LoadPuzzle(const std::string& id) const {

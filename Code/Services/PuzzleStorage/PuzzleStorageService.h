@@ -31,7 +31,8 @@ private:
     bool IsPuzzleCached(const std::string& id) const;
     // The cached puzzle, or none when the file is missing or damaged (then set aside).
     std::optional<Puzzle> LoadFromCache(const std::string& id) const;
-    void CachePuzzle(const std::string& id, const Puzzle& puzzle) const;
+    // On the file worker: the frame loop does not wait for the disk.
+    Engine::Task<void> CachePuzzle(const std::string& id, const Puzzle& puzzle) const;
     Engine::Task<std::optional<Puzzle>> LoadPuzzle(const std::string& id) const;
 
     const ServiceTypes _dependsOn;

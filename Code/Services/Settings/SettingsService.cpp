@@ -37,9 +37,9 @@ Engine::Task<void> SettingsService::InitializeService() {
     return Engine::Task<void>::CompletedTask();
 }
 
-void SettingsService::SetDarkMode(bool darkMode) {
+Engine::Task<void> SettingsService::SetDarkMode(bool darkMode) {
     _darkMode = darkMode;
-    PlayerPrefs::SetInt(DarkModeKey, darkMode ? 1 : 0);
+    return PlayerPrefs::SetIntAsync(DarkModeKey, darkMode ? 1 : 0);
 }
 
 void SettingsService::SetTextSize(int percent) {
@@ -58,9 +58,9 @@ void SettingsService::SetReducedMotion(bool reducedMotion) {
     PlayerPrefs::SetInt(ReducedMotionKey, reducedMotion ? 1 : 0);
 }
 
-void SettingsService::SetHelpViewed(bool helpViewed) {
+Engine::Task<void> SettingsService::SetHelpViewed(bool helpViewed) {
     _helpViewed = helpViewed;
-    PlayerPrefs::SetInt(HelpViewedKey, helpViewed ? 1 : 0);
+    return PlayerPrefs::SetIntAsync(HelpViewedKey, helpViewed ? 1 : 0);
 }
 
 } // namespace Code::Services::Settings

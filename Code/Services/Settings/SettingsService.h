@@ -20,8 +20,9 @@ public:
 
     bool IsDarkMode() const { return _darkMode; }
     bool IsHelpViewed() const { return _helpViewed; }
-    void SetDarkMode(bool darkMode);
-    void SetHelpViewed(bool helpViewed);
+    // The setting counts at once; the task completes once it is saved (on the file worker).
+    Engine::Task<void> SetDarkMode(bool darkMode);
+    Engine::Task<void> SetHelpViewed(bool helpViewed);
     int GetTextSize() const { return _textSize; }
     // Stores one of TextSizes; another value is taken as 100.
     void SetTextSize(int percent);

@@ -90,7 +90,6 @@ void MenuModal::OnAdded() {
     _messageLabel = RequireRef<Label>(root, MessageLabel, Screen);
     _invalidWordToken =
         Puzzle().InvalidWordSubmitted.Add([this](std::string m) { OnInvalidWord(std::move(m)); });
-    _wordNotSavedToken = Puzzle().FoundWordNotSaved.Add([this](std::string why) { OnWordNotSaved(why); });
     _wordContainer = RequireRef<VisualElement>(root, WordContainer, Screen);
 
     _enterButton = RequireRef<Button>(root, EnterButton, Screen);
@@ -123,7 +122,6 @@ void MenuModal::OnRemoved() {
         puzzle->PuzzleChanged.Remove(_puzzleChangedToken);
         puzzle->ValidWordSubmitted.Remove(_wordFoundToken);
         puzzle->InvalidWordSubmitted.Remove(_invalidWordToken);
-        puzzle->FoundWordNotSaved.Remove(_wordNotSavedToken);
     }
     _bindings.UnbindAll();
     _keys.Stop();
@@ -266,8 +264,13 @@ void MenuModal::OnShuffleClicked() {
 void MenuModal::OnEnterClicked() {
     if (_word.empty())
         return;
+    // The word counts once it is saved, a frame or so later.
+    Engine::RunDetached(*this, Submit(StringUtils::ToLower(_word)));
+}
+
+Engine::Task<void> MenuModal::Submit(std::string word) {
     try {
-        Puzzle().SubmitWord(StringUtils::ToLower(_word));
+        co_await Puzzle().SubmitWord(std::move(word));
     } catch (const Engine::IoError& e) {
         OnWordNotSaved(Engine::DescribeError(e));
     }
@@ -424,7 +427,7 @@ void MenuModal::OnShareButtonClicked() {
 void MenuModal::OnHelpClicked() {
     if (auto* help = _helpButton.Get())
         help->RemoveClass(BlueClass);
-    SettingsService::Instance()->SetHelpViewed(true);
+    Engine::RunDetached(*this, SettingsService::Instance()->SetHelpViewed(true));
     RequestPopup("HelpPopup", std::make_shared<PopupParameters>());
 }
 

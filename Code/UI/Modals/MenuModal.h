@@ -104,6 +104,8 @@ private:
     void OnClearClicked();
     void OnShuffleClicked();
     void OnEnterClicked();
+    // Submits the word; a save that fails is said on screen and logged, and nothing counts.
+    Engine::Task<void> Submit(std::string word);
     void OnWordFound(std::string foundWord);
     void OnInvalidWord(std::string msg);
     void OnWordNotSaved(const std::string& why);
@@ -158,7 +160,6 @@ private:
     Library::Elements::KeyBinding _keys;
     Engine::UI::AnimationHandle _barGlide;
     Engine::ListenerToken _wordFoundToken = 0, _invalidWordToken = 0, _puzzleChangedToken = 0;
-    Engine::ListenerToken _wordNotSavedToken = 0;
 };
 
 } // namespace Code::UI::Modals

@@ -107,7 +107,7 @@ Engine::Task<void> SettingsPopup::OnPrivacyClicked() {
 void SettingsPopup::OnDarkModeClicked() {
     auto& settings = *Services::Settings::SettingsService::Instance();
     const bool dark = !settings.IsDarkMode();
-    settings.SetDarkMode(dark);
+    Engine::RunDetached(*this, settings.SetDarkMode(dark)); // a failed save is logged with its path
     GetUIManager()->SetDarkMode(dark);
 }
 

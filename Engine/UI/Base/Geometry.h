@@ -49,6 +49,48 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// A rectangle of whole device pixels: what a painter touches and what a partial repaint covers.
+struct PixelRect {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+
+    int Right() const { return X + Width; }
+    int Bottom() const { return Y + Height; }
+    bool IsEmpty() const { return Width <= 0 || Height <= 0; }
+    long long Area() const { return IsEmpty() ? 0 : static_cast<long long>(Width) * Height; }
+    bool Intersects(const PixelRect& o) const {
+        return !IsEmpty() && !o.IsEmpty() && X < o.Right() && o.X < Right() && Y < o.Bottom() &&
+               o.Y < Bottom();
+    }
+    PixelRect Intersect(const PixelRect& o) const {
+        int left = std::max(X, o.X), top = std::max(Y, o.Y);
+        int right = std::min(Right(), o.Right()), bottom = std::min(Bottom(), o.Bottom());
+        if (right <= left || bottom <= top)
+            return {};
+        return {left, top, right - left, bottom - top};
+    }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    PixelRect Union(const PixelRect& o) const {
+        if (IsEmpty())
+            return o;
+        if (o.IsEmpty())
+            return *this;
+        int left = std::min(X, o.X), top = std::min(Y, o.Y);
+        return {left, top, std::max(Right(), o.Right()) - left, std::max(Bottom(), o.Bottom()) - top};
+    }
+    // The whole pixels a logical-space rectangle touches, grown by margin on every side.
+    static PixelRect Covering(const Rect& r, int margin = 0) {
+        int x0 = static_cast<int>(std::floor(r.X)) - margin, y0 = static_cast<int>(std::floor(r.Y)) - margin;
+        int x1 = static_cast<int>(std::ceil(r.Right())) + margin,
+            y1 = static_cast<int>(std::ceil(r.Bottom())) + margin;
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
+    bool operator==(const PixelRect&) const = default;
+};
+
 // Affine transform: x' = A*x + C*y + Tx, y' = B*x + D*y + Ty.
 struct Transform2D {
     float A = 1, B = 0, C = 0, D = 1, Tx = 0, Ty = 0;
@@ -85,6 +127,8 @@ struct Transform2D {
     float ScaleFactor() const { return std::sqrt(std::fabs(A * D - B * C)); }
     // Rotation angle of a similarity transform, in degrees.
     float RotationDegrees() const { return std::atan2(B, A) * 180.0f / 3.14159265358979f; }
+
+    bool operator==(const Transform2D&) const = default;
     Rect MapBounds(const Rect& r) const {
         Point p[4] = {Apply({r.X, r.Y}), Apply({r.Right(), r.Y}), Apply({r.Right(), r.Bottom()}),
                       Apply({r.X, r.Bottom()})};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/UI/Base/Geometry.h"
+
 #include <memory>
 
 namespace Engine::UI {
@@ -14,6 +16,8 @@ class ElementHost {
 public:
     virtual FontLibrary& Fonts() = 0;
     virtual void RequestRepaint() = 0;
+    // Device pixels whose paint changed outside any element still in the tree (one was taken out).
+    virtual void AddDamage(const PixelRect& rect) = 0;
     // Brings styles and layout up to date now (ScrollView::ScrollTo needs the layout).
     virtual void ResolvePending() = 0;
     // Steps a started animation with the frames.

@@ -45,7 +45,10 @@ Point ScrollView::Clamp(Point offset) const {
 }
 
 void ScrollView::SetScrollOffset(Point offset) {
+    Point before = GetScrollOffset();
     _viewport->SetScrollOffset(Clamp(offset));
+    if (!(GetScrollOffset() == before))
+        MarkRepaint(); // the indicator follows the offset
 }
 
 void ScrollView::ScrollBy(float dx, float dy) {
@@ -92,7 +95,14 @@ void ScrollView::ApplyScrollTo(VisualElement& element) {
 }
 
 void ScrollView::AfterLayout() {
-    _viewport->SetScrollOffset(Clamp(GetScrollOffset()));
+    SetScrollOffset(GetScrollOffset()); // clamped to the new sizes
+    // The indicator's length follows the content's size.
+    Size content = ContentSize(), view = ViewportSize();
+    if (!(content == _indicatorSizes[0] && view == _indicatorSizes[1])) {
+        _indicatorSizes[0] = content;
+        _indicatorSizes[1] = view;
+        MarkRepaint();
+    }
     if (VisualElement* target = _pendingTarget.Get()) {
         _pendingTarget.Reset();
         ApplyScrollTo(*target);

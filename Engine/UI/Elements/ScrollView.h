@@ -44,6 +44,7 @@ private:
     VisualElement* _viewport;
     VisualElement* _content;
     ElementRef<VisualElement> _pendingTarget;
+    Size _indicatorSizes[2]; // content and viewport as the indicator was last drawn for
 };
 
 } // namespace Engine::UI

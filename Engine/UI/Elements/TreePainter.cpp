@@ -112,6 +112,26 @@ void TreePainter::Paint(const VisualElement& root) {
     PaintElement(root, 1.0f);
 }
 
+PaintContext TreePainter::ContextFor(const VisualElement& e, float opacity) {
+    const ComputedStyle& s = e._computed;
+    Rect box{0, 0, e._layout.Width, e._layout.Height};
+    float parentWidth = e._parent ? e._parent->_layout.Width : box.Width;
+    Rect content = box.Inset(s.BorderLeftWidth + ResolvePx(s.PaddingLeft, parentWidth),
+                             s.BorderTopWidth + ResolvePx(s.PaddingTop, parentWidth),
+                             s.BorderRightWidth + ResolvePx(s.PaddingRight, parentWidth),
+                             s.BorderBottomWidth + ResolvePx(s.PaddingBottom, parentWidth));
+    return PaintContext{_painter, _fonts, opacity, box, content};
+}
+
+void TreePainter::PaintSelf(const VisualElement& e, float opacity) {
+    if (e._computed.Visibility != VisibilityMode::Visible)
+        return;
+    PaintContext context = ContextFor(e, opacity);
+    PaintBox(e, context.BorderBox, opacity);
+    e.PaintContent(context);
+    e.PaintOverlay(context);
+}
+
 void TreePainter::PaintBox(const VisualElement& e, const Rect& box, float opacity) {
     const ComputedStyle& s = e._computed;
     Color bg = s.BackgroundColor.WithOpacity(opacity);
@@ -150,12 +170,7 @@ void TreePainter::PaintElement(const VisualElement& e, float parentOpacity) {
         return;
     }
     bool visible = s.Visibility == VisibilityMode::Visible;
-    float parentWidth = e._parent ? e._parent->_layout.Width : box.Width;
-    Rect content = box.Inset(s.BorderLeftWidth + ResolvePx(s.PaddingLeft, parentWidth),
-                             s.BorderTopWidth + ResolvePx(s.PaddingTop, parentWidth),
-                             s.BorderRightWidth + ResolvePx(s.PaddingRight, parentWidth),
-                             s.BorderBottomWidth + ResolvePx(s.PaddingBottom, parentWidth));
-    PaintContext context{_painter, _fonts, opacity, box, content};
+    PaintContext context = ContextFor(e, opacity);
     if (visible) {
         PaintBox(e, box, opacity);
         e.PaintContent(context);

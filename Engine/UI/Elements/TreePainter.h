@@ -16,10 +16,14 @@ public:
     TreePainter(Painter& painter, FontLibrary& fonts) : _painter(painter), _fonts(fonts) {}
 
     void Paint(const VisualElement& root);
+    // Only what the element paints itself (background, border, content, overlay; not its children), in
+    // its own coordinates, with the transform already pushed; nothing when it is visibility: hidden.
+    void PaintSelf(const VisualElement& e, float opacity);
 
 private:
     void PaintElement(const VisualElement& e, float parentOpacity);
     void PaintBox(const VisualElement& e, const Rect& box, float opacity);
+    PaintContext ContextFor(const VisualElement& e, float opacity);
 
     Painter& _painter;
     FontLibrary& _fonts;

@@ -13,6 +13,7 @@ VisualElement::VisualElement() = default;
 VisualElement::VisualElement(std::string name) : _name(std::move(name)) {}
 
 VisualElement::~VisualElement() {
+    ForgetPainted();
     if (_anchor)
         _anchor->Element = nullptr;
     for (Manipulator* m : _manipulators) {
@@ -189,7 +190,16 @@ std::unique_ptr<VisualElement> VisualElement::RemovePhysical(std::size_t index) 
     return child;
 }
 
+void VisualElement::ForgetPainted() {
+    if (_document && _painted.Valid)
+        _document->AddDamage(_painted.Bound);
+    _painted = {};
+    _paintDirty = true;
+}
+
 void VisualElement::SetDocumentRecursive(ElementHost* document) {
+    if (document != _document)
+        ForgetPainted();
     if (!document) {
         // Hover and press belong to a document; a removed element keeps neither.
         _pseudoStates = PseudoNone;
@@ -272,6 +282,7 @@ void VisualElement::MarkLayoutDirty() {
 }
 
 void VisualElement::MarkRepaint() {
+    _paintDirty = true;
     if (_document)
         _document->RequestRepaint();
 }

@@ -177,6 +177,7 @@ private:
     friend class StyleResolver;
     friend class FlexLayout;
     friend class TreePainter;
+    friend class PaintDamage;
     friend class ScrollView;
 
     struct RegisteredCallback {
@@ -192,6 +193,8 @@ private:
     VisualElement& InsertPhysical(std::size_t index, std::unique_ptr<VisualElement> child);
     std::unique_ptr<VisualElement> RemovePhysical(std::size_t index);
     void SetDocumentRecursive(ElementHost* document);
+    // Hands the pixels it painted last to its document, which must paint them again without it.
+    void ForgetPainted();
     void ReleaseAnimation(const ValueAnimation& animation) override;
     void ClassOrNameChanged(std::string_view key, bool isClass);
     void SetPseudoState(std::uint8_t state, bool on);
@@ -228,6 +231,19 @@ private:
     LayoutCache _layoutCache;
     std::uint8_t _scrollAxes = 0; // 1 vertical, 2 horizontal
     Point _scrollOffset;
+
+    // Paint: what it painted last (kept by PaintDamage), and whether its own paint changed since.
+    struct PaintRecord {
+        PixelRect Bound; // device pixels
+        Transform2D World;
+        PixelRect Clip;
+        Size BoxSize;
+        float Opacity = 0;
+        bool Visible = false;
+        bool Valid = false;
+    };
+    PaintRecord _painted;
+    bool _paintDirty = true;
 
     // Input and animation
     std::vector<RegisteredCallback> _callbacks;

@@ -5,6 +5,7 @@
 #include "Engine/UI/Paint/FontLibrary.h"
 #include "Engine/UI/Style/ComputedStyle.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -32,8 +33,11 @@ class Painter {
 public:
     virtual ~Painter() = default;
 
-    // Fills the whole target, ignoring transform and clip.
+    // Fills the whole target (or the damage clip, when one is set), ignoring transform and clip.
     virtual void Clear(Color color) = 0;
+    // Limits everything drawn, and Clear, to these device pixels until it is set again; nothing: the
+    // whole target. A partial repaint paints the tree once per damaged rectangle through it.
+    virtual void SetDamageClip(std::optional<PixelRect> region) { (void)region; }
 
     // Transforms compose with the current one; clips intersect with the current clip (the bounds of
     // rect in device space when the transform rotates).

@@ -113,7 +113,21 @@ void SdlPainter::Clear(Color color) {
     Evict(_masks, _frame);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, color.R, color.G, color.B, color.A);
+    if (_damage) {
+        // SDL's clear ignores the clip rectangle: fill just the damaged pixels.
+        SDL_Rect r{_damage->X, _damage->Y, _damage->W, _damage->H};
+        SDL_RenderFillRect(_renderer, &r);
+        return;
+    }
     SDL_RenderClear(_renderer);
+}
+
+void SdlPainter::SetDamageClip(std::optional<PixelRect> region) {
+    if (region)
+        _damage = ClipRect{region->X, region->Y, std::max(0, region->Width), std::max(0, region->Height)};
+    else
+        _damage.reset();
+    ApplyClip();
 }
 
 void SdlPainter::Evict(std::unordered_map<std::string, CachedTexture>& cache, std::uint64_t frame) {
@@ -142,8 +156,8 @@ void SdlPainter::PushClip(const Rect& rect) {
     ClipRect c{Round(bounds.X), Round(bounds.Y), 0, 0};
     c.W = Round(bounds.Right()) - c.X;
     c.H = Round(bounds.Bottom()) - c.Y;
-    if (!_clips.empty()) {
-        const ClipRect& top = _clips.back();
+    if (!_clips.empty() || _damage) {
+        const ClipRect& top = _clips.empty() ? *_damage : _clips.back();
         int x0 = std::max(c.X, top.X), y0 = std::max(c.Y, top.Y);
         int x1 = std::min(c.X + c.W, top.X + top.W), y1 = std::min(c.Y + c.H, top.Y + top.H);
         c = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
@@ -160,24 +174,24 @@ void SdlPainter::PopClip() {
 }
 
 void SdlPainter::ApplyClip() {
-    if (_clips.empty()) {
+    if (_clips.empty() && !_damage) {
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
     // SDL reads an empty rectangle as "no clip"; IsClippedOut keeps painters from drawing into one.
-    const ClipRect& c = _clips.back();
+    const ClipRect& c = _clips.empty() ? *_damage : _clips.back();
     SDL_Rect r{c.X, c.Y, std::max(1, c.W), std::max(1, c.H)};
     SDL_RenderSetClipRect(_renderer, &r);
 }
 
 bool SdlPainter::IsClippedOut(const Rect& rect) const {
     Rect bounds = Device().MapBounds(rect);
-    if (_clips.empty()) {
+    if (_clips.empty() && !_damage) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(_renderer, &w, &h);
         return !bounds.Intersects({0, 0, static_cast<float>(w), static_cast<float>(h)});
     }
-    const ClipRect& c = _clips.back();
+    const ClipRect& c = _clips.empty() ? *_damage : _clips.back();
     if (c.W <= 0 || c.H <= 0)
         return true;
     return !bounds.Intersects(

@@ -34,6 +34,7 @@ public:
     float PixelScale() const { return _pixelScale; }
 
     void Clear(Color color) override;
+    void SetDamageClip(std::optional<PixelRect> region) override;
     void PushTransform(const Transform2D& transform) override;
     void PopTransform() override;
     void PushClip(const Rect& rect) override;
@@ -96,6 +97,7 @@ private:
     float _pixelScale;
     std::vector<Transform2D> _transforms{Transform2D{}};
     std::vector<ClipRect> _clips;
+    std::optional<ClipRect> _damage; // under every clip
     std::uint64_t _frame = 0;
     std::unordered_map<std::string, CachedTexture> _texts;
     std::unordered_map<std::string, CachedTexture> _masks;

@@ -9,8 +9,10 @@ import {
   NotAuthorizedException,
   ResourceNotFoundException,
   RespondToAuthChallengeCommand,
+  RevokeTokenCommand,
   SignUpCommand,
   UserNotFoundException,
+  UnsupportedTokenTypeException,
   UsernameExistsException,
 } from '@aws-sdk/client-cognito-identity-provider';
 import { NodeHttpHandler } from '@smithy/node-http-handler';
@@ -132,6 +134,23 @@ await step('refresh gives fresh tokens without a refresh token', async () => {
 
 await step('unknown refresh token: NotAuthorizedException', () =>
   rejectsAs(client.send(refresh('not-a-refresh-token')), NotAuthorizedException));
+
+await step('a revoked refresh token and its ID tokens are refused from then on', async () => {
+  const refreshed = await client.send(refresh(result.RefreshToken));
+  const revoked = await client.send(new RevokeTokenCommand({ ClientId: clientId, Token: result.RefreshToken }));
+  assert.equal(typeof revoked.$metadata, 'object');
+  await rejectsAs(client.send(refresh(result.RefreshToken)), NotAuthorizedException);
+  for (const idToken of [result.IdToken, refreshed.AuthenticationResult.IdToken]) {
+    const today = await request('selection', 'GET', '/today/', undefined, { Authorization: `Bearer ${idToken}` });
+    assert.equal(today.status, 401, today.text);
+  }
+  // Again, or an unknown token: no error, nothing told.
+  await client.send(new RevokeTokenCommand({ ClientId: clientId, Token: result.RefreshToken }));
+});
+
+await step('an ID token given to RevokeToken: UnsupportedTokenTypeException', () =>
+  rejectsAs(client.send(new RevokeTokenCommand({ ClientId: clientId, Token: result.IdToken })),
+    UnsupportedTokenTypeException));
 
 await step('wrong client id: ResourceNotFoundException', () =>
   rejectsAs(

@@ -21,7 +21,8 @@ if ! cmp -s "$here/package-lock.json" "$stamp"; then
 fi
 
 data="$work/data"
-rm -rf "$data"
+# The last run's listening line must not be read as this one's before the new server writes its own.
+rm -rf "$data" "$work/server.out"
 "$server" serve --port 0 --data "$data" >"$work/server.out" 2>"$work/server.log" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
