@@ -11,7 +11,7 @@
 
 namespace {
 
-using AttributionTest = BackendTest;
+using AttributionCollectorTest = BackendTest;
 
 constexpr const char* AppId = "gs.tavik.tessary";
 constexpr const char* DeveloperKey = "TessaryLocalDevKey001";
@@ -24,7 +24,7 @@ nlohmann::json Event(const std::string& name, const std::string& time) {
             {"eventTime", time}};
 }
 
-TEST_F(AttributionTest, StoresEventsAndListsThemOldestFirst) {
+TEST_F(AttributionCollectorTest, StoresEventsAndListsThemOldestFirst) {
     ASSERT_EQ(
         Post("attribution", "/v1/events", Event("af_complete_registration", "2024-03-10T04:59:59Z").dump())
             .Status,
@@ -46,7 +46,7 @@ TEST_F(AttributionTest, StoresEventsAndListsThemOldestFirst) {
     EXPECT_FALSE(list.Body.find(DeveloperKey) != std::string::npos) << "the key is not echoed";
 }
 
-TEST_F(AttributionTest, UnknownDeveloperKeyIs403AndMalformedEventsAre400) {
+TEST_F(AttributionCollectorTest, UnknownDeveloperKeyIs403AndMalformedEventsAre400) {
     nlohmann::json stranger = Event("af_login", "2024-03-10T05:00:00Z");
     stranger["devKey"] = "SomeoneElsesKey000001";
     EXPECT_EQ(Post("attribution", "/v1/events", stranger.dump()).Status, 403);
@@ -64,7 +64,7 @@ TEST_F(AttributionTest, UnknownDeveloperKeyIs403AndMalformedEventsAre400) {
     EXPECT_EQ(Get("attribution", "/v1/events").Status, 400);
 }
 
-TEST_F(AttributionTest, AcceptedKeysAreASetting) {
+TEST_F(AttributionCollectorTest, AcceptedKeysAreASetting) {
     Restart([](Server::LocalBackendOptions& options) { options.DeveloperKeys = {"AnotherDevKey00000001"}; });
     EXPECT_EQ(Post("attribution", "/v1/events", Event("af_login", "2024-03-10T05:00:00Z").dump()).Status,
               403);

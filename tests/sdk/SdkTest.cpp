@@ -198,9 +198,9 @@ public:
 
 // The platform signs in anonymously as p-1; the services boot up to an initialised authentication
 // service, which has by then sent its first request to the user pool the test scripted.
-class AuthenticationTest : public SdkTest {
+class SdkAuthenticationTest : public SdkTest {
 protected:
-    AuthenticationTest() {
+    SdkAuthenticationTest() {
         server.Set(
             IdentityHost, "/v1/anonymous",
             Reply(200, R"({"playerId":"p-1","accessToken":"a.b.c","sessionToken":"s-1","expiresIn":3600})"));
@@ -218,7 +218,7 @@ protected:
     }
 };
 
-TEST_F(AuthenticationTest, InitiateAuthWithNeitherResultNorChallengeFailsAsAnUnsupportedChallenge) {
+TEST_F(SdkAuthenticationTest, InitiateAuthWithNeitherResultNorChallengeFailsAsAnUnsupportedChallenge) {
     using namespace Code::Services;
     server.Set(UserPoolHost, "/", Reply(200, "{}", "application/x-amz-json-1.1"));
     auto& auth = BootToAuthentication();
@@ -239,7 +239,7 @@ TEST_F(AuthenticationTest, InitiateAuthWithNeitherResultNorChallengeFailsAsAnUns
     EXPECT_EQ(server.RequestCount(), 2u) << "one sign-in, one InitiateAuth, nothing more";
 }
 
-TEST_F(AuthenticationTest, NewPlayerSignsUpWithAFreshEightCharacterPasswordThatNoLogHolds) {
+TEST_F(SdkAuthenticationTest, NewPlayerSignsUpWithAFreshEightCharacterPasswordThatNoLogHolds) {
     using namespace Code::Services;
     int initiates = 0;
     server.Set(UserPoolHost, "/", [&](const SeenRequest& r) {

@@ -1,9 +1,8 @@
 // Paints the status screens offscreen, light and dark, saves them as PNG (build/screenshots) and checks
 // what a player would see at a few points.
-#include "tests/support/Screenshot.h"
-
 #include "Code/Game/GameManager.h"
 #include "Code/Services/Boot.h"
+#include "tests/support/Screenshot.h"
 #include "tests/ui/UITestScene.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +17,14 @@ struct Shot {
     bool Dark;
 };
 
-class ScreenshotTest : public ::testing::TestWithParam<Shot> {
+class UiScreenshotTest : public ::testing::TestWithParam<Shot> {
 protected:
     Screenshot Save(const std::string& name) { return Screenshot(ui.Document, name, GetParam().Dark); }
 
     UITestScene ui;
 };
 
-TEST_P(ScreenshotTest, BootScreenShowsItsProgress) {
+TEST_P(UiScreenshotTest, BootScreenShowsItsProgress) {
     ui.Manager->SetDarkMode(GetParam().Dark);
     Code::Game::GameManager::InitStarted.Invoke();
     Code::Services::Boot::ProgressReported().Invoke(0.68f, "processing today's puzzle...");
@@ -40,7 +39,7 @@ TEST_P(ScreenshotTest, BootScreenShowsItsProgress) {
     EXPECT_LT(filled.B, 80);
 }
 
-TEST_P(ScreenshotTest, PopupOverAModal) {
+TEST_P(UiScreenshotTest, PopupOverAModal) {
     ui.Manager->SetDarkMode(GetParam().Dark);
     auto main = ui.Manager->ShowMainMenu();
     ui.Advance(0.3);
@@ -50,7 +49,7 @@ TEST_P(ScreenshotTest, PopupOverAModal) {
     EXPECT_LT(Screenshot::Brightness(dimmed), 150); // the modal beneath is dimmed
 }
 
-TEST_P(ScreenshotTest, LoadingOverlay) {
+TEST_P(UiScreenshotTest, LoadingOverlay) {
     ui.Manager->SetDarkMode(GetParam().Dark);
     auto main = ui.Manager->ShowMainMenu();
     ui.Advance(0.3);
@@ -69,7 +68,7 @@ TEST_P(ScreenshotTest, LoadingOverlay) {
         EXPECT_GT(Screenshot::Brightness(card), 230);
 }
 
-TEST_P(ScreenshotTest, ErrorScreen) {
+TEST_P(UiScreenshotTest, ErrorScreen) {
     ui.Manager->SetDarkMode(GetParam().Dark);
     Code::Services::ServiceBase::Error.Invoke("error in service.");
     ui.Advance(0.3);
@@ -83,7 +82,8 @@ TEST_P(ScreenshotTest, ErrorScreen) {
     EXPECT_EQ(Screenshot::Brightness(background) < 80, GetParam().Dark);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, ScreenshotTest, ::testing::Values(Shot{"light", false}, Shot{"dark", true}),
+INSTANTIATE_TEST_SUITE_P(Themes, UiScreenshotTest,
+                         ::testing::Values(Shot{"light", false}, Shot{"dark", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
