@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -145,6 +146,21 @@ void Files::Delete(const std::string& path) {
     fs::remove(path, ec);
     if (ec)
         throw IoError("can't delete file: " + path + " (" + ec.message() + ")");
+}
+
+void Files::Move(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        throw IoError(SysError("can't move file to " + to, from));
+}
+
+std::vector<std::string> Files::FileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void Files::SetBeforeReplaceHook(std::function<void(const std::string&)> hook) {

@@ -4,6 +4,7 @@
 // leaves the old file or the new one, never a torn one. Failures throw IoError naming the path.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -18,6 +19,10 @@ public:
     static void CreateDirectory(const std::string& path); // with missing parents; no-op if present
     static void DeleteDirectory(const std::string& path); // recursive; no-op if absent
     static void Delete(const std::string& path);          // a file; no-op if absent
+    // Renames a file within its file system (replacing any file of the new name).
+    static void Move(const std::string& from, const std::string& to);
+    // The names of the regular files in a folder, sorted; none when the folder is missing.
+    static std::vector<std::string> FileNames(const std::string& folder);
 
     // For tests: called between the flushed temporary file and the rename (may throw or exit).
     static void SetBeforeReplaceHook(std::function<void(const std::string& tempPath)> hook);

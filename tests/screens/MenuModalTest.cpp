@@ -3,7 +3,7 @@
 #include "Code/UI/Modals/MenuModal.h"
 
 #include "Code/Services/Puzzle/PuzzleService.h"
-#include "Code/UI/Modals/TitleLadder.h"
+#include "Code/Services/Puzzle/TitleLadder.h"
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/PlayerPrefs.h"
 #include "Engine/UI/Elements/ProgressBar.h"
@@ -15,7 +15,7 @@
 using namespace Tests::Screens;
 using Code::Services::Puzzle::PuzzleService;
 using Code::UI::Modals::MenuModal;
-using Code::UI::Modals::TitleLadder;
+using Code::Services::Puzzle::TitleLadder;
 using Engine::UI::ProgressBar;
 
 namespace {

@@ -79,6 +79,23 @@ std::string PuzzleSelectionService::GetYesterdaysPuzzleId() const {
     return LoadDateFromCache(_yesterday).PuzzleId.value_or("");
 }
 
+std::vector<Selection> PuzzleSelectionService::GetCachedSelections() const {
+    std::vector<Selection> selections;
+    for (const auto& name : Engine::Files::FileNames(GetCachePath())) {
+        if (!name.ends_with(".json"))
+            continue;
+        const std::string day = name.substr(0, name.size() - 5);
+        try {
+            Selection selection = LoadDateFromCache(day);
+            if (selection.Date.value_or("") == day)
+                selections.push_back(std::move(selection));
+        } catch (const std::exception&) {
+            // unreadable: not a day this device can vouch for
+        }
+    }
+    return selections;
+}
+
 void PuzzleSelectionService::ClearCache() {
     Engine::Files::DeleteDirectory(GetCachePath());
     // Never a game day: the next clock check sees a change of day and loads the selection again.

@@ -4,7 +4,7 @@
 #include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/Services/Settings/SettingsService.h"
-#include "Code/UI/Modals/TitleLadder.h"
+#include "Code/Services/Puzzle/TitleLadder.h"
 #include "Code/UI/Popups/ProgressPopupParameters.h"
 #include "Code/UI/Popups/SettingsPopupParameters.h"
 #include "Code/UI/UIManager.h"
@@ -28,6 +28,7 @@ using Library::Elements::RequireRef;
 using Library::Popups::PopupParameters;
 using Plugins::TavikHaptic::Haptic;
 using Services::Puzzle::PuzzleService;
+using Services::Puzzle::TitleLadder;
 using Services::PuzzleSelection::PuzzleSelectionService;
 using Services::Settings::SettingsService;
 using Util::StringUtils;
