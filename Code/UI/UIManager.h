@@ -45,6 +45,7 @@ public:
     Engine::Task<void> HideLoading();
     Engine::Task<void> ShowMainMenu();
     Engine::Task<void> ShowHints();
+    Engine::Task<void> ShowHintTools();
     void SetDarkMode(bool darkMode);
 
     // What is on screen, for the screens, the tests and the automation driver.

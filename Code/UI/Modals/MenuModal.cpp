@@ -75,6 +75,8 @@ void MenuModal::OnAdded() {
         _helpButton->AddClass(BlueClass);
     _yesterdaysKeyButton = RequireRef<Button>(root, YesterdaysKeyButton, Screen);
     _bindings.Bind(*_yesterdaysKeyButton, [this] { OnYesterdaysKeyClicked(); });
+    _statsButton = RequireRef<Button>(root, StatsButton, Screen);
+    _bindings.Bind(*_statsButton, [this] { OnStatsClicked(); });
 
     _progressContainer = RequireRef<VisualElement>(root, ProgressContainer, Screen);
     _foundProgress = RequireRef<ProgressBar>(root, FoundProgress, Screen);
@@ -415,6 +417,10 @@ void MenuModal::OnSettingsClicked() {
 
 void MenuModal::OnYesterdaysKeyClicked() {
     RequestPopup("YesterdaysKeyPopup", std::make_shared<PopupParameters>());
+}
+
+void MenuModal::OnStatsClicked() {
+    RequestPopup("StatsPopup", std::make_shared<PopupParameters>());
 }
 
 void MenuModal::OnHintClicked() {
