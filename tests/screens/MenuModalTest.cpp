@@ -14,8 +14,8 @@
 
 using namespace Tests::Screens;
 using Code::Services::Puzzle::PuzzleService;
-using Code::UI::Modals::MenuModal;
 using Code::Services::Puzzle::TitleLadder;
+using Code::UI::Modals::MenuModal;
 using Engine::UI::ProgressBar;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "Engine/Core/Files.h"
 #include "Engine/Core/Time.h"
 
+#include <algorithm>
+
 namespace Code::Services::Stats {
 
 using Library::DayRecord;
@@ -36,8 +38,8 @@ DayRecord DayOf(std::string date, const std::string& puzzleId, std::vector<std::
         day.MaxScore += PuzzleService::ScoreWord(word, *puzzle->CenterLetter, *puzzle->OuterLetters);
     if (day.MaxScore > 0) {
         day.Score = std::min(day.Score, day.MaxScore); // words taken as stored may repeat
-        day.Rank = TitleLadder::GetAchievedLevel(static_cast<float>(day.Score) /
-                                                 static_cast<float>(day.MaxScore));
+        day.Rank =
+            TitleLadder::GetAchievedLevel(static_cast<float>(day.Score) / static_cast<float>(day.MaxScore));
     }
     return day;
 }
@@ -172,7 +174,15 @@ void StatsService::RecordPuzzleInPlay() {
     auto& puzzle = *PuzzleService::Instance();
     if (puzzle.GetFoundWords().empty() || _puzzleId.empty())
         return;
-    if (!_record.Upsert(DayOf(_day, _puzzleId, puzzle.GetFoundWords(), &puzzle.GetPuzzle())))
+    // Words once found stay found for the day: a clearing of the caches (or a found-words file started
+    // afresh) empties the puzzle's list, not the record of what was played.
+    std::vector<std::string> words;
+    if (const auto* recorded = _record.Find(_day); recorded && recorded->PuzzleId == _puzzleId)
+        words = recorded->FoundWords.value_or(std::vector<std::string>{});
+    for (const auto& word : puzzle.GetFoundWords())
+        if (std::find(words.begin(), words.end(), word) == words.end())
+            words.push_back(word);
+    if (!_record.Upsert(DayOf(_day, _puzzleId, std::move(words), &puzzle.GetPuzzle())))
         return;
     Save();
     try {

@@ -19,7 +19,8 @@ VisualElement& AddRow(VisualElement& table, const char* rowClass) {
     return table.Add(std::move(row));
 }
 
-Label& AddCell(VisualElement& row, const std::string& text, const char* cellClass, const std::string& name = "") {
+Label& AddCell(VisualElement& row, const std::string& text, const char* cellClass,
+               const std::string& name = "") {
     auto cell = std::make_unique<Label>(text);
     cell->AddClass("hint-grid__cell");
     cell->AddClass(cellClass);
@@ -54,7 +55,8 @@ void HintGridTab::Fill(VisualElement& root, bool) {
         auto& row = AddRow(table, "hint-grid__row--letter");
         AddCell(row, Util::StringUtils::ToUpper(letter), "hint-grid__cell--letter");
         for (size_t c = 0; c < grid.Lengths.size(); ++c)
-            AddCell(row, CountText(grid.Counts[r][c]), "hint-grid__cell--count", CellName(letter, grid.Lengths[c]));
+            AddCell(row, CountText(grid.Counts[r][c]), "hint-grid__cell--count",
+                    CellName(letter, grid.Lengths[c]));
         AddCell(row, std::to_string(grid.RowTotals[r]), "hint-grid__cell--total", RowTotalName(letter));
     }
 

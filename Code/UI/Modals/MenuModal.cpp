@@ -2,9 +2,9 @@
 
 #include "Code/Services/Environment/EnvironmentService.h"
 #include "Code/Services/Puzzle/PuzzleService.h"
+#include "Code/Services/Puzzle/TitleLadder.h"
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/Services/Settings/SettingsService.h"
-#include "Code/Services/Puzzle/TitleLadder.h"
 #include "Code/UI/Popups/ProgressPopupParameters.h"
 #include "Code/UI/Popups/SettingsPopupParameters.h"
 #include "Code/UI/UIManager.h"

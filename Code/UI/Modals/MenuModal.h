@@ -130,7 +130,8 @@ private:
     void OnStatsClicked();
 
     static inline bool _isShowing = false;
-    Engine::UI::ElementRef<Engine::UI::Button> _settingsButton, _helpButton, _yesterdaysKeyButton, _statsButton;
+    Engine::UI::ElementRef<Engine::UI::Button> _settingsButton, _helpButton, _yesterdaysKeyButton,
+        _statsButton;
     Engine::UI::ElementRef<> _progressContainer;
     Engine::UI::ElementRef<Engine::UI::ProgressBar> _foundProgress;
     Engine::UI::ElementRef<Engine::UI::ScrollView> _foundContainer;

@@ -1,8 +1,8 @@
 #pragma once
 // ProgressPopup: the ladder of the thirteen ranks, every rank up to the one reached marked "achieved",
 // scrolled so that the rank reached is in view. Shown with a ProgressPopupParameters.
-#include "Code/UI/Library/Popups/ClosablePopupBase.h"
 #include "Code/Services/Puzzle/TitleLadder.h"
+#include "Code/UI/Library/Popups/ClosablePopupBase.h"
 #include "Engine/UI/Elements/ScrollView.h"
 
 #include <array>

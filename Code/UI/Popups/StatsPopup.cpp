@@ -90,11 +90,12 @@ void StatsPopup::DrawChart(VisualElement& chart, const StatsSummary& summary) {
 void StatsPopup::OnShareClicked() {
     const float p = Services::Puzzle::PuzzleService::Instance()->GetProgress();
     auto* stats = StatsService::Instance();
-    const auto text = Modals::MenuModal::ShareText(TitleLadder::GetTitle(p), TitleLadder::RoundUpToPercentage(p),
-                                                   Services::PuzzleSelection::PuzzleSelectionService::Instance()->GetDate()) +
+    const auto text = Modals::MenuModal::ShareText(
+                          TitleLadder::GetTitle(p), TitleLadder::RoundUpToPercentage(p),
+                          Services::PuzzleSelection::PuzzleSelectionService::Instance()->GetDate()) +
                       "\n" + StreakLine(stats ? stats->GetSummary().CurrentStreak : 0);
-    Plugins::TavikShare::Share::ShareMessage(text,
-                                             Services::Environment::EnvironmentService::Instance()->GetShareLink());
+    Plugins::TavikShare::Share::ShareMessage(
+        text, Services::Environment::EnvironmentService::Instance()->GetShareLink());
     if (auto* note = _shareNote.Get(); note && Plugins::TavikShare::Share::CopiesToClipboard())
         note->SetText(Modals::MenuModal::ClipboardMessage);
 }

@@ -1,8 +1,8 @@
 #include "Code/Services/Stats/Library/StatsRecord.h"
 
-#include "Code/Services/Stats/Library/StatsSummary.h"
 #include "Code/Services/Puzzle/TitleLadder.h"
 #include "Code/Services/PuzzleStorage/Library/PuzzleId.h"
+#include "Code/Services/Stats/Library/StatsSummary.h"
 #include "Code/Util/JsonHelper.h"
 #include "Engine/Core/Error.h"
 
@@ -69,10 +69,9 @@ const DayRecord* StatsRecord::Find(const std::string& date) const {
 
 bool StatsRecord::Upsert(DayRecord day) {
     auto& days = Days ? *Days : Days.emplace();
-    auto at = std::lower_bound(days.begin(), days.end(), day.Date,
-                               [](const DayRecord& d, const std::optional<std::string>& date) {
-                                   return d.Date < date;
-                               });
+    auto at = std::lower_bound(
+        days.begin(), days.end(), day.Date,
+        [](const DayRecord& d, const std::optional<std::string>& date) { return d.Date < date; });
     if (at != days.end() && at->Date == day.Date) {
         const bool same = at->PuzzleId == day.PuzzleId && at->FoundWords == day.FoundWords &&
                           at->Score == day.Score && at->MaxScore == day.MaxScore && at->Rank == day.Rank;
