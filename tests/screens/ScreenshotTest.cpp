@@ -154,6 +154,41 @@ TEST_P(ScreenshotTest, YesterdaysKeyWithoutPlay) {
     Shot("yesterdays-key-none");
 }
 
+TEST_P(ScreenshotTest, StatisticsAfterAMonth) {
+    // The 29 days before today, each with its own puzzle and a rank that climbs and falls; four missed.
+    const Words words = *FortyPointPuzzle().ValidWords;
+    const auto start = Engine::ParseUtc(std::string(Today) + "T00:00:00Z");
+    for (int back = 29; back >= 1; --back) {
+        if (back == 20 || back == 12 || back == 11 || back == 4)
+            continue;
+        const auto day = Engine::FormatDate(start - std::chrono::hours(24) * back);
+        const size_t found = 2 + (back * 5) % (words.size() - 1);
+        SeedDay(day, FortyPointPuzzle("m" + day), Words(words.begin(), words.begin() + found));
+    }
+    BootThemed({"plan", "clap", "pant", "tape", "lane", "neat", "planet"});
+    Tap("StatsButton");
+    Settle();
+    ASSERT_EQ(TopPopup(), "StatsPopup");
+    auto shot = Shot("statistics");
+    EXPECT_EQ(TextOf("StatsCurrentStreak"), "4");
+    ExpectHoney(AtCentreOf(shot, "StatsBar30")); // today's bar, in the theme's honey
+}
+
+TEST_P(ScreenshotTest, HintToolsBothTabs) {
+    BootThemed({"plan", "planet", "tape"});
+    Tap("HintButton");
+    Settle();
+    Tap("HintToolsButton");
+    Settle();
+    ASSERT_EQ(ActiveModal(), "HintToolsModal");
+    auto grid = Shot("hint-grid");
+    ExpectHoney(AtCentreOf(grid, "HintGridTotal"));
+    Tap("HintBeginningsTabButton");
+    Settle();
+    auto beginnings = Shot("hint-beginnings");
+    ExpectHoney(AtCentreOf(beginnings, "HintBeginningsTabButton"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, ScreenshotTest,
                          ::testing::Values(Theme{"light", false}, Theme{"dark", true}),
                          [](const auto& info) { return std::string(info.param.Name); });

@@ -82,9 +82,10 @@ TEST_F(StatsPopupTest, ItsShareAddsTheStreakAsASecondLineAndTheMainShareStaysAsI
     Tap("StatsButton");
     Settle();
     Tap("StatsShareButton");
-    EXPECT_EQ(Shares(), (std::vector<std::string>{
-                            mainText + "|https://tessary.test/get",
-                            mainText + "\nMy current streak on Tessary: 3 days in a row.|https://tessary.test/get"}));
+    EXPECT_EQ(Shares(),
+              (std::vector<std::string>{
+                  mainText + "|https://tessary.test/get",
+                  mainText + "\nMy current streak on Tessary: 3 days in a row.|https://tessary.test/get"}));
     EXPECT_EQ(StatsPopup::StreakLine(1), "My current streak on Tessary: 1 day in a row.");
 }
 
@@ -103,7 +104,9 @@ protected:
         auto* pages = Find("HintToolsPages");
         return pages ? pages->Style().Opacity().value_or(1) : -1;
     }
-    size_t Count(const std::string& name) { return document.Root().QueryAll<Engine::UI::VisualElement>(name).size(); }
+    size_t Count(const std::string& name) {
+        return document.Root().QueryAll<Engine::UI::VisualElement>(name).size();
+    }
 };
 
 TEST_F(HintToolsModalTest, SwitchesTabsByTheTabbedModalsRules) {
