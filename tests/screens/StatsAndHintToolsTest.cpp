@@ -2,6 +2,7 @@
 // from the hint screen, played through the real screens with taps.
 #include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/UI/Popups/StatsPopup.h"
+#include "Engine/Core/Files.h"
 #include "tests/screens/GameScreens.h"
 
 using namespace Tests::Screens;
@@ -87,6 +88,21 @@ TEST_F(StatsPopupTest, ItsShareAddsTheStreakAsASecondLineAndTheMainShareStaysAsI
                   mainText + "|https://tessary.test/get",
                   mainText + "\nMy current streak on Tessary: 3 days in a row.|https://tessary.test/get"}));
     EXPECT_EQ(StatsPopup::StreakLine(1), "My current streak on Tessary: 1 day in a row.");
+}
+
+TEST_F(StatsPopupTest, ClearingTheCachesInSettingsKeepsTheRecord) {
+    SeedTwoEarlierDays();
+    Boot(FortyPointPuzzle(), {"plan"});
+    Tap("SettingsButton");
+    Settle();
+    Tap("ClearCachesButton");
+    Tap("Close");
+    Settle();
+    EXPECT_FALSE(Engine::Files::DirectoryExists(rt.DataPath() + "/found-words"));
+    Tap("StatsButton");
+    Settle();
+    EXPECT_EQ(TextOf("StatsPlayed"), "3");
+    EXPECT_EQ(TextOf("StatsWords"), "4");
 }
 
 // --- hint tools ---------------------------------------------------------------------------------
@@ -175,6 +191,18 @@ TEST_F(HintToolsModalTest, BothPagesFollowTheWordsFoundAndPraiseACompletedPuzzle
     EXPECT_EQ(TextOf("HintGridTotal"), "0");
     EXPECT_EQ(Find("HintGridCell-p-4"), nullptr);
     EXPECT_EQ(TextOf("HintGridPraise"), "Every word found: nothing left to count. Brilliant!");
+}
+
+TEST_F(HintToolsModalTest, AReturnOnTheSameDayDoesNotGreetThePlayerOverTheTools) {
+    Boot(FortyPointPuzzle(), {"plan"});
+    OpenTools();
+    rt.Runtime().Pause();
+    Frame();
+    rt.Runtime().Resume();
+    Frame();
+    Settle();
+    EXPECT_EQ(TopPopup(), "");
+    EXPECT_EQ(ActiveModal(), "HintToolsModal");
 }
 
 TEST_F(HintToolsModalTest, TheHintListStaysAndEscapeLeadsBackToIt) {
