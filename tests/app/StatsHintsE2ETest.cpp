@@ -1,6 +1,7 @@
 // The statistics popup and the hint tools reached by name through the automation driver, on the real
 // game: two days played (the second after 05:00 UTC passes while it runs), a restart on a third day not
-// yet played, then every new element of the popup and the tools by its name.
+// yet played, then every new element of the popup and the tools by its name, up to the praise of a
+// completed day.
 #include "Code/Services/PuzzleStorage/Library/Puzzle.h"
 #include "tests/support/DriverSession.h"
 #include "tests/support/SeedData.h"
@@ -102,10 +103,37 @@ TEST_F(StatsHintsE2ETest, TheDriverReachesTheStatisticsAndTheHintToolsByName) {
     game->Do("tap HintBeginningsTabButton");
     game->Do("wait HintBeginning-pl 5");
     EXPECT_EQ(game->Text("HintBeginning-pl"), "PL ×4");
+    game->Do("wait HintBeginningsList 1");
     game->Do("tap HintGridTabButton");
     game->Do("wait HintGridTotal 5");
+    for (const char* name :
+         {"HintToolsPages", "HintGridTable", "HintGridRowTotal-p", "HintGridColumnTotal-4"})
+        game->Do(std::string("wait ") + name + " 1");
     game->Do("tap CloseButton");
     game->Do("wait FoundWordCount 5");
+
+    // Every word of the day: both pages show only their praise.
+    game->Do("tap CloseButton");
+    game->Do("wait KeyboardCenter 5");
+    for (const char* word : {"plan", "plant", "planet", "placent"})
+        game->Submit(word);
+    game->Do("advance 2");
+    game->Do("wait ShareNote 5"); // the completionist popup
+    game->Do("tap Close");
+    game->Do("advance 0.5");
+    game->Do("tap StatsButton");
+    game->Do("wait StatsChart 5");
+    EXPECT_EQ(game->Text("StatsBestRank"), "Completionist");
+    EXPECT_EQ(game->Text("StatsCurrentStreak"), "3");
+    game->Do("tap Close");
+    game->Do("advance 0.5");
+    game->Do("tap HintButton");
+    game->Do("wait HintToolsButton 5");
+    game->Do("tap HintToolsButton");
+    game->Do("wait HintGridPraise 5");
+    EXPECT_EQ(game->Text("HintGridTotal"), "0");
+    game->Do("tap HintBeginningsTabButton");
+    game->Do("wait HintBeginningsPraise 5");
     EXPECT_EQ(game->session.Quit(), 0);
 }
 
