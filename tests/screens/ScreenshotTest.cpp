@@ -172,6 +172,13 @@ TEST_P(ScreenshotTest, StatisticsAfterAMonth) {
     auto shot = Shot("statistics");
     EXPECT_EQ(TextOf("StatsCurrentStreak"), "4");
     ExpectHoney(AtCentreOf(shot, "StatsBar30")); // today's bar, in the theme's honey
+
+    // On a small screen the record scrolls and the share stays in reach.
+    document.SetViewportSize({360, 640});
+    Settle();
+    Shot("statistics-small");
+    Tap("StatsShareButton");
+    EXPECT_EQ(Shares().size(), 1u);
 }
 
 TEST_P(ScreenshotTest, HintToolsBothTabs) {
