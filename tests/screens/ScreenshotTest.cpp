@@ -2,6 +2,7 @@
 // (build/screenshots/game-*.png) for looking at; checks at a few points what a player would see.
 #include "tests/support/Screenshot.h"
 
+#include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/UI/Popups/ProgressPopupParameters.h"
 #include "Engine/Core/PlayerPrefs.h"
 #include "tests/screens/GameScreens.h"
@@ -194,6 +195,11 @@ TEST_P(ScreenshotTest, HintToolsBothTabs) {
     Settle();
     auto beginnings = Shot("hint-beginnings");
     ExpectHoney(AtCentreOf(beginnings, "HintBeginningsTabButton"));
+    auto& puzzle = *Code::Services::Puzzle::PuzzleService::Instance();
+    for (const auto& word : puzzle.GetRemainingWords())
+        puzzle.SubmitWord(word);
+    Settle();
+    ExpectHoney(AtCentreOf(Shot("hint-praise"), "HintBeginningsPraise"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ScreenshotTest,
