@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Error.h"
+#include "Engine/UI/Elements/Label.h"
 
 namespace Code::UI {
 
@@ -10,6 +11,9 @@ void Error::OnAdded() {
     if (!button)
         throw Engine::Error("error screen template has no button named ReloadButton.");
     _reloadButton = Library::Elements::ElementRefOf(button);
+    if (!_text.empty())
+        if (auto* label = Instance()->Q<Engine::UI::Label>(ErrorText))
+            label->SetText(_text);
     _clickToken = button->Clicked.Add([this] { OnClicked(); });
 }
 

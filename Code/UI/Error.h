@@ -9,7 +9,11 @@ namespace Code::UI {
 class Error : public Library::Elements::FullscreenElement {
 public:
     static constexpr const char* ReloadButton = "ReloadButton";
+    static constexpr const char* ErrorText = "ErrorText";
     static constexpr int ExitCode = 1;
+
+    // Replaces the template's general text from the next draw on.
+    void SetText(std::string text) { _text = std::move(text); }
 
 protected:
     void OnAdded() override;
@@ -20,6 +24,7 @@ private:
 
     Engine::UI::ElementRef<Engine::UI::Button> _reloadButton;
     Engine::UI::CallbackToken _clickToken = 0;
+    std::string _text; // empty: the template's own
 };
 
 } // namespace Code::UI

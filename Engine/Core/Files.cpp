@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -148,11 +149,6 @@ void Files::Delete(const std::string& path) {
         throw IoError("can't delete file: " + path + " (" + ec.message() + ")");
 }
 
-void Files::Move(const std::string& from, const std::string& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0)
-        throw IoError(SysError("can't move file to " + to, from));
-}
-
 std::vector<std::string> Files::FileNames(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -161,6 +157,24 @@ std::vector<std::string> Files::FileNames(const std::string& folder) {
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string Files::MoveAside(const std::string& path) {
+    // The wall clock, not the game's: the name says when the damage was found on this disk.
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = path + ".damaged-" + stamp;
+    std::string aside = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec); ++n)
+        aside = base + "-" + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec)
+        throw IoError("can't move aside: " + path + " (" + ec.message() + ")");
+    return aside;
 }
 
 void Files::SetBeforeReplaceHook(std::function<void(const std::string&)> hook) {

@@ -20,13 +20,13 @@ struct Theme {
 Puzzle YesterdaysPuzzle() {
     return Puzzle{
         "yday", "o", Words{"w", "r", "d", "s", "m", "u"},
-        Words{"word", "sword", "words", "mood", "doom", "room", "worm", "dorm", "rumor", "drum", "odor"}};
+        Words{"word", "sword", "words", "mood", "doom", "room", "worm", "dorm", "rumor", "worms", "odor"}};
 }
 
 class ScreenshotTest : public GameScreens, public ::testing::WithParamInterface<Theme> {
 protected:
     void BootThemed(const Words& found, bool keepGreeting = false) {
-        SeedDay(Yesterday, YesterdaysPuzzle(), {"word", "sword", "room", "drum"});
+        SeedDay(Yesterday, YesterdaysPuzzle(), {"word", "sword", "room", "worms"});
         Engine::PlayerPrefs::SetInt("tavik.settings.DarkMode", GetParam().Dark ? 1 : 0);
         Boot(FortyPointPuzzle(), found, keepGreeting);
     }

@@ -104,7 +104,7 @@ protected:
     std::vector<std::string> DamagedFiles() {
         std::vector<std::string> out;
         for (const auto& name : Files::FileNames(rt.DataPath()))
-            if (name.starts_with(std::string(StatsService::RecordFileName) + StatsService::DamagedSuffix))
+            if (name.starts_with(std::string(StatsService::RecordFileName) + ".damaged-"))
                 out.push_back(name);
         return out;
     }
@@ -176,7 +176,7 @@ TEST_F(StatsServiceTest, AScriptedMonthWithGapsARestartACacheClearAndADamagedRec
     ExpectSummary({7, 0, 6, 8, 1, 6}, "03-17");
     Words errors;
     for (const auto& line : rt.Log().Lines(Engine::LogLevel::Error))
-        if (!line.starts_with("statistics record damaged: " + Stats().GetRecordPath()))
+        if (!line.starts_with("damaged file: " + Stats().GetRecordPath()))
             errors.push_back(line);
     EXPECT_EQ(errors, Words{});
 }

@@ -5,6 +5,7 @@
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/Services/PuzzleStorage/PuzzleStorageService.h"
 #include "Engine/Core/Application.h"
+#include "Engine/Core/DamagedFile.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
@@ -104,30 +105,22 @@ void StatsService::LoadOrRebuild() {
         Save();
         return;
     }
+    std::string problem;
     try {
         _record = StatsRecord::Parse(Engine::Files::ReadAllText(path));
         return;
+    } catch (const Engine::IoError& e) {
+        // Unreadable, not damaged: left where it is, and this run keeps its record in memory only.
+        Engine::Debug::LogError(e.what());
+        _writable = false;
     } catch (const std::exception& e) {
-        Engine::Debug::LogError("statistics record damaged: " + path + ": " + e.what());
+        problem = e.what();
     }
-    _writable = MoveAside(path);
+    // A damaged record is set aside; if even that fails, writing would destroy its bytes.
+    if (!problem.empty())
+        _writable = !Engine::DamagedFile::SetAside(path, problem).empty();
     _record = Rebuild();
     Save();
-}
-
-bool StatsService::MoveAside(const std::string& path) const {
-    std::string aside = path + DamagedSuffix + Engine::FormatUtc(Engine::Time::UtcNow());
-    for (int n = 2; Engine::Files::Exists(aside); ++n)
-        aside = path + DamagedSuffix + Engine::FormatUtc(Engine::Time::UtcNow()) + "-" + std::to_string(n);
-    try {
-        Engine::Files::Move(path, aside);
-        Engine::Debug::Log("damaged statistics record kept as " + aside + "; rebuilding it.");
-        return true;
-    } catch (const std::exception& e) {
-        // Its bytes stay where they are; this run keeps its record in memory only.
-        Engine::Debug::LogError(std::string("can't move the damaged statistics record aside: ") + e.what());
-        return false;
-    }
 }
 
 StatsRecord StatsService::Rebuild() const {

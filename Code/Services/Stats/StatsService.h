@@ -7,9 +7,9 @@
 // The service stands beside the boot tree rather than in it: it starts when today's puzzle has been
 // loaded (PuzzleService::Loaded) and then follows the puzzle service. A record that is missing or
 // damaged is rebuilt from the found-words files and cached puzzles that remain, each matched to its day
-// through the cached selections; a damaged one is first moved aside as statistics.json.damaged-<UTC
-// time>. Nothing here fails the game: a record that cannot be written is logged with its path, kept in
-// memory and written whole with the next saved word.
+// through the cached selections; a damaged one is first set aside as every damaged file is
+// (statistics.json.damaged-<UTC time>). Nothing here fails the game: a record that cannot be written is
+// logged with its path, kept in memory and written whole with the next saved word.
 #include "Code/Services/ServiceSingleton.h"
 #include "Code/Services/Stats/Library/StatsRecord.h"
 #include "Code/Services/Stats/Library/StatsSummary.h"
@@ -21,7 +21,6 @@ namespace Code::Services::Stats {
 class StatsService : public ServiceSingleton<StatsService> {
 public:
     static constexpr const char* RecordFileName = "statistics.json";
-    static constexpr const char* DamagedSuffix = ".damaged-";
 
     StatsService();
     const ServiceTypes& DependsOn() const override { return _dependsOn; }
@@ -44,7 +43,6 @@ private:
     void StartRecord();
     void LoadOrRebuild();
     Library::StatsRecord Rebuild() const;
-    bool MoveAside(const std::string& path) const;
     void OnPuzzleInPlay();
     void OnWordSaved(std::string word);
     void RecordPuzzleInPlay();
@@ -55,7 +53,7 @@ private:
     std::string _day;      // the game day of the puzzle in play
     std::string _puzzleId; // and its id
     bool _started = false;
-    bool _writable = true; // false while a damaged record could not be moved aside
+    bool _writable = true; // false while the file on disk holds bytes that must not be overwritten
 };
 
 } // namespace Code::Services::Stats
