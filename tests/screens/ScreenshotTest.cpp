@@ -73,7 +73,7 @@ TEST_P(ScreenshotTest, MainScreenTypingARejection) {
     auto enter = AtCentreOf(shot, "EnterButton");
     ExpectHoney(enter);
     auto message = AtCentreOf(shot, "MessageLabel");
-    EXPECT_GT(message.R, 200); // the error look
+    EXPECT_GT(message.R, 180); // the error look (a red dark enough for white text)
     EXPECT_LT(message.G, 120);
 }
 
@@ -174,10 +174,14 @@ TEST_P(ScreenshotTest, StatisticsAfterAMonth) {
     EXPECT_EQ(TextOf("StatsCurrentStreak"), "4");
     ExpectHoney(AtCentreOf(shot, "StatsBar30")); // today's bar, in the theme's honey
 
-    // On a small screen the record scrolls and the share stays in reach.
+    // With the largest text, and then on a small screen too, the record scrolls and the share stays in
+    // reach.
+    Manager().SetTextSize(150);
+    Settle();
+    Shot("statistics-150");
     document.SetViewportSize({360, 640});
     Settle();
-    Shot("statistics-small");
+    Shot("statistics-150-small");
     Tap("StatsShareButton");
     EXPECT_EQ(Shares().size(), 1u);
 }
