@@ -10,6 +10,7 @@
 #include "Code/UI/Library/Popups/PopupBase.h"
 #include "Code/UI/Loading.h"
 #include "Code/UI/Modals/HintModal.h"
+#include "Code/UI/Modals/HintToolsModal.h"
 #include "Code/UI/Popups/NewPuzzlePopup.h"
 #include "Code/UI/Popups/WelcomeBackPopup.h"
 #include "Engine/Core/Debug.h"
@@ -210,6 +211,9 @@ Engine::Task<void> UIManager::ShowMainMenu() {
 Engine::Task<void> UIManager::ShowHints() {
     return ShowModal("HintModal");
 }
+Engine::Task<void> UIManager::ShowHintTools() {
+    return ShowModal("HintToolsModal");
+}
 
 void UIManager::SetDarkMode(bool darkMode) {
     // The consent dialogs lie outside the game's root; they take the same look.
@@ -298,7 +302,7 @@ Engine::Task<void> UIManager::DropPopupsOfTheDay() {
 
 void UIManager::OnPuzzleDidNotChange() {
     if (Popups::WelcomeBackPopup::IsOnScreen() || Popups::NewPuzzlePopup::IsOnScreen() ||
-        Modals::HintModal::IsOnScreen())
+        Modals::HintModal::IsOnScreen() || Modals::HintToolsModal::IsOnScreen())
         return;
     Engine::RunDetached(*this, ShowPopup("WelcomeBackPopup", std::make_shared<PopupParameters>()));
 }

@@ -45,6 +45,7 @@ public:
     Engine::Task<void> HideLoading();
     Engine::Task<void> ShowMainMenu();
     Engine::Task<void> ShowHints();
+    Engine::Task<void> ShowHintTools();
     void SetDarkMode(bool darkMode);
     // The player's text size in percent (100 as the stylesheets say) and reduced motion (fades and
     // glides land at once; what waits for them waits as long as before).

@@ -120,8 +120,13 @@ void SignInTest::StartBackend(const std::function<void(Server::LocalBackendOptio
         adjust(options);
     backend = std::make_unique<App::EmbeddedBackend>(std::move(options));
     requests->Flush = [this] {
-        if (backend)
+        if (!backend)
+            return;
+        try {
             backend->Backend().FlushLog();
+        } catch (const std::exception&) {
+            // A backend that did not start logged nothing to flush.
+        }
     };
 }
 

@@ -81,6 +81,18 @@ std::string PuzzleSelectionService::GetYesterdaysPuzzleId() const {
     return *selection->PuzzleId;
 }
 
+std::vector<Selection> PuzzleSelectionService::GetCachedSelections() const {
+    std::vector<Selection> selections;
+    for (const auto& name : Engine::Files::FileNames(GetCachePath())) {
+        if (!name.ends_with(".json"))
+            continue;
+        // A damaged one is set aside by the reading; an unreadable one is no day this device vouches for.
+        if (auto selection = LoadDateFromCache(name.substr(0, name.size() - 5)))
+            selections.push_back(std::move(*selection));
+    }
+    return selections;
+}
+
 void PuzzleSelectionService::ClearCache() {
     Engine::Files::DeleteDirectory(GetCachePath());
     // Never a game day: the next clock check sees a change of day and loads the selection again.

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Code::Services::PuzzleSelection {
 
@@ -27,10 +28,15 @@ public:
 
     // The game day now, from the clock (not the day the service is on).
     std::string GetDate() const;
+    // The game day the service is on, the day of the puzzle in play; empty before the boot step, and not a
+    // day at all from a clearing of the cache until the next clock check.
+    const std::optional<std::string>& GetSelectedDate() const { return _today; }
     // Today's puzzle id: from the cache, else from the backend (then cached).
     Engine::Task<std::string> GetCurrentPuzzleId();
     bool HasYesterdaysSelection() const;
     std::string GetYesterdaysPuzzleId() const;
+    // Every selection this device keeps whose file reads and names its own day, oldest first.
+    std::vector<Selection> GetCachedSelections() const;
     // Deletes every cached selection; the next clock check then loads the day anew.
     void ClearCache();
 
