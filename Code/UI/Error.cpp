@@ -1,9 +1,30 @@
 #include "Code/UI/Error.h"
 
+#include "Code/Services/ServiceBase.h"
+#include "Code/UI/ErrorAdvice.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Error.h"
 
 namespace Code::UI {
+
+void Error::Draw(UIManager& uiManager, Engine::UI::VisualElement& parent) {
+    FullscreenElement::Draw(uiManager, parent);
+    // From the first frame of its fade-in on: a tap meant for the screen beneath must not land there.
+    if (auto* instance = Instance())
+        instance->SetPickingMode(Engine::UI::PickingMode::Position);
+    ShowAdvice();
+}
+
+void Error::ShowAdvice() {
+    auto* instance = Instance();
+    if (!instance)
+        return;
+    const auto advice = ErrorAdvice::For(Services::ServiceBase::LastError());
+    if (auto* title = instance->Q<Engine::UI::Label>(ErrorTitle))
+        title->SetText(advice.Title);
+    if (auto* text = instance->Q<Engine::UI::Label>(ErrorText))
+        text->SetText(advice.Text);
+}
 
 void Error::OnAdded() {
     auto* button = Instance()->Q<Engine::UI::Button>(ReloadButton);

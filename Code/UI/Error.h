@@ -1,15 +1,24 @@
 #pragma once
-// Error: the critical error screen. It covers everything and is never removed; its one button ends
-// the app with exit code 1 (the player starts it again).
+// Error: the critical error screen. It covers everything, takes every tap (nothing reaches the screens
+// beneath it) and is never removed; its one button ends the app with exit code 1 (the player starts it
+// again). It is drawn once however many errors are reported; its words follow the last error reported
+// (ErrorAdvice), so they say what will help.
 #include "Code/UI/Library/Elements/FullscreenElement.h"
 #include "Engine/UI/Elements/Button.h"
+#include "Engine/UI/Elements/Label.h"
 
 namespace Code::UI {
 
 class Error : public Library::Elements::FullscreenElement {
 public:
     static constexpr const char* ReloadButton = "ReloadButton";
+    static constexpr const char* ErrorTitle = "ErrorTitle";
+    static constexpr const char* ErrorText = "ErrorText";
     static constexpr int ExitCode = 1;
+
+    void Draw(UIManager& uiManager, Engine::UI::VisualElement& parent) override;
+    // Words the drawn screen after the error reported last.
+    void ShowAdvice();
 
 protected:
     void OnAdded() override;

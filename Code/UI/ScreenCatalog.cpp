@@ -3,6 +3,7 @@
 
 #include "Code/UI/Error.h"
 #include "Code/UI/Loading.h"
+#include "Code/UI/Modals/ConsentRequiredScreen.h"
 #include "Code/UI/Modals/HintModal.h"
 #include "Code/UI/Modals/InitModal.h"
 #include "Code/UI/Modals/MenuModal.h"
@@ -33,6 +34,7 @@ const std::map<std::string, Factory>& Catalog() {
         {"InitModal", Make<Modals::InitModal>()},
         {"MenuModal", Make<Modals::MenuModal>()},
         {"HintModal", Make<Modals::HintModal>()},
+        {"ConsentRequiredScreen", Make<Modals::ConsentRequiredScreen>()},
         {"WelcomeBackPopup", Make<Popups::WelcomeBackPopup>()},
         {"NewPuzzlePopup", Make<Popups::NewPuzzlePopup>()},
         {"YesterdaysKey", Make<Popups::YesterdaysKey>()},

@@ -30,6 +30,8 @@ public:
     static constexpr const char* LoadingContainer = "Container_Loading";
     static constexpr const char* ErrorContainer = "Container_Error";
     static constexpr const char* DarkClass = "dark";
+    // The modal shown while the boot waits for the player's consent to the platform sign-in.
+    static constexpr const char* ConsentRequiredScreen = "ConsentRequiredScreen";
 
     struct Setup {
         std::vector<Library::ModalDefinition> Modals;
@@ -76,6 +78,8 @@ private:
     void OnTermsAcceptanceNeeded();
     void OnInitStarted();
     void OnInitCompleted();
+    void OnSignInConsentNeeded();
+    void OnSignInConsentGranted();
 
     Setup _setup;
     std::vector<Library::Popups::PopupBase*> _popupStack;

@@ -91,6 +91,8 @@ public:
 
     // --- Keyboard ------------------------------------------------------------------------------------------
     // A key press: the key listeners are asked newest first, until one returns true (it took the key).
+    // An error escaping a listener, as one escaping a pointer or click callback, is logged ("unhandled
+    // error: …") and ends that input's delivery; the game goes on.
     void KeyDown(const KeyEvent& key);
     // Returns the token for RemoveKeyListener (never 0). A listener may add or remove listeners while it
     // runs: one removed before its turn is not asked, one added is asked from the next key on.

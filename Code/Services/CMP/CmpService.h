@@ -44,6 +44,8 @@ private:
 
     const ServiceTypes _dependsOn;
     bool _isInitialized = false;
+    std::exception_ptr _dialogFailure; // the first layer could not be drawn
+
     std::map<std::string, Sdk::Consent::ServiceConsent> _serviceConsents;
 };
 

@@ -27,7 +27,8 @@ public:
 
     // The game day now, from the clock (not the day the service is on).
     std::string GetDate() const;
-    // Today's puzzle id: from the cache, else from the backend (then cached).
+    // Today's puzzle id: from the cache, else from the backend (then cached). A reply for the game day
+    // that began while it was asked (05:00 passed meanwhile) is taken, and that day becomes today.
     Engine::Task<std::string> GetCurrentPuzzleId();
     bool HasYesterdaysSelection() const;
     std::string GetYesterdaysPuzzleId() const;
@@ -47,6 +48,8 @@ protected:
 private:
     // The game day before _today.
     std::string GetYesterdaysDate() const;
+    // date is the clock's game day now, and the day right after _today.
+    bool IsDayThatBeganMeanwhile(const std::string& date) const;
     bool IsCached(const std::string& dateString) const;
     Selection LoadDateFromCache(const std::string& dateString) const;
     void CacheSelection(const Selection& selection) const;
