@@ -3,12 +3,17 @@
 #include "Code/Services/ATT/AttService.h"
 #include "Code/Services/CMP/CmpService.h"
 #include "Code/Services/ToSPP/TermsService.h"
+#include "Engine/Core/Configuration.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/PlayerPrefs.h"
 #include "Sdk/Consent/ConsentDialog.h"
 #include "Sdk/Consent/ConsentManager.h"
 #include "tests/privacy/PrivacyScene.h"
 #include "tests/support/SeedData.h"
+#include "Engine/UI/Elements/Label.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -256,6 +261,40 @@ TEST(CmpServiceErrorTest, AConfigurationErrorShowsTheErrorScreenAndHoldsTheBoot)
         named |=
             l.find("error initializing cmp: ") != std::string::npos && l.find("\"bad\"") != std::string::npos;
     EXPECT_TRUE(named);
+}
+
+// The game's assets copied to a temporary folder without one consent layer's template, and used in
+// place of the shipped ones while the test runs.
+class AssetsWithoutFirstLayer {
+public:
+    AssetsWithoutFirstLayer() : _dir(Tests::MakeTempDir("tessary-assets")) {
+        std::filesystem::copy(Engine::Configuration::AssetsDirectory(), _dir,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::remove(std::filesystem::path(_dir) / "UI" / "Consent" / "FirstLayer.ui.xml");
+        ::setenv("TESSARY_ASSETS_DIR", _dir.c_str(), 1);
+    }
+    ~AssetsWithoutFirstLayer() {
+        ::unsetenv("TESSARY_ASSETS_DIR");
+        std::filesystem::remove_all(_dir);
+    }
+
+private:
+    std::string _dir;
+};
+
+TEST(CmpServiceErrorTest, AConsentLayerThatCannotBeDrawnFailsTheBootStepOnTheErrorScreen) {
+    AssetsWithoutFirstLayer assets;
+    PrivacyScene ui;
+    auto* cmp = CMP::CmpService::Create();
+    auto init = cmp->InitializeService();
+    ui.Advance(1);
+    ASSERT_TRUE(init.IsFaulted()) << "the boot would wait for a dialog nobody can see";
+    EXPECT_EQ(Engine::ErrorMessage(init.Exception()), "error showing the consent dialog.");
+    EXPECT_NE(Engine::DescribeError(init.Exception()).find("FirstLayer.ui.xml"), std::string::npos);
+    EXPECT_TRUE(ui.ErrorScreen->IsDrawn());
+    auto* text = ui.Document.Root().Q<Engine::UI::Label>(Code::UI::Error::ErrorText);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->Text().find("Reinstall Tessary"), std::string::npos) << "starting again cannot help";
 }
 
 // --- tracking ----------------------------------------------------------------------------------------

@@ -70,8 +70,6 @@ const std::string& AuthenticationService::ClientId() const {
 Engine::Task<void> AuthenticationService::CheckAndRefreshTokenIfExpired() {
     if (!(Engine::Time::UtcNow() > _currentTokenExpiresAt))
         co_return;
-    // A refresh is a sign-in too: none without the player's consent, also after a withdrawal mid-run.
-    Platform().RequireSignInConsent();
     Engine::Debug::Log("[AUTH] refreshing...");
     if (!_refreshToken.empty() && Engine::Time::UtcNow() < _refreshTokenExpiresAt)
         co_await RefreshAuth();
@@ -144,6 +142,8 @@ Engine::Task<void> AuthenticationService::RespondToCustomChallenge(std::string s
 
 Engine::Task<void> AuthenticationService::RefreshAuth() {
     try {
+        // A refresh is a sign-in too: none without the player's consent, also after a withdrawal mid-run.
+        Platform().RequireSignInConsent();
         auto& client = PoolClient();
         UserPool::InitiateAuthRequest request;
         request.AuthFlow = "REFRESH_TOKEN_AUTH";
