@@ -15,7 +15,8 @@ std::optional<std::string> WhatTheBootWaitsFor() {
         return "the consent dialog (the player's privacy choices)";
     auto* platform = Code::Services::Platform::PlatformAuthentication::Instance();
     if (platform && platform->IsWaitingForConsent())
-        return "consent to Player sign-in, which the daily puzzle needs and the stored privacy choices refuse";
+        return "consent to Player sign-in, which the daily puzzle needs and the stored privacy choices "
+               "refuse";
     return std::nullopt;
 }
 

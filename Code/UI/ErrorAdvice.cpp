@@ -16,9 +16,9 @@ namespace {
 const ErrorAdvice General{"Something went wrong",
                           "Tessary ran into a problem it can't fix on its own. Your found words are saved. "
                           "Close the game and open it again."};
-const ErrorAdvice Installation{"Tessary is damaged",
-                               "A part of Tessary is missing or damaged, and opening it again won't fix that. "
-                               "Reinstall Tessary to repair it. Your found words are saved."};
+const ErrorAdvice Installation{
+    "Tessary is damaged", "A part of Tessary is missing or damaged, and opening it again won't fix that. "
+                          "Reinstall Tessary to repair it. Your found words are saved."};
 const ErrorAdvice Storage{"Tessary can't use its files",
                           "Tessary couldn't read or write its files on this device. Free some storage space, "
                           "then open Tessary again."};
@@ -30,7 +30,8 @@ const ErrorAdvice SignInOff{"Player sign-in is off",
                             "sign-in in your privacy choices."};
 
 std::optional<ErrorAdvice> AdviceOf(const std::exception& e) {
-    if (dynamic_cast<const Services::InstallationError*>(&e) || dynamic_cast<const Engine::UI::LoadError*>(&e))
+    if (dynamic_cast<const Services::InstallationError*>(&e) ||
+        dynamic_cast<const Engine::UI::LoadError*>(&e))
         return Installation;
     if (dynamic_cast<const Services::Platform::SignInConsentMissing*>(&e))
         return SignInOff;

@@ -58,9 +58,9 @@ TEST_P(BootWaitsForThePlayerTest, ExitAfterBootSaysWhatTheBootWaitsForAndHowToAn
                                  " 2>&1 >/dev/null");
     std::filesystem::remove_all(dir);
     EXPECT_EQ(run.ExitCode, 3) << run.Output;
-    for (const std::string part : {std::string("the boot waits for the player: ") + GetParam().Says,
-                                   std::string("--script"), std::string("tap ConfirmButton"),
-                                   std::string("tap ConsentAcceptAllButton")})
+    for (const std::string& part :
+         {std::string("the boot waits for the player: ") + GetParam().Says, std::string("--script"),
+          std::string("tap ConfirmButton"), std::string("tap ConsentAcceptAllButton")})
         EXPECT_NE(run.Output.find(part), std::string::npos) << part << " in:\n" << run.Output;
 }
 

@@ -193,7 +193,8 @@ TEST_P(SelectionAcrossTheTurnOfDayTest, TakesOnlyTheDayThatBeganWhileItWasAsked)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SelectionAcrossTheTurnOfDayTest,
-    ::testing::Values(TurnOfDayCase{"DayBeganDuringTheRequest", "2024-03-10T05:00:00.100Z", "2024-03-10", true},
+    ::testing::Values(TurnOfDayCase{"DayBeganDuringTheRequest", "2024-03-10T05:00:00.100Z", "2024-03-10",
+                                    true},
                       TurnOfDayCase{"StillTheDayBefore", "2024-03-10T04:59:59.900Z", "2024-03-10", false},
                       TurnOfDayCase{"TwoDaysOn", "2024-03-11T05:00:01Z", "2024-03-11", false},
                       TurnOfDayCase{"ReplyForADayNotTheClocks", "2024-03-10T05:00:01Z", "2024-03-11", false}),

@@ -3,6 +3,7 @@
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Error.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Runtime/DesktopRuntime.h"
 #include "Engine/UI/Elements/Button.h"
@@ -33,8 +34,8 @@ public:
         if (_pid == 0) {
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x1000x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -102,8 +103,8 @@ void PushKey(SDL_Keycode key) {
 Engine::UI::Button& AddButton(Engine::UI::UIDocument& document, const std::string& name, float top) {
     auto button = std::make_unique<Engine::UI::Button>();
     button->SetName(name);
-    button->Style().SetFromCss("position: absolute; left: 95px; top: " + std::to_string(static_cast<int>(top)) +
-                               "px; width: 200px; height: 80px;");
+    button->Style().SetFromCss("position: absolute; left: 95px; top: " +
+                               std::to_string(static_cast<int>(top)) + "px; width: 200px; height: 80px;");
     return document.Root().Add(std::move(button));
 }
 

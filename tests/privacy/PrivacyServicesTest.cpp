@@ -6,15 +6,14 @@
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/PlayerPrefs.h"
+#include "Engine/UI/Elements/Label.h"
 #include "Sdk/Consent/ConsentDialog.h"
 #include "Sdk/Consent/ConsentManager.h"
 #include "tests/privacy/PrivacyScene.h"
 #include "tests/support/SeedData.h"
-#include "Engine/UI/Elements/Label.h"
 
 #include <cstdlib>
 #include <filesystem>
-
 #include <gtest/gtest.h>
 #include <optional>
 

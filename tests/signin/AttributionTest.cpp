@@ -135,7 +135,8 @@ TEST_F(AttributionTest, WithoutSignInConsentNoSignInHappensSoNoEventIsSent) {
     CreateServices();
     Await(ServiceSingleton<Code::Services::Environment::EnvironmentService>::Instance()->InitializeService());
     Await(ServiceSingleton<AttributionService>::Instance()->InitializeService());
-    Await(ServiceSingleton<Code::Services::Authentication::AuthenticationService>::Instance()->InitializeService());
+    Await(ServiceSingleton<Code::Services::Authentication::AuthenticationService>::Instance()
+              ->InitializeService());
     ASSERT_TRUE(AttributionSdk::Instance().IsInitialized()); // attribution itself is consented
     auto refused = Auth().GetTokenType();
     EXPECT_TRUE(Tests::Data::DriveUntilDone(rt.Runtime(), refused, 5));

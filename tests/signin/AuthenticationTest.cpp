@@ -179,7 +179,7 @@ TEST_F(AuthenticationTest, FailedLoginIsWrappedAndTheNextRequestStartsOver) {
 
 TEST(RefreshMarginTest, ShortLivedTokensServeHalfTheirLifeAndLongerOnesAllButFiveMinutes) {
     const std::pair<int, int> cases[] = {{3600, 300}, {600, 300}, {400, 200}, {300, 150},
-                                         {200, 100}, {1, 0},      {0, 0},     {-5, 0}};
+                                         {200, 100},  {1, 0},     {0, 0},     {-5, 0}};
     for (const auto& [lifetime, margin] : cases)
         EXPECT_EQ(AuthenticationService::RefreshMargin(lifetime), margin) << lifetime;
 }
@@ -242,8 +242,9 @@ TEST_F(AuthenticationTest, WithdrawnSignInConsentStopsTheNextRefreshAndTheBackgr
     auto refused = Auth().GetIdToken();
     EXPECT_TRUE(Tests::Data::DriveUntilDone(rt.Runtime(), refused, 5));
     ASSERT_TRUE(refused.IsFaulted());
-    EXPECT_NE(Engine::DescribeError(refused.Exception()).find("user has not consented to platform authentication."),
-              std::string::npos);
+    EXPECT_NE(
+        Engine::DescribeError(refused.Exception()).find("user has not consented to platform authentication."),
+        std::string::npos);
     rt.Runtime().Advance(125); // two background checks
     rt.Runtime().Pause();
     rt.Runtime().Resume();

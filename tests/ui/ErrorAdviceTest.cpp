@@ -1,7 +1,8 @@
 // What the critical error screen says for each kind of failure, wherever in the chain of errors it lies.
+#include "Code/UI/ErrorAdvice.h"
+
 #include "Code/Services/Platform/PlatformAuthentication.h"
 #include "Code/Services/ServiceBase.h"
-#include "Code/UI/ErrorAdvice.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/UI/Base/LoadError.h"
@@ -45,7 +46,8 @@ TEST_P(ErrorAdviceTest, SaysWhatWillHelp) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, ErrorAdviceTest,
     ::testing::Values(
-        AdviceCase{"NoErrorRecorded", [] { return std::exception_ptr(); }, "Close the game and open it again"},
+        AdviceCase{"NoErrorRecorded", [] { return std::exception_ptr(); },
+                   "Close the game and open it again"},
         AdviceCase{"PlainError", [] { return std::make_exception_ptr(Engine::Error("odd")); },
                    "Close the game and open it again"},
         AdviceCase{"NotAStdException", [] { return std::make_exception_ptr(42); },
@@ -67,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       Engine::Net::HttpRequestError("couldn't connect"));
                    },
                    "Check your internet connection"},
-        AdviceCase{"UserPoolUnreachable",
-                   [] { return std::make_exception_ptr(Sdk::UserPool::UserPoolTransportException("timeout")); },
-                   "Check your internet connection"},
+        AdviceCase{
+            "UserPoolUnreachable",
+            [] { return std::make_exception_ptr(Sdk::UserPool::UserPoolTransportException("timeout")); },
+            "Check your internet connection"},
         AdviceCase{"SignInRefused",
                    [] {
                        return Wrapped("error refreshing authenticating, authentication init failed.",

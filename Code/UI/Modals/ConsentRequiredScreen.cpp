@@ -7,7 +7,8 @@ namespace Code::UI::Modals {
 using Library::Elements::Require;
 
 void ConsentRequiredScreen::OnAdded() {
-    auto& open = Require<Engine::UI::Button>(*Instance(), OpenPrivacyChoicesButton, "consent required screen");
+    auto& open =
+        Require<Engine::UI::Button>(*Instance(), OpenPrivacyChoicesButton, "consent required screen");
     _bindings.Bind(open, [this] { OnOpenPrivacyChoices(); });
 }
 
