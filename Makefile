@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # cmake --build runs make under this make: keep its "Entering directory" lines out of the output.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build test play asan bench fuzz clean
+.PHONY: deps build test play asan tsan release bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -13,12 +13,23 @@ build: deps
 	@cmake --build --preset default -j$(JOBS)
 
 test: build
-	@ctest --preset default
+	@ctest --preset default -j$(JOBS)
 
 asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j$(JOBS)
-	@ctest --preset asan
+	@ctest --preset asan -j$(JOBS)
+
+# The tests whose programs run threads (the backend's pools, test servers), under ThreadSanitizer.
+tsan: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j$(JOBS)
+	@ctest --preset tsan -j$(JOBS)
+
+# What a player gets: the game and the server optimised, without debug info, built warning-free.
+release: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j$(JOBS)
 
 bench: build
 	@scripts/run-benchmarks
@@ -32,4 +43,4 @@ play: build
 	@./build/App/tessary $(ARGS)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-release build-fuzz

@@ -378,17 +378,43 @@ private:
                           });
     }
 
-    // Sends close_notify; the socket closes when the client answers it or the short deadline passes.
-    // A stopping listener does not wait for the client.
+    // A graceful close: the answer is out; close_notify and a half-close end the sending side, then
+    // what the client still sends (the rest of a refused body) is read and dropped for a short while,
+    // so closing never resets the connection before the client has read the answer. A stopping
+    // listener does not wait for the client.
     void Close() {
         if (_shared.Stopping) {
             Socket().close();
             return;
         }
         _phase = Phase::Closing;
-        Socket().expires_after(
-            std::min<std::chrono::milliseconds>(CloseTimeout, _shared.Config.WriteTimeout));
-        _stream.async_shutdown([self = shared_from_this()](ErrorCode) { self->Socket().close(); });
+        _lingerEnd =
+            Clock::now() + std::min<std::chrono::milliseconds>(CloseTimeout, _shared.Config.WriteTimeout);
+        Socket().expires_at(_lingerEnd);
+        // Fails when the client sends data instead of its close_notify; ours has been sent by then.
+        _stream.async_shutdown([self = shared_from_this()](ErrorCode) { self->Linger(); });
+    }
+
+    void Linger() {
+        ErrorCode ignored;
+        Socket().socket().shutdown(tcp::socket::shutdown_send, ignored);
+        Discard();
+    }
+
+    void Discard() {
+        if (!Socket().socket().is_open() || Clock::now() >= _lingerEnd) {
+            Socket().close();
+            return;
+        }
+        _buffer.clear();
+        Socket().async_read_some(_buffer.prepare(ReadChunk),
+                                 [self = shared_from_this()](ErrorCode error, std::size_t) {
+                                     if (error) {
+                                         self->Socket().close();
+                                     } else {
+                                         self->Discard();
+                                     }
+                                 });
     }
 
     void LogExchange(int status, std::size_t bytes) {
@@ -420,6 +446,7 @@ private:
     std::string _out;
     Phase _phase = Phase::Handshake;
     Clock::time_point _firstByte;
+    Clock::time_point _lingerEnd;
     std::size_t _served = 0;
 };
 

@@ -22,7 +22,7 @@ public:
 
     // Create with U, a type derived from T, as T's instance: tests stand a double in for a service.
     template <typename U>
-    requires std::derived_from<U, T>
+        requires std::derived_from<U, T>
     static T* CreateAs() {
         std::lock_guard guard(Lock);
         if (T* live = _instance.Get())

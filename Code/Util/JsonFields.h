@@ -22,7 +22,7 @@ template <typename Record, typename Member> struct JsonField {
 
 #define TESSARY_JSON_ENTRY_(Type, Field)                                                                     \
     ::Code::Util::JsonField<Type, decltype(Type::Field)> {                                                   \
-#Field, &Type::Field                                                                                 \
+        #Field, &Type::Field                                                                                 \
     }
 #define TESSARY_JSON_EXPAND_(x) x
 #define TESSARY_JSON_F1_(T, a) TESSARY_JSON_ENTRY_(T, a)

@@ -26,9 +26,7 @@ namespace Json {
 using JsonValue = nlohmann::ordered_json;
 
 template <typename T>
-concept Record = requires {
-    T::JsonFields();
-};
+concept Record = requires { T::JsonFields(); };
 
 template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};

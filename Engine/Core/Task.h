@@ -186,13 +186,14 @@ public:
     explicit Task(std::shared_ptr<Detail::TaskState<T>> state) : _state(std::move(state)) {}
 
     template <typename U = T>
-    requires(!std::is_void_v<U>) static Task FromResult(U value) {
+        requires(!std::is_void_v<U>)
+    static Task FromResult(U value) {
         auto s = std::make_shared<Detail::TaskState<T>>();
         s->SetValue(std::move(value));
         return Task(std::move(s));
     }
     template <typename U = T>
-    requires std::is_void_v<U>
+        requires std::is_void_v<U>
     static Task CompletedTask() {
         auto s = std::make_shared<Detail::TaskState<void>>();
         s->SetValue();
@@ -251,14 +252,15 @@ public:
     bool IsCompleted() const { return _state->IsDone(); }
 
     template <typename U = T>
-    requires(!std::is_void_v<U>) bool TrySetResult(U value) {
+        requires(!std::is_void_v<U>)
+    bool TrySetResult(U value) {
         if (_state->IsDone())
             return false;
         _state->SetValue(std::move(value));
         return true;
     }
     template <typename U = T>
-    requires std::is_void_v<U>
+        requires std::is_void_v<U>
     bool TrySetResult() {
         if (_state->IsDone())
             return false;

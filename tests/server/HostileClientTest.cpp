@@ -7,7 +7,6 @@
 #include "Server/DataFile.h"
 
 #include <condition_variable>
-#include <csignal>
 #include <fstream>
 #include <regex>
 #include <sys/resource.h>
@@ -44,8 +43,6 @@ std::filesystem::perms Mode(const std::filesystem::path& path) {
 class HostileClientTest : public BackendTest {
 protected:
     void SetUp() override {
-        // A write to a connection the server has closed must fail, not end the test.
-        std::signal(SIGPIPE, SIG_IGN);
         _options.HandshakeTimeout = Deadline;
         _options.RequestTimeout = Deadline;
         _options.IdleTimeout = 2s;

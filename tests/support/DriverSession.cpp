@@ -21,7 +21,6 @@ namespace Tests {
 
 DriverSession::DriverSession(const std::string& binary, const std::vector<std::string>& args,
                              const std::string& logPath) {
-    std::signal(SIGPIPE, SIG_IGN); // a game that died is reported by Send, not by a signal
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0)
         throw std::runtime_error("pipe failed");

@@ -43,7 +43,9 @@ inline const PropertyInfo& Info(StyleProperty p) {
 // Keyword spellings, indexed by enum value.
 template <class E> struct Keywords;
 #define TESSARY_UI_KEYWORDS(E, ...)                                                                          \
-    template <> struct Keywords<E> { static constexpr std::string_view Names[] = {__VA_ARGS__}; };
+    template <> struct Keywords<E> {                                                                         \
+        static constexpr std::string_view Names[] = {__VA_ARGS__};                                           \
+    };
 TESSARY_UI_KEYWORDS(DisplayMode, "flex", "none")
 TESSARY_UI_KEYWORDS(PositionMode, "relative", "absolute")
 TESSARY_UI_KEYWORDS(Direction, "row", "row-reverse", "column", "column-reverse")
