@@ -9,6 +9,7 @@ namespace Code::UI {
 
 void Error::Draw(UIManager& uiManager, Engine::UI::VisualElement& parent) {
     FullscreenElement::Draw(uiManager, parent);
+    _adviceWeight = -1;
     // From the first frame of its fade-in on: a tap meant for the screen beneath must not land there.
     if (auto* instance = Instance())
         instance->SetPickingMode(Engine::UI::PickingMode::Position);
@@ -20,6 +21,11 @@ void Error::ShowAdvice() {
     if (!instance)
         return;
     const auto advice = ErrorAdvice::For(Services::ServiceBase::LastError());
+    // A later failure that follows from an earlier one (no consent service, so no sign-in) must not
+    // hide what helps with the first.
+    if (advice.Weight < _adviceWeight)
+        return;
+    _adviceWeight = advice.Weight;
     if (auto* title = instance->Q<Engine::UI::Label>(ErrorTitle))
         title->SetText(advice.Title);
     if (auto* text = instance->Q<Engine::UI::Label>(ErrorText))

@@ -1,7 +1,7 @@
 #pragma once
 // Error: the critical error screen. It covers everything, takes every tap (nothing reaches the screens
 // beneath it) and is never removed; its one button ends the app with exit code 1 (the player starts it
-// again). It is drawn once however many errors are reported; its words follow the last error reported
+// again). It is drawn once however many errors are reported; its words follow the errors reported
 // (ErrorAdvice), so they say what will help.
 #include "Code/UI/Library/Elements/FullscreenElement.h"
 #include "Engine/UI/Elements/Button.h"
@@ -17,7 +17,7 @@ public:
     static constexpr int ExitCode = 1;
 
     void Draw(UIManager& uiManager, Engine::UI::VisualElement& parent) override;
-    // Words the drawn screen after the error reported last.
+    // Words the drawn screen after the error reported last, unless an earlier error's advice tells more.
     void ShowAdvice();
 
 protected:
@@ -29,6 +29,7 @@ private:
 
     Engine::UI::ElementRef<Engine::UI::Button> _reloadButton;
     Engine::UI::CallbackToken _clickToken = 0;
+    int _adviceWeight = -1; // of the advice shown
 };
 
 } // namespace Code::UI

@@ -15,19 +15,25 @@ namespace {
 
 const ErrorAdvice General{"Something went wrong",
                           "Tessary ran into a problem it can't fix on its own. Your found words are saved. "
-                          "Close the game and open it again."};
+                          "Close the game and open it again.",
+                          0};
 const ErrorAdvice Installation{
-    "Tessary is damaged", "A part of Tessary is missing or damaged, and opening it again won't fix that. "
-                          "Reinstall Tessary to repair it. Your found words are saved."};
+    "Tessary is damaged",
+    "A part of Tessary is missing or damaged, and opening it again won't fix that. "
+    "Reinstall Tessary to repair it. Your found words are saved.",
+    4};
 const ErrorAdvice Storage{"Tessary can't use its files",
                           "Tessary couldn't read or write its files on this device. Free some storage space, "
-                          "then open Tessary again."};
+                          "then open Tessary again.",
+                          3};
 const ErrorAdvice Connection{"Tessary can't reach its servers",
                              "Today's puzzle couldn't be fetched. Check your internet connection, then open "
-                             "Tessary again. Your found words are saved."};
+                             "Tessary again. Your found words are saved.",
+                             1};
 const ErrorAdvice SignInOff{"Player sign-in is off",
                             "The daily puzzle needs Player sign-in. Open Tessary again and turn on Player "
-                            "sign-in in your privacy choices."};
+                            "sign-in in your privacy choices.",
+                            2};
 
 std::optional<ErrorAdvice> AdviceOf(const std::exception& e) {
     if (dynamic_cast<const Services::InstallationError*>(&e) ||

@@ -10,6 +10,9 @@ namespace Code::UI {
 struct ErrorAdvice {
     std::string Title;
     std::string Text;
+    // How much more it tells than the general advice: of several failures in one run, the screen keeps
+    // the one with the most (what a restart cannot mend outranks what it can).
+    int Weight = 0;
 
     // Advice for the error and the errors inside it (the outermost error that tells wins); the
     // general advice for an unknown or null error.

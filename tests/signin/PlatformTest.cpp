@@ -1,4 +1,6 @@
 // The platform identity and its boot steps against the embedded local backend.
+#include "Code/Services/Boot.h"
+#include "Code/Services/Environment/EnvironmentService.h"
 #include "Code/Services/Platform/PlatformAuthentication.h"
 #include "Code/Services/Platform/PlatformServices.h"
 #include "Engine/Core/Files.h"
@@ -134,6 +136,25 @@ TEST_F(PlatformTest, MissingConsentStopsTheBootAtPlatformAuthenticationAfterPlat
     PlatformAuthentication::SignInConsentGranted.Remove(grantedToken);
     EXPECT_FALSE(Await(Platform().GetPlatformPlayerId()).empty());
     EXPECT_EQ(requests->Count("identity"), 1u);
+}
+
+TEST_F(PlatformTest, AConsentServiceThatNeverStartedFailsTheStepAtOnceAndSignsNothingIn) {
+    StartBackend();
+    Code::Services::ServiceSingleton<Code::Services::Environment::EnvironmentService>::Create();
+    Code::Services::ServiceSingleton<Code::Services::CMP::CmpService>::Create(); // never initialised
+    Code::Services::Boot::BootServices();
+    Await(ServiceSingleton<PlatformServices>::Instance()->InitializeService());
+    std::vector<std::string> errors;
+    auto token = ServiceBase::Error.Add([&](std::string m) { errors.push_back(m); });
+    auto step = Platform().InitializeService();
+    ServiceBase::Error.Remove(token);
+    ASSERT_TRUE(step.IsFaulted()) << "nobody could be asked: the step must not wait";
+    EXPECT_EQ(Tests::Data::ErrorOf(step), "user has not consented to platform authentication.");
+    EXPECT_EQ(errors, std::vector<std::string>{"error in service."});
+    auto id = Platform().GetPlatformPlayerId();
+    EXPECT_TRUE(id.IsFaulted());
+    EXPECT_EQ(CountLog("CMP not initialized"), 0u);
+    EXPECT_EQ(requests->All(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -25,6 +25,7 @@ public:
     static inline std::map<std::string, bool> Granted;
     static inline bool OptedOut = false;
     bool OptedDoNotSell() const override { return OptedOut; }
+    bool IsInitialized() const override { return true; }
     bool HasConsent(const std::string& templateId) const override {
         auto it = Granted.find(templateId);
         return it != Granted.end() && it->second;

@@ -81,6 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "turn on Player sign-in"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(ErrorAdviceWeightTest, WhatARestartCannotMendOutranksWhatItCan) {
+    auto weight = [](std::exception_ptr e) { return ErrorAdvice::For(e).Weight; };
+    const int installation = weight(std::make_exception_ptr(Code::Services::InstallationError("x")));
+    const int storage = weight(std::make_exception_ptr(Engine::IoError("x")));
+    const int signIn = weight(std::make_exception_ptr(Code::Services::Platform::SignInConsentMissing()));
+    const int connection = weight(std::make_exception_ptr(Engine::Net::HttpRequestError("x")));
+    const int general = weight(std::make_exception_ptr(Engine::Error("x")));
+    EXPECT_GT(installation, storage);
+    EXPECT_GT(storage, signIn);
+    EXPECT_GT(signIn, connection);
+    EXPECT_GT(connection, general);
+}
+
 TEST(ErrorAdviceOrderTest, TheOutermostErrorThatTellsWins) {
     // Damaged files inside a missing part: reinstalling is what helps.
     auto error = Wrapped("", Engine::IoError("can't read file A.ui.xml"));

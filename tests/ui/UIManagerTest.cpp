@@ -493,7 +493,7 @@ TEST_F(UIManagerTest, OneFailureReportedTwiceDrawsOneErrorScreenThatTakesEveryTa
     EXPECT_EQ(ui.Container(Code::UI::UIManager::ErrorContainer).ChildCount(), 1u);
 }
 
-TEST_F(UIManagerTest, ErrorScreenSaysWhatWillHelpForTheLatestError) {
+TEST_F(UIManagerTest, ErrorScreenSaysWhatWillHelpAndKeepsTheAdviceThatTellsMost) {
     auto text = [&] { return ui.Document.Root().Q<Engine::UI::Label>(Code::UI::Error::ErrorText)->Text(); };
     Code::Services::ServiceBase::RecordError(std::make_exception_ptr(Engine::IoError("can't write file x")));
     Code::Services::ServiceBase::Error.Invoke("error in service.");
@@ -504,6 +504,13 @@ TEST_F(UIManagerTest, ErrorScreenSaysWhatWillHelpForTheLatestError) {
     Code::Services::ServiceBase::RecordError(
         std::make_exception_ptr(Code::Services::InstallationError("a template is missing")));
     Code::Services::Boot::Error().Invoke("exception raised initializing service.");
+    ui.Advance(0.3);
+    EXPECT_NE(text().find("Reinstall Tessary"), std::string::npos);
+
+    // What follows from it (no consent service, so no sign-in) does not hide what helps.
+    Code::Services::ServiceBase::RecordError(
+        std::make_exception_ptr(Code::Services::Platform::SignInConsentMissing()));
+    Code::Services::ServiceBase::Error.Invoke("error in service.");
     ui.Advance(0.3);
     EXPECT_NE(text().find("Reinstall Tessary"), std::string::npos);
 }

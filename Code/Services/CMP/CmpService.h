@@ -25,6 +25,8 @@ public:
     // Whether the data-processing service with this template id may run. Before initialisation it logs
     // "CMP not initialized" and answers false. Virtual so that tests can stand a double in.
     virtual bool HasConsent(const std::string& templateId) const;
+    // A consent list has been applied (HasConsent answers from it). Virtual for the same doubles.
+    virtual bool IsInitialized() const { return _isInitialized; }
     // The US-privacy opt-out ("Do not sell or share"); false while the client has no such data.
     virtual bool OptedDoNotSell() const;
     // Opens the detailed privacy settings; the answer is applied like the first one.

@@ -29,6 +29,10 @@ PlatformAuthentication::PlatformAuthentication()
                                           ServiceType::Of<CMP::CmpService>()}) {}
 
 Engine::Task<void> PlatformAuthentication::InitializeService() {
+    auto* cmp = ServiceSingleton<CMP::CmpService>::Instance();
+    // The consent service failed: nobody can be asked, so this step fails as well.
+    if (!cmp || !cmp->IsInitialized())
+        ReportError(std::make_exception_ptr(SignInConsentMissing()));
     if (!HasSignInConsent()) {
         // The same lines a failed step writes; the screen the player sees names what is missing.
         Engine::Debug::LogError("error in service.");
@@ -46,7 +50,7 @@ Engine::Task<void> PlatformAuthentication::InitializeService() {
 
 bool PlatformAuthentication::HasSignInConsent() const {
     auto* cmp = ServiceSingleton<CMP::CmpService>::Instance();
-    return cmp && cmp->HasConsent(TemplateId);
+    return cmp && cmp->IsInitialized() && cmp->HasConsent(TemplateId);
 }
 
 void PlatformAuthentication::RequireSignInConsent() const {
