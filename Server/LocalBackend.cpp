@@ -119,8 +119,7 @@ void LocalBackend::OpenStore(Running& r) {
 }
 
 void LocalBackend::MakeServices(Running& r) {
-    r.Generator =
-        std::make_unique<PuzzleGenerator>(PuzzlePlan::LoadWords(_options).List, PuzzlePlan::Rules(_options));
+    r.Generator = PuzzlePlan::Generator(PuzzlePlan::LoadWords(_options), _options);
     r.Identity = std::make_unique<IdentityService>(
         *r.Store, *_clock, *r.IdentityKey,
         IdentityService::Settings{"https://" + HostName("identity"), _options.IdentityTokenLifetime});
@@ -129,7 +128,7 @@ void LocalBackend::MakeServices(Running& r) {
         UserPoolService::Settings{_options.ClientId, _options.PoolId, UserPoolIssuer(),
                                   _options.TokenLifetime, _options.RefreshTokenLifetime,
                                   _options.SessionLifetime});
-    r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *_clock, *r.UserPool);
+    r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *r.Store, *_clock, *r.UserPool);
     r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys);
 }
 

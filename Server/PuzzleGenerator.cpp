@@ -18,26 +18,13 @@ std::uint64_t Mix(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-// Unbiased value in [0, bound) from a stream of 64-bit draws.
-template <typename Next> std::uint64_t Below(std::uint64_t bound, Next&& next) {
-    std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
-    std::uint64_t value;
-    do {
-        value = next();
-    } while (value >= limit);
-    return value % bound;
-}
-
-std::int64_t FloorMod(std::int64_t a, std::int64_t n) {
-    std::int64_t r = a % n;
-    return r < 0 ? r + n : r;
-}
-
 constexpr std::uint32_t LetterS = 1u << ('s' - 'a');
 constexpr std::uint64_t IdTag = 0x7e55;
 constexpr int IdRounds = 4;
 constexpr std::uint64_t HalfMask = 0xffffff;
 constexpr std::size_t IdHalfDigits = 12;
+// The ring is this much longer than the no-repeat span, so a set seldom waits for its slot to pass.
+constexpr std::int64_t RingSpareDays = 104;
 
 // The low `digits` hex digits of `value`, lower case.
 std::string Hex(std::uint64_t value, std::size_t digits) {
@@ -52,14 +39,20 @@ std::string Hex(std::uint64_t value, std::size_t digits) {
 
 } // namespace
 
-PuzzleGenerator::PuzzleGenerator(const WordList& words, PuzzleRules rules) : _rules(rules) {
-    Qualify(Group(words));
-    if (_candidates.size() < static_cast<std::size_t>(std::max(1, _rules.NoRepeatDays))) {
-        throw std::runtime_error("the word list yields " + std::to_string(_candidates.size()) +
+PuzzleGenerator::PuzzleGenerator(const WordList& words, PuzzleRules rules)
+    : PuzzleGenerator(words, words, std::move(rules)) {}
+
+PuzzleGenerator::PuzzleGenerator(const WordList& words, const WordList& unblocked, PuzzleRules rules)
+    : _rules(rules) {
+    Qualify(Group(words, unblocked));
+    if (_qualifying < static_cast<std::size_t>(std::max(1, _rules.NoRepeatDays))) {
+        throw std::runtime_error("the word list yields " + std::to_string(_qualifying) +
                                  " letter sets, fewer than the " + std::to_string(_rules.NoRepeatDays) +
                                  " days a set must not come back within");
     }
-    Shuffle();
+    _ringDays = std::max(1, _rules.NoRepeatDays) + RingSpareDays;
+    _lastForward.assign(_candidates.size(), -1);
+    _lastBackward.assign(_candidates.size(), -1);
 }
 
 int PuzzleGenerator::WordScore(std::string_view word, bool pangram) {
@@ -67,7 +60,27 @@ int PuzzleGenerator::WordScore(std::string_view word, bool pangram) {
     return pangram ? score + 7 : score;
 }
 
-std::vector<std::uint32_t> PuzzleGenerator::Group(const WordList& words) {
+std::vector<std::uint32_t> PuzzleGenerator::Group(const WordList& words, const WordList& unblocked) {
+    auto add = [this](Totals& totals, const std::string& word, std::uint32_t mask, float zipf) {
+        bool pangram = std::popcount(mask) == WordList::MaximumDistinctLetters;
+        ++totals.Words;
+        totals.Score += WordScore(word, pangram);
+        totals.Ing += word.ends_with("ing");
+        totals.Ed += word.ends_with("ed");
+        totals.FamiliarPangrams +=
+            pangram && (zipf == WordList::UnknownZipf || zipf >= _rules.MinPangramZipf);
+    };
+    std::vector<std::uint32_t> pangramSets;
+    for (std::size_t i = 0; i < unblocked.Words().size(); ++i) {
+        std::uint32_t mask = unblocked.Masks()[i];
+        if (!(mask & LetterS)) {
+            Totals& totals = _unblockedTotals[mask];
+            if (totals.Words == 0 && std::popcount(mask) == WordList::MaximumDistinctLetters) {
+                pangramSets.push_back(mask);
+            }
+            add(totals, unblocked.Words()[i], mask, unblocked.Zipfs()[i]);
+        }
+    }
     // Words with an "s" can never be in a puzzle, since no letter set has one.
     std::vector<std::uint32_t> indexes;
     indexes.reserve(words.Words().size());
@@ -80,106 +93,264 @@ std::vector<std::uint32_t> PuzzleGenerator::Group(const WordList& words) {
                      [&](std::uint32_t a, std::uint32_t b) { return words.Masks()[a] < words.Masks()[b]; });
     _words.reserve(indexes.size());
     _groups.reserve(indexes.size());
-    std::vector<std::uint32_t> pangramSets;
     for (std::uint32_t i = 0; i < indexes.size(); ++i) {
         std::uint32_t mask = words.Masks()[indexes[i]];
         _words.push_back(words.Words()[indexes[i]]);
-        bool pangram = std::popcount(mask) == WordList::MaximumDistinctLetters;
-        auto [group, added] = _groups.try_emplace(mask, WordRange{i, i, 0});
+        auto group = _groups.try_emplace(mask, WordRange{i, i}).first;
         group->second.End = i + 1;
-        group->second.Score += WordScore(_words.back(), pangram);
-        if (added && pangram) {
-            pangramSets.push_back(mask);
-        }
+        add(_totals[mask], _words.back(), mask, words.Zipfs()[indexes[i]]);
     }
+    std::sort(pangramSets.begin(), pangramSets.end());
     return pangramSets;
 }
 
-void PuzzleGenerator::Totals(std::uint32_t letters, CentreTotals (&totals)[26]) const {
+void PuzzleGenerator::Sum(const std::unordered_map<std::uint32_t, Totals>& groups, std::uint32_t letters,
+                          Totals (&totals)[26]) {
     for (std::uint32_t sub = letters; sub != 0; sub = (sub - 1) & letters) {
-        auto group = _groups.find(sub);
-        if (group == _groups.end()) {
+        auto group = groups.find(sub);
+        if (group == groups.end()) {
             continue;
         }
-        int size = static_cast<int>(group->second.End - group->second.Begin);
         for (std::uint32_t bits = sub; bits != 0; bits &= bits - 1) {
-            CentreTotals& total = totals[std::countr_zero(bits)];
-            total.Words += size;
+            Totals& total = totals[std::countr_zero(bits)];
+            total.Words += group->second.Words;
             total.Score += group->second.Score;
+            total.Ing += group->second.Ing;
+            total.Ed += group->second.Ed;
+            total.FamiliarPangrams += group->second.FamiliarPangrams;
         }
     }
 }
 
+bool PuzzleGenerator::Suffixes(const Totals& totals) const {
+    double most = _rules.MaxSuffixShare * totals.Words;
+    return totals.Ing <= most && totals.Ed <= most;
+}
+
 void PuzzleGenerator::Qualify(const std::vector<std::uint32_t>& pangramSets) {
-    // Sets come out in mask order, so the candidate list and the plan do not depend on hashing.
     struct Option {
         std::uint32_t Letters;
         int Letter;
-        int Score;
+        Totals Final, Unblocked;
     };
     std::vector<Option> options;
     for (std::uint32_t letters : pangramSets) {
-        CentreTotals totals[26] = {};
-        Totals(letters, totals);
+        Totals totals[26] = {};
+        Totals before[26] = {};
+        Sum(_totals, letters, totals);
+        Sum(_unblockedTotals, letters, before);
         for (std::uint32_t bits = letters; bits != 0; bits &= bits - 1) {
             int letter = std::countr_zero(bits);
-            if (totals[letter].Words >= _rules.MinValidWords &&
-                totals[letter].Words <= _rules.MaxValidWords) {
-                options.push_back({letters, letter, totals[letter].Score});
+            if (before[letter].Words >= _rules.MinValidWords &&
+                before[letter].Words <= _rules.MaxValidWords) {
+                options.push_back({letters, letter, totals[letter], before[letter]});
             }
         }
     }
+    // The band comes from the list before the blocklists, so an edit of them leaves it as it is.
     if (_rules.Band) {
         _band = *_rules.Band;
     } else if (!options.empty()) {
         std::vector<int> scores;
         scores.reserve(options.size());
         for (const Option& option : options) {
-            scores.push_back(option.Score);
+            scores.push_back(option.Unblocked.Score);
         }
         std::sort(scores.begin(), scores.end());
-        _band = {scores[(scores.size() - 1) / 4], scores[(scores.size() - 1) * 3 / 4]};
+        _band = {scores[(scores.size() - 1) / 8], scores[(scores.size() - 1) * 7 / 8]};
     }
     for (const Option& option : options) {
-        if (option.Score < _band.Lowest || option.Score > _band.Highest) {
+        const Totals& final = option.Final;
+        const Totals& unblocked = option.Unblocked;
+        bool before = unblocked.Score >= _band.Lowest && unblocked.Score <= _band.Highest &&
+                      unblocked.FamiliarPangrams > 0 && Suffixes(unblocked);
+        // Qualifying now implies qualifying before the blocklists: they only take words away.
+        bool now = before && final.Words >= _rules.MinValidWords && final.Score >= _band.Lowest &&
+                   final.FamiliarPangrams > 0 && Suffixes(final);
+        if (!before) {
             continue;
         }
         if (_candidates.empty() || _candidates.back().Letters != option.Letters) {
-            _candidates.push_back({option.Letters, 0});
+            _candidates.push_back(
+                {option.Letters, 0, 0, Mix(_rules.Seed ^ Mix(option.Letters ^ 0x91ace5ULL))});
         }
         _candidates.back().Centres |= 1u << option.Letter;
+        _candidates.back().FinalCentres |= static_cast<std::uint32_t>(now) << option.Letter;
     }
+    _qualifying = static_cast<std::size_t>(std::count_if(
+        _candidates.begin(), _candidates.end(), [](const Candidate& c) { return c.FinalCentres != 0; }));
+    std::sort(_candidates.begin(), _candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.Place != b.Place ? a.Place < b.Place : a.Letters < b.Letters;
+    });
 }
 
-void PuzzleGenerator::Shuffle() {
-    _order.resize(_candidates.size());
-    std::iota(_order.begin(), _order.end(), 0u);
-    std::uint64_t state = Mix(_rules.Seed ^ 0x5e7a11c0ffeeULL);
-    auto next = [&state] { return state = Mix(state); };
-    for (std::size_t i = _order.size() - 1; i > 0; --i) {
-        std::swap(_order[i], _order[Below(i + 1, next)]);
+PuzzleGenerator::Day PuzzleGenerator::Choose(std::int64_t index, bool backward) {
+    const std::vector<Day>& before = backward ? _baseBackward : _baseForward;
+    std::vector<std::int64_t>& last = backward ? _lastBackward : _lastForward;
+    const std::int64_t round = index / _ringDays;
+    const std::int64_t slot = index % _ringDays;
+    auto placeOf = [this](std::int64_t at) {
+        return static_cast<std::uint64_t>((static_cast<unsigned __int128>(at) << 64) /
+                                          static_cast<unsigned __int128>(_ringDays));
+    };
+    auto cmp = [](const Candidate& c, std::uint64_t place) { return c.Place < place; };
+    std::size_t lo = static_cast<std::size_t>(
+        std::lower_bound(_candidates.begin(), _candidates.end(), placeOf(slot), cmp) - _candidates.begin());
+    std::size_t hi = slot + 1 == _ringDays
+                         ? _candidates.size()
+                         : static_cast<std::size_t>(std::lower_bound(_candidates.begin(), _candidates.end(),
+                                                                     placeOf(slot + 1), cmp) -
+                                                    _candidates.begin());
+    // The slot's own sets in an order of this round, then the sets placed after it, round the ring.
+    std::uint64_t roundKey = Mix(_rules.Seed ^ Mix(static_cast<std::uint64_t>(round) * 2 + backward));
+    std::vector<std::uint32_t> order;
+    order.reserve(_candidates.size());
+    for (std::size_t i = lo; i < hi; ++i) {
+        order.push_back(static_cast<std::uint32_t>(i));
     }
-}
-
-const PuzzleGenerator::Candidate& PuzzleGenerator::CandidateForDay(std::int64_t dayNumber) const {
-    auto position = FloorMod(dayNumber - _rules.EpochDay, static_cast<std::int64_t>(_order.size()));
-    return _candidates[_order[static_cast<std::size_t>(position)]];
-}
-
-std::uint32_t PuzzleGenerator::LetterSetForDay(std::int64_t dayNumber) const {
-    return CandidateForDay(dayNumber).Letters;
-}
-
-PlannedPuzzle PuzzleGenerator::Make(std::int64_t dayNumber) const {
-    const Candidate& candidate = CandidateForDay(dayNumber);
-    std::uint64_t state = Mix(_rules.Seed * 0x2545f4914f6cdd1dULL ^ static_cast<std::uint64_t>(dayNumber));
-    auto next = [&state] { return state = Mix(state); };
-    auto pick = Below(static_cast<std::uint64_t>(std::popcount(candidate.Centres)), next);
-    std::uint32_t centres = candidate.Centres;
-    for (; pick > 0; --pick) {
-        centres &= centres - 1;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return Mix(roundKey ^ _candidates[a].Letters) < Mix(roundKey ^ _candidates[b].Letters);
+    });
+    auto fresh = [&](std::uint32_t c) { return last[c] < 0 || index - last[c] >= _rules.NoRepeatDays; };
+    auto apart = [&](std::uint32_t c) {
+        std::size_t from = before.size() > static_cast<std::size_t>(_rules.NearRepeatDays)
+                               ? before.size() - static_cast<std::size_t>(_rules.NearRepeatDays)
+                               : 0;
+        for (std::size_t i = from; i < before.size(); ++i) {
+            if (std::popcount(_candidates[before[i].Candidate].Letters & _candidates[c].Letters) >= 6) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::optional<std::uint32_t> chosen;
+    for (std::uint32_t c : order) {
+        if (fresh(c) && apart(c)) {
+            chosen = c;
+            break;
+        }
     }
-    std::uint32_t centre = centres & (~centres + 1);
+    for (std::size_t step = 0; !chosen && step < _candidates.size(); ++step) {
+        auto c = static_cast<std::uint32_t>((hi + step) % _candidates.size());
+        if (fresh(c) && apart(c)) {
+            chosen = c;
+        }
+    }
+    // Only a tiny list gets here: then the set used longest ago.
+    for (std::uint32_t c = 0; !chosen && c < _candidates.size(); ++c) {
+        if (fresh(c)) {
+            chosen = c;
+        }
+    }
+    if (!chosen) {
+        chosen = static_cast<std::uint32_t>(std::min_element(last.begin(), last.end()) - last.begin());
+    }
+    last[*chosen] = index;
+
+    return {*chosen, Centre(_candidates[*chosen].Centres, DayNumber(index, backward))};
+}
+
+std::int64_t PuzzleGenerator::DayNumber(std::int64_t index, bool backward) const {
+    return backward ? _rules.EpochDay - 1 - index : _rules.EpochDay + index;
+}
+
+std::uint32_t PuzzleGenerator::Centre(std::uint32_t centres, std::int64_t dayNumber) const {
+    std::uint64_t dayKey = Mix(_rules.Seed * 0x2545f4914f6cdd1dULL ^ static_cast<std::uint64_t>(dayNumber));
+    std::uint32_t centre = 0;
+    std::uint64_t best = 0;
+    for (std::uint32_t bits = centres; bits != 0; bits &= bits - 1) {
+        std::uint64_t rank = Mix(dayKey ^ static_cast<std::uint64_t>(std::countr_zero(bits)));
+        if (centre == 0 || rank < best) {
+            centre = bits & (~bits + 1);
+            best = rank;
+        }
+    }
+    return centre;
+}
+
+PuzzleGenerator::Day PuzzleGenerator::Base(std::int64_t index, bool backward) {
+    std::vector<Day>& days = backward ? _baseBackward : _baseForward;
+    while (static_cast<std::int64_t>(days.size()) <= index) {
+        Day day = Choose(static_cast<std::int64_t>(days.size()), backward);
+        days.push_back(day);
+    }
+    return days[static_cast<std::size_t>(index)];
+}
+
+PuzzleGenerator::Day PuzzleGenerator::Final(std::int64_t index, bool backward) {
+    Day base = Base(index, backward);
+    const Candidate& candidate = _candidates[base.Candidate];
+    std::int64_t dayNumber = DayNumber(index, backward);
+    if (candidate.FinalCentres & base.Centre) {
+        return base;
+    }
+    if (candidate.FinalCentres != 0) {
+        return {base.Candidate, Centre(candidate.FinalCentres, dayNumber)};
+    }
+    // The blocklists took the day's set out: a set the plan before them leaves unused within the
+    // no-repeat span on either side, so no other day moves. Only such days choose among them.
+    const std::vector<Day>& finals = backward ? _finalBackward : _finalForward;
+    std::int64_t span = std::max(1, _rules.NoRepeatDays) - 1;
+    Base(index + span, backward);
+    std::vector<bool> used(_candidates.size(), false);
+    const std::vector<Day>& bases = backward ? _baseBackward : _baseForward;
+    for (std::int64_t i = std::max<std::int64_t>(0, index - span); i <= index + span; ++i) {
+        used[bases[static_cast<std::size_t>(i)].Candidate] = true;
+        if (i < index) {
+            used[finals[static_cast<std::size_t>(i)].Candidate] = true;
+        }
+    }
+    auto apart = [&](std::uint32_t c) {
+        for (std::int64_t i = std::max<std::int64_t>(0, index - _rules.NearRepeatDays);
+             i <= index + _rules.NearRepeatDays; ++i) {
+            if (i == index) {
+                continue;
+            }
+            std::uint32_t other = i < index ? finals[static_cast<std::size_t>(i)].Candidate
+                                            : bases[static_cast<std::size_t>(i)].Candidate;
+            if (std::popcount(_candidates[other].Letters & _candidates[c].Letters) >= 6) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::uint64_t dayKey = Mix(_rules.Seed ^ Mix(static_cast<std::uint64_t>(dayNumber) ^ 0x5e7a11ULL));
+    std::optional<std::uint32_t> chosen;
+    std::uint64_t best = 0;
+    for (int pass = 0; pass < 3 && !chosen; ++pass) {
+        for (std::uint32_t c = 0; c < _candidates.size(); ++c) {
+            // Passes: unused and apart; unused; any (only a tiny list gets that far).
+            bool fits =
+                _candidates[c].FinalCentres != 0 && (pass == 2 || (!used[c] && (pass == 1 || apart(c))));
+            std::uint64_t rank = Mix(dayKey ^ _candidates[c].Letters);
+            if (fits && (!chosen || rank < best)) {
+                chosen = c;
+                best = rank;
+            }
+        }
+    }
+    return {*chosen, Centre(_candidates[*chosen].FinalCentres, dayNumber)};
+}
+
+PuzzleGenerator::Day PuzzleGenerator::Planned(std::int64_t dayNumber) {
+    std::lock_guard lock(_planMutex);
+    bool backward = dayNumber < _rules.EpochDay;
+    std::int64_t index = backward ? _rules.EpochDay - 1 - dayNumber : dayNumber - _rules.EpochDay;
+    std::vector<Day>& days = backward ? _finalBackward : _finalForward;
+    while (static_cast<std::int64_t>(days.size()) <= index) {
+        Day day = Final(static_cast<std::int64_t>(days.size()), backward);
+        days.push_back(day);
+    }
+    return days[static_cast<std::size_t>(index)];
+}
+
+std::uint32_t PuzzleGenerator::LetterSetForDay(std::int64_t dayNumber) {
+    return _candidates[Planned(dayNumber).Candidate].Letters;
+}
+
+PlannedPuzzle PuzzleGenerator::Make(std::int64_t dayNumber, const Day& day) const {
+    const Candidate& candidate = _candidates[day.Candidate];
+    std::uint32_t centre = day.Centre;
     std::uint32_t outer = candidate.Letters & ~centre;
 
     PlannedPuzzle planned;
@@ -195,7 +366,7 @@ PlannedPuzzle PuzzleGenerator::Make(std::int64_t dayNumber) const {
         if (group != _groups.end()) {
             puzzle.ValidWords.insert(puzzle.ValidWords.end(), _words.begin() + group->second.Begin,
                                      _words.begin() + group->second.End);
-            planned.MaxScore += group->second.Score;
+            planned.MaxScore += _totals.at(sub | centre).Score;
             if (sub == outer) {
                 planned.Pangrams.assign(_words.begin() + group->second.Begin,
                                         _words.begin() + group->second.End);
@@ -236,7 +407,7 @@ std::shared_ptr<const PlannedPuzzle> PuzzleGenerator::ForDay(std::int64_t dayNum
             return found->second;
         }
     }
-    auto planned = std::make_shared<const PlannedPuzzle>(Make(dayNumber));
+    auto planned = std::make_shared<const PlannedPuzzle>(Make(dayNumber, Planned(dayNumber)));
     std::unique_lock lock(_cacheMutex);
     if (_cache.size() >= CacheLimit) {
         _cache.clear();
@@ -279,6 +450,15 @@ std::string PuzzleGenerator::IdForDay(std::int64_t dayNumber) {
 }
 
 std::optional<std::int64_t> PuzzleGenerator::DayForId(std::string_view id) {
+    auto day = DayOfId(id);
+    // The fingerprint half holds only when the day still has the answers the id was made for.
+    if (!day || ForDay(*day)->Record.Id != id) {
+        return std::nullopt;
+    }
+    return day;
+}
+
+std::optional<std::int64_t> PuzzleGenerator::DayOfId(std::string_view id) const {
     if (id.size() != 2 * IdHalfDigits) {
         return std::nullopt;
     }
@@ -294,12 +474,7 @@ std::optional<std::int64_t> PuzzleGenerator::DayForId(std::string_view id) {
     if (plain >> 32 != IdTag) {
         return std::nullopt;
     }
-    std::int64_t day = static_cast<std::int64_t>(plain & 0xffffffffULL) - 0x80000000LL;
-    // The fingerprint half holds only when the day still has the answers the id was made for.
-    if (ForDay(day)->Record.Id != id) {
-        return std::nullopt;
-    }
-    return day;
+    return static_cast<std::int64_t>(plain & 0xffffffffULL) - 0x80000000LL;
 }
 
 } // namespace Server

@@ -2,6 +2,7 @@
 
 #include "Server/Blocklist.h"
 #include "Server/DataFile.h"
+#include "Server/WordFrequencies.h"
 
 #include <algorithm>
 #include <bit>
@@ -57,39 +58,75 @@ WordList WordList::LoadScowl(const std::filesystem::path& folder, int level) {
     }
     std::sort(files.begin(), files.end());
     std::string text;
+    std::vector<std::pair<std::size_t, std::uint8_t>> levelStarts; // text offset -> that file's level
     for (const auto& file : files) {
         auto part = DataFile::Read(file);
         if (part) {
+            std::string name = file.filename().string();
+            levelStarts.emplace_back(text.size(),
+                                     static_cast<std::uint8_t>(std::stoi(name.substr(name.rfind('.') + 1))));
             text += *part;
             text += '\n';
         }
     }
     // The lists' encoding (UTF-8 or ISO-8859-1) does not matter: words with other letters than a-z are
     // skipped anyway.
-    return FromText(text);
+    WordList list = FromText(text);
+    std::vector<std::uint8_t> levels(list._words.size(), 0);
+    for (std::size_t f = 0; f < levelStarts.size(); ++f) {
+        std::size_t end = f + 1 < levelStarts.size() ? levelStarts[f + 1].first : text.size();
+        std::string_view part =
+            std::string_view(text).substr(levelStarts[f].first, end - levelStarts[f].first);
+        std::size_t start = 0;
+        while (start < part.size()) {
+            std::size_t stop = std::min(part.find('\n', start), part.size());
+            std::string_view line = part.substr(start, stop - start);
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            auto at = std::lower_bound(list._words.begin(), list._words.end(), line);
+            if (at != list._words.end() && *at == line) {
+                std::uint8_t& level = levels[static_cast<std::size_t>(at - list._words.begin())];
+                if (level == 0 || levelStarts[f].second < level) {
+                    level = levelStarts[f].second;
+                }
+            }
+            start = stop + 1;
+        }
+    }
+    list._levels = std::move(levels);
+    return list;
+}
+
+void WordList::Append(const WordList& from, std::size_t index) {
+    _words.push_back(from._words[index]);
+    _masks.push_back(from._masks[index]);
+    _levels.push_back(from._levels[index]);
+    _zipfs.push_back(from._zipfs[index]);
+}
+
+bool WordList::Contains(std::string_view word) const {
+    return std::binary_search(_words.begin(), _words.end(), word);
+}
+
+WordList WordList::WithFrequencies(const WordFrequencies& frequencies) const {
+    WordList list = *this;
+    for (std::size_t i = 0; i < list._words.size(); ++i) {
+        list._zipfs[i] = static_cast<float>(frequencies.Zipf(list._words[i]));
+    }
+    return list;
 }
 
 WordList WordList::Without(const Blocklist& blocked) const {
-    WordList kept;
-    for (std::size_t i = 0; i < _words.size(); ++i) {
-        if (!blocked.Blocks(_words[i])) {
-            kept._words.push_back(_words[i]);
-            kept._masks.push_back(_masks[i]);
-        }
-    }
-    return kept;
+    auto reached = blocked.Reach(*this);
+    return Where([&](std::size_t i) { return !blocked.Blocks(_words[i]) && !reached.contains(_words[i]); });
 }
 
 WordList WordList::WithoutComparatives(const Blocklist& common) const {
-    WordList kept;
-    for (std::size_t i = 0; i < _words.size(); ++i) {
-        const bool comparative = std::binary_search(_comparatives.begin(), _comparatives.end(), _words[i]);
-        if (!comparative || common.Blocks(_words[i])) {
-            kept._words.push_back(_words[i]);
-            kept._masks.push_back(_masks[i]);
-        }
-    }
-    return kept;
+    return Where([&](std::size_t i) {
+        return !std::binary_search(_comparatives.begin(), _comparatives.end(), _words[i]) ||
+               common.Blocks(_words[i]);
+    });
 }
 
 WordList WordList::FromText(std::string_view text) {
@@ -119,8 +156,11 @@ WordList WordList::FromText(std::string_view text) {
     for (const std::string& word : words) {
         list._masks.push_back(*MaskOf(word));
     }
+    list._levels.assign(words.size(), 0);
+    list._zipfs.assign(words.size(), UnknownZipf);
+    // Four letters count too: "weer" ("weest") is as much a form made by rule as "properer".
     for (const std::string& word : words) {
-        if (word.size() > 4 && word.ends_with("er") &&
+        if (word.size() >= 4 && word.ends_with("er") &&
             lines.contains(word.substr(0, word.size() - 2) + "est")) {
             list._comparatives.push_back(word);
         }

@@ -26,7 +26,7 @@ constexpr const char* Usage =
     "                            [--identity-token-lifetime SECONDS] [--threads N]\n"
     "       tessary-server plan [--days N] [--from yyyy-MM-dd] [PUZZLE OPTIONS]\n"
     "puzzle options: [--seed S] [--word-level 10..95] [--words FILE] [--blocked-words FILE]...\n"
-    "                [--scowl DIR]\n";
+    "                [--scowl DIR] [--frequencies FILE]\n";
 
 std::string DefaultDataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -72,6 +72,8 @@ bool ReadPuzzleOption(std::string_view option, const std::function<std::string()
         options.BlockedWordsFiles.emplace_back(value());
     } else if (option == "--scowl") {
         options.ScowlFolder = value();
+    } else if (option == "--frequencies") {
+        options.FrequencyFile = value();
     } else {
         return false;
     }
@@ -147,8 +149,8 @@ int Plan(int argc, char** argv) {
     }
     try {
         auto words = Server::PuzzlePlan::LoadWords(options);
-        Server::PuzzleGenerator generator(words.List, Server::PuzzlePlan::Rules(options));
-        Server::PuzzlePlan::Write(std::cout, generator, words, first, static_cast<int>(days));
+        auto generator = Server::PuzzlePlan::Generator(words, options);
+        Server::PuzzlePlan::Write(std::cout, *generator, words, first, static_cast<int>(days));
     } catch (const std::exception& error) {
         PrintError(error);
         return 1;

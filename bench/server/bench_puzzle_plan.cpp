@@ -1,5 +1,6 @@
 #include "Server/PuzzleGenerator.h"
 #include "Server/PuzzlePlan.h"
+#include "Server/WordFrequencies.h"
 #include "Server/WordList.h"
 
 #include <benchmark/benchmark.h>
@@ -8,20 +9,33 @@ namespace {
 
 constexpr std::int64_t FirstDay = 19792; // 2024-03-10
 
-// The start-up of a backend with default options: scowl up to level 35, the blocklist, the plan.
+constexpr std::int64_t Today = 20812; // 2026-12-25
+
+// The start-up of a backend with default options: scowl up to level 35, the word frequencies, the
+// blocklists, and a year of days planned from 2024-03-10 (from the plan's start) and from 2026-12-25
+// (three years of the plan before it).
 void PlanYear(benchmark::State& state) {
     Server::LocalBackendOptions options;
+    const std::int64_t first = state.range(0);
     for (auto _ : state) {
-        Server::PuzzleGenerator generator(Server::PuzzlePlan::LoadWords(options).List,
-                                          Server::PuzzlePlan::Rules(options));
+        auto generator = Server::PuzzlePlan::Generator(Server::PuzzlePlan::LoadWords(options), options);
         std::size_t words = 0;
-        for (std::int64_t day = FirstDay; day < FirstDay + 365; ++day) {
-            words += generator.ForDay(day)->Record.ValidWords.size();
+        for (std::int64_t day = first; day < first + 365; ++day) {
+            words += generator->ForDay(day)->Record.ValidWords.size();
         }
         benchmark::DoNotOptimize(words);
     }
 }
-BENCHMARK(PlanYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlanYear)->Arg(FirstDay)->Arg(Today)->Unit(benchmark::kMillisecond);
+
+// The floor under it: reading the frequency file alone.
+void LoadFrequencies(benchmark::State& state) {
+    Server::LocalBackendOptions options;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Server::WordFrequencies::Load(options.FrequencyFile).Size());
+    }
+}
+BENCHMARK(LoadFrequencies)->Unit(benchmark::kMillisecond);
 
 void LoadWordLists(benchmark::State& state) {
     Server::LocalBackendOptions options;
@@ -32,9 +46,9 @@ void LoadWordLists(benchmark::State& state) {
 BENCHMARK(LoadWordLists)->Unit(benchmark::kMillisecond);
 
 void BuildGenerator(benchmark::State& state) {
-    auto words = Server::PuzzlePlan::LoadWords(Server::LocalBackendOptions{}).List;
+    auto words = Server::PuzzlePlan::LoadWords(Server::LocalBackendOptions{});
     for (auto _ : state) {
-        Server::PuzzleGenerator generator(words, Server::PuzzleRules{});
+        Server::PuzzleGenerator generator(words.List, words.Unblocked, Server::PuzzleRules{});
         benchmark::DoNotOptimize(generator.LetterSetCount());
     }
 }

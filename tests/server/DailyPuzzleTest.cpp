@@ -6,6 +6,7 @@
 #include "Server/WordList.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -109,18 +110,44 @@ TEST_F(DailyPuzzleTest, UnknownAndNotYetReleasedPuzzlesAre404) {
     EXPECT_EQ(Get("puzzle", "/" + today + "/", auth).Status, 404);
 }
 
-// A player's cached puzzle and found words are kept by id: after the word level changes what today
-// holds, today has a new id and the old one names no puzzle.
-TEST_F(DailyPuzzleTest, AnotherWordLevelGivesTodayANewIdAndRetiresTheOld) {
+// A player's cached puzzle and found words are kept by id: a day once served keeps its id and its
+// answers whatever the lists say after it, even when a blocked word was one of them; the days still
+// to come follow the lists.
+TEST_F(DailyPuzzleTest, APublishedDayKeepsItsPuzzleWhenTheListsChange) {
     SetClock("2024-03-10T05:00:00Z");
     auto auth = Bearer(LogIn(NewPlayer()).IdToken);
-    std::string before = Get("selection", "/today/", auth).Json().at("PuzzleId");
-    Restart([](Server::LocalBackendOptions& options) { options.WordLevel = 50; });
+    std::string today = Get("selection", "/today/", auth).Json().at("PuzzleId");
+    Reply puzzle = Get("puzzle", "/" + today + "/", auth);
+    ASSERT_EQ(puzzle.Status, 200);
+    std::vector<std::string> answers = puzzle.Json().at("ValidWords");
+    // Blocked from now on: one of today's answers, and tomorrow's first answer.
+    std::string todays = answers.back();
+    auto generator = Server::PuzzlePlan::Generator(Server::PuzzlePlan::LoadWords(_options), _options);
+    std::int64_t tomorrow = *Server::GameCalendar::ParseDate("2024-03-11");
+    std::string tomorrows = generator->ForDay(tomorrow)->Record.ValidWords.front();
+    std::filesystem::path blocked = _folder / "blocked.txt";
+    std::ofstream(blocked) << "=" << todays << "\n=" << tomorrows << "\n";
+
+    for (auto change : std::vector<std::function<void(Server::LocalBackendOptions&)>>{
+             [&](Server::LocalBackendOptions& options) { options.BlockedWordsFiles = {blocked}; },
+             [](Server::LocalBackendOptions& options) { options.WordLevel = 50; }}) {
+        Restart(change);
+        auth = Bearer(LogIn(NewPlayer()).IdToken);
+        EXPECT_EQ(Get("selection", "/today/", auth).Json().at("PuzzleId"), today);
+        Reply again = Get("puzzle", "/" + today + "/", auth);
+        EXPECT_EQ(again.Status, 200);
+        EXPECT_EQ(again.Body, puzzle.Body);
+    }
+    Restart([&](Server::LocalBackendOptions& options) { options.BlockedWordsFiles = {blocked}; });
+    SetClock("2024-03-11T05:00:00Z");
     auth = Bearer(LogIn(NewPlayer()).IdToken);
-    std::string after = Get("selection", "/today/", auth).Json().at("PuzzleId");
-    EXPECT_NE(after, before);
-    EXPECT_EQ(Get("puzzle", "/" + before + "/", auth).Status, 404);
-    EXPECT_EQ(Get("puzzle", "/" + after + "/", auth).Status, 200);
+    std::string next = Get("selection", "/today/", auth).Json().at("PuzzleId");
+    EXPECT_NE(next, generator->IdForDay(tomorrow));
+    std::vector<std::string> nextAnswers = Get("puzzle", "/" + next + "/", auth).Json().at("ValidWords");
+    EXPECT_EQ(std::find(nextAnswers.begin(), nextAnswers.end(), tomorrows), nextAnswers.end());
+    EXPECT_EQ(Get("puzzle", "/" + today + "/", auth).Status, 200) << "yesterday's id still answers";
+    EXPECT_EQ(Get("puzzle", "/" + generator->IdForDay(tomorrow) + "/", auth).Status, 404)
+        << "the id the old lists planned for a day never published";
 }
 
 TEST_F(DailyPuzzleTest, AMissingScowlPackageFailsTheStartNamingIt) {

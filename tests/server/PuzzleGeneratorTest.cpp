@@ -3,12 +3,14 @@
 #include "Server/Blocklist.h"
 #include "Server/GameCalendar.h"
 #include "Server/PuzzlePlan.h"
+#include "Server/WordFrequencies.h"
 #include "Server/WordList.h"
 
 #include <bit>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -93,9 +95,68 @@ TEST(WordListTest, BlockedWordsAndRootsAreLeftOut) {
     EXPECT_EQ(blocked.Size(), 2u);
     WordList list =
         WordList::FromText("boot\nboots\nfoot\nfootnote\nafoot\nhandful\nhand\n").Without(blocked);
-    EXPECT_EQ(list.Words(), (std::vector<std::string>{"afoot", "boots", "hand", "handful"}));
+    // "boots" is an inflection of "boot", so it goes with it.
+    EXPECT_EQ(list.Words(), (std::vector<std::string>{"afoot", "hand", "handful"}));
     ASSERT_EQ(list.Masks().size(), list.Words().size());
-    EXPECT_EQ(list.Masks()[2], *WordList::MaskOf("hand"));
+    EXPECT_EQ(list.Masks()[1], *WordList::MaskOf("hand"));
+}
+
+// An entry reaches the forms of itself the list holds, by the spelling rules; an -ing or -ed entry
+// also its sibling unless that is far more used; "=" entries reach nothing beyond themselves.
+TEST(WordListTest, BlockedEntriesReachTheirInflectionsAndSiblings) {
+    WordList words = WordList::FromText("cripple\ncripples\ncrippled\ncrippling\nfag\nfags\nfagged\nfagging\n"
+                                        "bury\nburied\nburies\nwanton\nwantons\nwantoned\nwantoning\n"
+                                        "deed\ndeeds\ndeeded\nhat\nhats\nhatted\nhatting\ndog\ndogs\n"
+                                        "dogged\ndogging\nspic\nspice\nspices\nspiced\nfated\nfate\n"
+                                        "fating\n");
+    struct Case {
+        const char* Entry;
+        std::vector<std::string> Gone;
+    } cases[] = {
+        {"cripple", {"cripple", "crippled", "cripples", "crippling"}},
+        {"fag", {"fagged", "fagging", "fags"}}, // three letters: never in a list itself
+        {"bury", {"buried", "buries", "bury"}},
+        {"wantoning", {"wantoned", "wantoning"}},
+        {"deeding", {"deeded"}},
+        {"hatting", {"hatted", "hatting"}},
+        {"=dogging", {"dogging"}},
+        {"=spic", {"spic"}},
+        // Why the list writes "=spic": a plain entry would reach the spice family by the rules.
+        {"spic", {"spic", "spiced", "spices"}},
+    };
+    for (const Case& c : cases) {
+        WordList kept = words.Without(Blocklist::FromText(c.Entry));
+        std::vector<std::string> gone;
+        std::set_difference(words.Words().begin(), words.Words().end(), kept.Words().begin(),
+                            kept.Words().end(), std::back_inserter(gone));
+        EXPECT_EQ(gone, c.Gone) << c.Entry;
+    }
+    // With frequencies, a sibling players use far more stays: "fated" for "fating".
+    Server::WordFrequencies counts = Server::WordFrequencies::FromJson(
+        R"([{"word":"fated","count":5000},{"word":"fating","count":1},{"word":"wantoned","count":2}])",
+        "test");
+    WordList measured = words.WithFrequencies(counts);
+    EXPECT_TRUE(measured.Without(Blocklist::FromText("fating\n")).Contains("fated"));
+    EXPECT_FALSE(measured.Without(Blocklist::FromText("wantoning\n")).Contains("wantoned"));
+}
+
+// The server's own lists: four-letter comparatives go ("weer": "weest"), nouns spelt like one stay
+// ("bummer": "bummest"), the common comparatives stay ("colder").
+TEST(WordListTest, TheComparativeRuleCoversShortWordsAndKeepsNouns) {
+    struct Case {
+        const char* Word;
+        const char* Superlative;
+        bool Kept;
+    } cases[] = {
+        {"weer", "weest", false},     {"bummer", "bummest", true}, {"colder", "coldest", true},
+        {"damper", "dampest", true},  {"idler", "idlest", true},   {"properer", "properest", false},
+        {"inaner", "inanest", false}, {"archer", "", true},
+    };
+    for (const Case& c : cases) {
+        WordList list = WordList::FromText(std::string(c.Word) + "\n" + c.Superlative + "\n");
+        WordList kept = list.WithoutComparatives(Blocklist::CommonComparatives());
+        EXPECT_EQ(kept.Contains(c.Word), c.Kept) << c.Word;
+    }
 }
 
 // A word ending in "er" whose superlative is in the same text is a comparative; only the common ones
@@ -136,6 +197,10 @@ TEST(PuzzleWordsTest, MissingListsNameWhatIsMissing) {
         {"no english scowl lists", [&](auto& o) { o.ScowlFolder = folder.Path(); }, "Debian package scowl"},
         {"no word file", [&](auto& o) { o.WordsFile = folder.Path() / "words.txt"; }, "word list not found"},
         {"no blocklist", [&](auto& o) { o.BlockedWordsFiles = {folder.Path() / "more.txt"}; }, "more.txt"},
+        {"no frequencies", [&](auto& o) { o.FrequencyFile = folder.Path() / "index.json"; },
+         (folder.Path() / "index.json").string()},
+        {"unreadable frequencies",
+         [&](auto& o) { o.FrequencyFile = folder.Write("bad.json", "[{\"word\":\"x\"}]"); }, "bad.json"},
     };
     for (const Case& c : cases) {
         LocalBackendOptions options;
@@ -143,6 +208,20 @@ TEST(PuzzleWordsTest, MissingListsNameWhatIsMissing) {
         std::string message = Message([&] { PuzzlePlan::LoadWords(options); });
         EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Name << ": " << message;
     }
+}
+
+// Zipf values of the installed counts: a word never seen scores about 1.3, everyday words 5 and more,
+// and case does not matter ("I" and "i" are one word).
+TEST(PuzzleWordsTest, FrequenciesGiveZipfValues) {
+    auto frequencies = Server::WordFrequencies::Load(LocalBackendOptions{}.FrequencyFile);
+    EXPECT_GT(frequencies.Size(), 70000u);
+    EXPECT_NEAR(frequencies.Zipf("qqqqzzz"), 1.30, 0.01);
+    EXPECT_GT(frequencies.Zipf("water"), 4.5);
+    EXPECT_LT(frequencies.Zipf("wantoned"), 2.0);
+    EXPECT_EQ(frequencies.Zipf("i"), frequencies.Zipf("I"));
+    auto counted =
+        Server::WordFrequencies::FromJson(R"([{"word":"Big","count":9},{"word":"big","count":90}])", "t");
+    EXPECT_EQ(counted.Size(), 1u);
 }
 
 TEST(PuzzleWordsTest, FurtherBlocklistsAddToTheBuiltInOne) {
@@ -186,6 +265,77 @@ TEST(PuzzleGeneratorTest, AYearOfTheDefaultPlanHasBalancedDaysWithoutBlockedWord
         EXPECT_EQ(planned->MaxScore, score);
         EXPECT_TRUE(seen.emplace(letters, day).second) << "letter set repeated within a year";
     }
+}
+
+// Blocking a word moves only the days that hold it: every other day keeps its letters, answers and
+// id. Two edits: an everyday answer, and the only pangram of a day, which takes its set out. (The few
+// days whose set the built-in blocklists already took out, filled in from the sets left free, may
+// move with such an edit; they are told apart by the plan without blocklists.)
+TEST(PuzzleGeneratorTest, BlockingAWordChangesOnlyTheDaysThatHoldIt) {
+    LocalBackendOptions options;
+    PuzzlePlan::Words words = PuzzlePlan::LoadWords(options);
+    auto before = PuzzlePlan::Generator(words, options);
+    PuzzleGenerator unblocked(words.Unblocked, PuzzlePlan::Rules(options));
+    std::int64_t first = Day("2026-12-25");
+    std::string pangram;
+    std::string answer;
+    for (std::int64_t day = first; pangram.empty(); ++day) {
+        auto planned = before->ForDay(day);
+        if (planned->Pangrams.size() == 1) {
+            pangram = planned->Pangrams.front();
+            answer = planned->Record.ValidWords.front();
+        }
+    }
+    for (const std::string& word : {answer, pangram}) {
+        SCOPED_TRACE(word);
+        PuzzlePlan::Words edited = words;
+        Blocklist blocked = Blocklist::BuiltIn();
+        blocked.Add(Blocklist::FromText("=" + word));
+        edited.List = words.Unblocked.Without(blocked);
+        ASSERT_EQ(edited.List.Words().size() + 1, words.List.Words().size());
+        auto after = PuzzlePlan::Generator(edited, options);
+        int holding = 0;
+        int kept = 0;
+        for (std::int64_t day = first; day < first + 365; ++day) {
+            auto was = before->ForDay(day);
+            const auto& answers = was->Record.ValidWords;
+            std::string date = Server::GameCalendar::FormatDate(day);
+            if (std::find(answers.begin(), answers.end(), word) != answers.end()) {
+                ++holding;
+                EXPECT_NE(after->ForDay(day)->Record.Id, was->Record.Id) << date;
+                EXPECT_FALSE(after->DayForId(was->Record.Id).has_value()) << date;
+            } else if (unblocked.LetterSetForDay(day) == before->LetterSetForDay(day)) {
+                ++kept;
+                EXPECT_EQ(after->ForDay(day)->Json, was->Json) << date;
+                EXPECT_EQ(after->DayForId(was->Record.Id), day) << date;
+            }
+        }
+        EXPECT_GE(holding, 1);
+        EXPECT_GT(kept, 300);
+    }
+}
+
+// What an editor asks of a year from today, as the plan's summary measures it: familiar answers,
+// a familiar pangram every day, no day flooded with -ing or -ed, no near repeats within a week; and
+// no set back within three years over the four years ahead.
+TEST(PuzzleGeneratorTest, TheYearAheadMeetsTheEditorsGoals) {
+    LocalBackendOptions options;
+    PuzzlePlan::Words words = PuzzlePlan::LoadWords(options);
+    auto generator = PuzzlePlan::Generator(words, options);
+    PuzzlePlan::Measures year = PuzzlePlan::Measure(*generator, words, Day("2026-12-25"), 365);
+    ASSERT_EQ(year.Measured, year.Answers);
+    EXPECT_LE(year.Below20 * 100, year.Answers * 1);
+    EXPECT_LE(year.Below25 * 100, year.Answers * 6);
+    EXPECT_EQ(year.ObscurePangramDays, 0);
+    EXPECT_EQ(year.NoPangramDays, 0);
+    EXPECT_EQ(year.IngHeavyDays, 0);
+    EXPECT_EQ(year.EdHeavyDays, 0);
+    EXPECT_EQ(year.NearRepeats, 0);
+    EXPECT_GE(year.FewestAnswers, 20);
+    EXPECT_LE(year.MostAnswers, 60);
+    PuzzlePlan::Measures four = PuzzlePlan::Measure(*generator, words, Day("2026-12-25"), 4 * 365);
+    EXPECT_GE(four.ShortestRepeat, 3 * 365);
+    EXPECT_EQ(four.NearRepeats, 0);
 }
 
 TEST(PuzzleGeneratorTest, WordScoresFollowTheGameRules) {

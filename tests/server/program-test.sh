@@ -58,6 +58,11 @@ stop
 [[ "$(grep -c '^2024-03-1[012]  [0-9a-f]\{24\}  [a-z]  [a-z]\{6\}  words [0-9]*  pangrams [1-9]' "$work/plan.out")" == 3 ]] ||
   fail "plan lines: $(cat "$work/plan.out")"
 grep -q '^cycle: [0-9]* letter sets' "$work/plan.out" || fail "plan summary: $(cat "$work/plan.out")"
+grep -q '^rare answers: Zipf < 2.0 [0-9.]* %, < 2.5 [0-9.]* %' "$work/plan.out" || fail "plan measures: $(cat "$work/plan.out")"
+grep -q '^near repeats (two days within 7 sharing six letters): 0' "$work/plan.out" || fail "plan near repeats: $(cat "$work/plan.out")"
+status=0
+"$server" plan --days 3 --frequencies "$work/no-counts.json" >/dev/null 2>"$work/plan.err" || status=$?
+[[ $status -eq 1 ]] && grep -q "no-counts.json" "$work/plan.err" || fail "missing frequencies gave $status: $(cat "$work/plan.err")"
 status=0
 "$server" plan --days 3 --scowl "$work/no-scowl" >/dev/null 2>"$work/plan.err" || status=$?
 [[ $status -eq 1 ]] && grep -q "package scowl" "$work/plan.err" || fail "missing scowl gave $status: $(cat "$work/plan.err")"
