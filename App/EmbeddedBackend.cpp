@@ -4,7 +4,10 @@
 #include "Code/Services/Environment/EnvironmentService.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Configuration.h"
+#include "Engine/Core/DamagedFile.h"
+#include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Files.h"
 #include "Engine/Core/Scheduler.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Net/HttpClient.h"
@@ -44,6 +47,17 @@ private:
     std::FILE* _file;
 };
 
+// Puts a folder moved aside back in place of the one a failed fresh start left.
+void RestoreFolder(const std::string& aside, const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::rename(aside, folder, ec);
+    if (ec)
+        Engine::Debug::LogError("can't put " + aside + " back as " + folder + " (" + ec.message() + ")");
+    else
+        Engine::Debug::LogError("put " + aside + " back as " + folder);
+}
+
 } // namespace
 
 // The game's clock as the backend's request threads may read it: a snapshot taken on the main thread.
@@ -70,13 +84,33 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::StartForProfile(const CommandL
     if (!cl.DataDir.empty())
         Engine::Application::SetPersistentDataPath(cl.DataDir);
     // The game makes its data folder (owner-only) before the backend makes its own inside it.
-    const std::string dataFolder = Engine::Application::PersistentDataPath();
+    const auto options = OptionsFor(Engine::Application::PersistentDataPath(), cl.PuzzleSeed);
+    const std::string folder = options.DataFolder.string();
     try {
-        return std::make_unique<EmbeddedBackend>(OptionsFor(dataFolder, cl.PuzzleSeed));
-    } catch (...) {
-        Engine::ThrowWrapped("the embedded local backend did not start.");
+        return std::make_unique<EmbeddedBackend>(options);
+    } catch (const std::exception& e) {
+        Engine::Debug::LogError("the embedded local backend did not start: " + Engine::DescribeError(e));
+    }
+    const std::string aside =
+        Engine::Files::DirectoryExists(folder)
+            ? Engine::DamagedFile::SetAside(folder, "the local backend can't start with it")
+            : "";
+    try {
+        return std::make_unique<EmbeddedBackend>(options);
+    } catch (const std::exception& e) {
+        const std::string cause = Engine::DescribeError(e);
+        Engine::Debug::LogError("the embedded local backend did not start afresh either: " + cause);
+        // The old folder was not what stopped it: it goes back where it was, whole.
+        if (!aside.empty())
+            RestoreFolder(aside, folder);
+        throw BackendUnavailable(folder, cause);
     }
 }
+
+BackendUnavailable::BackendUnavailable(const std::string& folder, const std::string& cause)
+    : Engine::Error("the embedded local backend can't start in " + folder + ": " + cause),
+      _text("The game's local backend can't start. Its data folder is " + folder +
+            ". Make room on the disk or check that folder, then open Tessary again.") {}
 
 Server::LocalBackendOptions EmbeddedBackend::OptionsFor(const std::string& gameDataFolder,
                                                         std::optional<std::uint64_t> puzzleSeed) {

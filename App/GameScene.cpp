@@ -61,9 +61,24 @@ template <typename T> T& As(Lib::Elements::UIElement& e, const std::string& wher
     return *t;
 }
 
+// Instead of the entry component when the game cannot boot: the error screen, with the problem's text.
+class StartProblemScreen : public Engine::Component {
+public:
+    StartProblemScreen(UI::UIManager& manager, std::string text)
+        : _manager(manager), _text(std::move(text)) {}
+
+protected:
+    void Start() override { _manager.ShowCriticalError(_text); }
+
+private:
+    UI::UIManager& _manager;
+    std::string _text;
+};
+
 } // namespace
 
-void BuildGameScene(Engine::Scene& scene, GameUI ui, const std::filesystem::path& wiring) {
+void BuildGameScene(Engine::Scene& scene, GameUI ui, const std::filesystem::path& wiring,
+                    const StartProblem& problem) {
     auto path = wiring.is_absolute()
                     ? wiring
                     : std::filesystem::path(Engine::Configuration::AssetsDirectory()) / wiring;
@@ -92,11 +107,14 @@ void BuildGameScene(Engine::Scene& scene, GameUI ui, const std::filesystem::path
     uiObject.DontDestroyOnLoad();
     uiObject.AddComponent<Engine::UIHost>(ui.Document, ui.Assets,
                                           Field(config.at("ui"), "root", where + " ui"));
-    uiObject.AddComponent<UI::UIManager>(std::move(setup));
+    auto& manager = uiObject.AddComponent<UI::UIManager>(std::move(setup));
     // The consent dialogs go on the same document, above the game's tree.
     uiObject.AddComponent<Sdk::Consent::ConsentDialogHost>(ui.Document);
 
-    scene.CreateGameObject("GameManager").AddComponent<Code::Game::GameManager>();
+    if (problem)
+        scene.CreateGameObject("StartProblem").AddComponent<StartProblemScreen>(manager, *problem);
+    else
+        scene.CreateGameObject("GameManager").AddComponent<Code::Game::GameManager>();
 }
 
 } // namespace App

@@ -7,6 +7,8 @@
 #include "Engine/UI/UIDocument.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace App {
 
@@ -15,7 +17,12 @@ struct GameUI {
     Engine::UI::UIAssets& Assets;
 };
 
+// Why the game cannot boot at all, in words for the player (for the error screen); none when it can.
+using StartProblem = std::optional<std::string>;
+
+// With a problem the scene boots nothing: its error screen shows the problem's text.
 void BuildGameScene(Engine::Scene& scene, GameUI ui,
-                    const std::filesystem::path& wiring = "Scenes/Game.scene.json");
+                    const std::filesystem::path& wiring = "Scenes/Game.scene.json",
+                    const StartProblem& problem = std::nullopt);
 
 } // namespace App

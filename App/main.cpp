@@ -30,15 +30,24 @@ std::filesystem::path UIAssetsRoot() {
     return std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI";
 }
 
-int RunHeadless(const App::CommandLine& cl) {
-    std::shared_ptr<Engine::CaptureLogSink> capture;
-    if (cl.Script) {
+// Before anything else runs, so the backend's start is in the log too. Returns the driver's capture.
+std::shared_ptr<Engine::CaptureLogSink> AddLogSinks(const App::CommandLine& cl) {
+    if (cl.Headless && cl.Script) {
         // Standard output carries the driver's answers; the log goes to standard error and to "log".
-        capture = std::make_shared<Engine::CaptureLogSink>();
+        auto capture = std::make_shared<Engine::CaptureLogSink>();
         Engine::Debug::AddSink(capture);
         Engine::Debug::AddSink(std::make_shared<Engine::ConsoleLogSink>(stderr));
-    } else {
-        Engine::Debug::AddSink(std::make_shared<Engine::ConsoleLogSink>());
+        return capture;
+    }
+    Engine::Debug::AddSink(std::make_shared<Engine::ConsoleLogSink>());
+    return nullptr;
+}
+
+int RunHeadless(const App::CommandLine& cl, std::shared_ptr<Engine::CaptureLogSink> capture,
+                const App::StartProblem& problem) {
+    if (problem && cl.ExitAfterBoot && !cl.Script) {
+        std::fprintf(stderr, "tessary: %s\n", problem->c_str());
+        return 1;
     }
 
     // The document outlives the runtime, whose scene's screens hold its elements until they are destroyed.
@@ -52,7 +61,7 @@ int RunHeadless(const App::CommandLine& cl) {
 
     bool booted = false;
     auto onCompleted = Code::Game::GameManager::InitCompleted.Add([&] { booted = true; });
-    App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene);
+    App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene, problem);
 
     int exitCode = 0;
     if (cl.Script) {
@@ -88,12 +97,11 @@ int RunHeadless(const App::CommandLine& cl) {
     return exitCode;
 }
 
-int RunWindow(const App::CommandLine& cl) {
+int RunWindow(const App::CommandLine& cl, const App::StartProblem& problem) {
     if (auto why = Engine::DesktopRuntime::WhyNoDisplay()) {
         std::fprintf(stderr, "tessary: %s\n", why->c_str());
         return 1;
     }
-    Engine::Debug::AddSink(std::make_shared<Engine::ConsoleLogSink>());
     Engine::UI::UIDocument document; // outlives the runtime, as above
     Engine::UI::UIAssets assets(UIAssetsRoot());
     Engine::DesktopRuntime::Options options;
@@ -107,7 +115,13 @@ int RunWindow(const App::CommandLine& cl) {
         auto settle = Engine::Delay(500);
         settle.OnCompleted([] { Engine::Application::Quit(0); });
     });
-    App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene);
+    App::BuildGameScene(runtime.GetScene(), {document, assets}, cl.Scene, problem);
+    if (problem && cl.ExitAfterBoot) {
+        // No boot will complete: the screen is shown a moment, and the run ends as failed.
+        std::fprintf(stderr, "tessary: %s\n", problem->c_str());
+        auto settle = Engine::Delay(500);
+        settle.OnCompleted([] { Engine::Application::Quit(1); });
+    }
     int exitCode = runtime.Run();
     Code::Game::GameManager::InitCompleted.Remove(onCompleted);
     return exitCode;
@@ -130,8 +144,15 @@ int main(int argc, char** argv) {
     try {
         Engine::Configuration::Load(cl.Profile.empty() ? Engine::Configuration::DefaultProfile : cl.Profile);
         Plugins::Desktop::DesktopPlugins::Register();
-        auto backend = App::EmbeddedBackend::StartForProfile(cl); // the local profile plays on it
-        return cl.Headless ? RunHeadless(cl) : RunWindow(cl);
+        auto capture = AddLogSinks(cl);
+        std::unique_ptr<App::EmbeddedBackend> backend; // the local profile plays on it
+        App::StartProblem problem;
+        try {
+            backend = App::EmbeddedBackend::StartForProfile(cl);
+        } catch (const App::BackendUnavailable& e) {
+            problem = e.Text(); // a screen says so, not a silent exit
+        }
+        return cl.Headless ? RunHeadless(cl, std::move(capture), problem) : RunWindow(cl, problem);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tessary: %s\n", Engine::DescribeError(e).c_str());
         return 2;

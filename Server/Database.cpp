@@ -2,6 +2,7 @@
 
 #include "Server/DataFile.h"
 
+#include <exception>
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -29,7 +30,17 @@ Database::Database(const std::filesystem::path& file) {
         throw std::runtime_error("cannot open " + file.string() + ": " + message);
     }
     sqlite3_busy_timeout(_db, 5000);
-    ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    try {
+        ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        // A store cut short may open and fail only at a later query; it is refused here, at the start.
+        auto check = Query("PRAGMA quick_check");
+        if (check.empty() || check.front().empty() || check.front().front() != Value(std::string("ok")))
+            throw std::runtime_error("the store is damaged (quick_check)");
+    } catch (...) {
+        sqlite3_close(_db);
+        _db = nullptr;
+        std::throw_with_nested(std::runtime_error("cannot open " + file.string()));
+    }
 }
 
 Database::~Database() {

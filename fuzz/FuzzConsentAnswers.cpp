@@ -18,5 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Sdk::Consent::ConsentStore store(folder.string());
     store.Load();
+    // A damaged file is set aside, never deleted: the fuzzer sweeps them, or they would pile up.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename() != Sdk::Consent::ConsentStore::FileName)
+            std::filesystem::remove(entry.path(), error);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "Code/UI/ErrorAdvice.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Error.h"
+#include "Engine/UI/Elements/Label.h"
 
 namespace Code::UI {
 
@@ -20,6 +21,11 @@ void Error::ShowAdvice() {
     auto* instance = Instance();
     if (!instance)
         return;
+    if (!_text.empty()) {
+        if (auto* text = instance->Q<Engine::UI::Label>(ErrorText))
+            text->SetText(_text);
+        return;
+    }
     const auto advice = ErrorAdvice::For(Services::ServiceBase::LastError());
     // A later failure that follows from an earlier one (no consent service, so no sign-in) must not
     // hide what helps with the first.

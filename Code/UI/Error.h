@@ -7,6 +7,8 @@
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/Label.h"
 
+#include <string>
+
 namespace Code::UI {
 
 class Error : public Library::Elements::FullscreenElement {
@@ -16,8 +18,13 @@ public:
     static constexpr const char* ErrorText = "ErrorText";
     static constexpr int ExitCode = 1;
 
+    // Replaces the advice with a text of its own from the next draw on: for a failure before the boot,
+    // whose cure the text names.
+    void SetText(std::string text) { _text = std::move(text); }
+
     void Draw(UIManager& uiManager, Engine::UI::VisualElement& parent) override;
-    // Words the drawn screen after the error reported last, unless an earlier error's advice tells more.
+    // Words the drawn screen after the error reported last, unless an earlier error's advice tells more
+    // (or the screen has a text of its own).
     void ShowAdvice();
 
 protected:
@@ -30,6 +37,7 @@ private:
     Engine::UI::ElementRef<Engine::UI::Button> _reloadButton;
     Engine::UI::CallbackToken _clickToken = 0;
     int _adviceWeight = -1; // of the advice shown
+    std::string _text;      // empty: the advice
 };
 
 } // namespace Code::UI

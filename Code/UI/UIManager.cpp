@@ -240,6 +240,11 @@ void UIManager::MatchClearColorToTheme() {
     _document->SetClearColor(_root->ResolvedStyle().BackgroundColor);
 }
 
+void UIManager::ShowCriticalError(std::string text) {
+    _setup.ErrorScreen->SetText(text);
+    HandleCriticalError(std::move(text));
+}
+
 void UIManager::HandleCriticalError(std::string message) {
     Engine::RunDetached(*this, OnCriticalError(std::move(message)));
 }

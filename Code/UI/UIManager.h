@@ -49,6 +49,9 @@ public:
     Engine::Task<void> ShowMainMenu();
     Engine::Task<void> ShowHints();
     void SetDarkMode(bool darkMode);
+    // The critical error screen with text of its own in place of its general one: for a failure
+    // before the boot, whose cure the text names.
+    void ShowCriticalError(std::string text);
 
     // What is on screen, for the screens, the tests and the automation driver.
     Library::Modals::ModalBase* ActiveModal() const { return _activeModal; }

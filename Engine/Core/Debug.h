@@ -1,6 +1,8 @@
 #pragma once
 // The debug log: information and error lines, written to every registered sink exactly as given
-// (rich-text colour tags such as "<color=green>" are part of the text). Safe to call from any thread.
+// (rich-text colour tags such as "<color=green>" are part of the text), except that control characters
+// other than newline and tab, and bytes that are not UTF-8, are written as "\xNN": a line that
+// repeats a damaged file's bytes stays valid UTF-8 text. Safe to call from any thread.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -30,6 +32,9 @@ public:
     static void AddSink(std::shared_ptr<LogSink> sink);
     static void RemoveSink(const std::shared_ptr<LogSink>& sink);
     static void ClearSinks();
+
+    // text as the sinks receive it: valid UTF-8, no control characters but newline and tab.
+    static std::string Escape(std::string_view text);
 };
 
 // Every line on one console stream (standard output unless told), errors too, so one stream holds

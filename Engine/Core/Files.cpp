@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,24 @@ void Files::Delete(const std::string& path) {
     fs::remove(path, ec);
     if (ec)
         throw IoError("can't delete file: " + path + " (" + ec.message() + ")");
+}
+
+std::string Files::MoveAside(const std::string& path) {
+    // The wall clock, not the game's: the name says when the damage was found on this disk.
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = path + ".damaged-" + stamp;
+    std::string aside = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec); ++n)
+        aside = base + "-" + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec)
+        throw IoError("can't move aside: " + path + " (" + ec.message() + ")");
+    return aside;
 }
 
 void Files::SetBeforeReplaceHook(std::function<void(const std::string&)> hook) {

@@ -18,6 +18,9 @@ public:
     static void CreateDirectory(const std::string& path); // with missing parents; no-op if present
     static void DeleteDirectory(const std::string& path); // recursive; no-op if absent
     static void Delete(const std::string& path);          // a file; no-op if absent
+    // Renames a file to "<path>.damaged-<UTC time>" in its folder (a counter added if that name is
+    // taken) and returns the new path; the bytes are kept for whoever looks into them later.
+    static std::string MoveAside(const std::string& path);
 
     // For tests: called between the flushed temporary file and the rename (may throw or exit).
     static void SetBeforeReplaceHook(std::function<void(const std::string& tempPath)> hook);

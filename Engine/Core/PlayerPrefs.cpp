@@ -1,9 +1,11 @@
 #include "Engine/Core/PlayerPrefs.h"
 
 #include "Engine/Core/Application.h"
+#include "Engine/Core/DamagedFile.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Files.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -19,22 +21,43 @@ Store& S() {
     return s;
 }
 
+// Reads the store: one JSON object of 32-bit integers. Anything else is set aside and the game starts
+// from the defaults (the terms and settings are asked again); nothing is read from a damaged file.
+void Load(const std::string& path, std::map<std::string, std::int32_t>& values) {
+    std::string text;
+    try {
+        text = Files::ReadAllText(path);
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("preferences unreadable, using defaults: ") + e.what());
+        return;
+    }
+    std::string problem;
+    try {
+        auto j = nlohmann::json::parse(text);
+        if (!j.is_object())
+            problem = "not a JSON object";
+        for (auto it = j.begin(); problem.empty() && it != j.end(); ++it) {
+            if (!it->is_number_integer() || *it < INT32_MIN || *it > INT32_MAX)
+                problem = "the value of " + it.key() + " is not a 32-bit integer";
+            else
+                values[it.key()] = it->get<std::int32_t>();
+        }
+    } catch (const std::exception& e) {
+        problem = std::string("not JSON (") + e.what() + ")";
+    }
+    if (!problem.empty()) {
+        values.clear();
+        DamagedFile::SetAside(path, problem + "; using defaults");
+    }
+}
+
 std::map<std::string, std::int32_t>& Values() {
     auto& s = S();
     if (!s.Values) {
         s.Values.emplace();
         s.Path = Application::PersistentDataPath() + "/prefs.json";
-        if (Files::Exists(s.Path)) {
-            try {
-                auto j = nlohmann::json::parse(Files::ReadAllText(s.Path));
-                for (auto& [k, v] : j.items())
-                    if (v.is_number_integer())
-                        (*s.Values)[k] = v.get<std::int32_t>();
-            } catch (const std::exception& e) {
-                // A damaged store must not stop the game; start from defaults and say so.
-                Debug::LogError(std::string("preferences unreadable, using defaults: ") + e.what());
-            }
-        }
+        if (Files::Exists(s.Path))
+            Load(s.Path, *s.Values);
     }
     return *s.Values;
 }

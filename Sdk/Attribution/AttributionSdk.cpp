@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Configuration.h"
+#include "Engine/Core/DamagedFile.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
@@ -16,14 +17,25 @@ namespace Sdk::Attribution {
 
 namespace {
 
+constexpr size_t DeviceIdBytes = 16;
+constexpr size_t DeviceIdHexDigits = 2 * DeviceIdBytes;
+
+bool IsDeviceId(const std::string& id) {
+    return id.size() == DeviceIdHexDigits &&
+           id.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
 std::string LoadOrMakeDeviceId() {
     const std::string path = Engine::Application::PersistentDataPath() + "/" + AttributionSdk::DeviceIdFile;
     if (Engine::Files::Exists(path)) {
         auto id = Engine::Files::ReadAllText(path);
-        if (!id.empty())
+        if (IsDeviceId(id))
             return id;
+        // Its bytes would travel in every event; a new id is made and the old bytes kept aside.
+        Engine::DamagedFile::SetAside(path, "not a device id of " + std::to_string(DeviceIdHexDigits) +
+                                                " hexadecimal digits");
     }
-    auto id = Engine::SecureRandom::Hex(16);
+    auto id = Engine::SecureRandom::Hex(DeviceIdBytes);
     Engine::Files::CreateDirectory(Engine::Application::PersistentDataPath() + "/attribution");
     Engine::Files::WriteAllText(path, id);
     return id;

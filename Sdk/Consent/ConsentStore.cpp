@@ -1,6 +1,7 @@
 #include "Sdk/Consent/ConsentStore.h"
 
 #include "Engine/Core/Application.h"
+#include "Engine/Core/DamagedFile.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
@@ -27,6 +28,8 @@ StoredAnswers ConsentStore::Load() const {
         return answers;
     try {
         auto j = json::parse(Engine::Files::ReadAllText(Path()));
+        if (!j.is_object() || !j.contains("services") || !j["services"].is_object())
+            throw Engine::Error("no services object");
         for (auto& [id, granted] : j.at("services").items())
             answers.Services[id] = granted.get<bool>();
         if (j.contains("optedOut"))
@@ -37,9 +40,12 @@ StoredAnswers ConsentStore::Load() const {
                 throw Engine::Error("tracking status out of range: " + std::to_string(status));
             answers.Tracking = static_cast<TrackingAuthorizationStatus>(status);
         }
+    } catch (const Engine::IoError& e) {
+        Engine::Debug::LogError(std::string("consent: stored answers unreadable, asking again: ") + e.what());
+        return StoredAnswers{};
     } catch (const std::exception& e) {
-        Engine::Debug::LogError("consent: stored answers unreadable, asking again: " + Path() + ": " +
-                                e.what());
+        Engine::DamagedFile::SetAside(Path(), std::string("not the stored consent answers (") + e.what() +
+                                                  "); asking again");
         return StoredAnswers{};
     }
     return answers;

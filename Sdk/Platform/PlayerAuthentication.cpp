@@ -1,6 +1,8 @@
 #include "Sdk/Platform/PlayerAuthentication.h"
 
+#include "Engine/Core/DamagedFile.h"
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
 #include "Engine/Net/HttpClient.h"
 #include "Sdk/Platform/PlatformInternal.h"
@@ -41,16 +43,29 @@ void LoadSession(PlayerAuthentication::State& state) {
     const auto path = state.SessionPath();
     if (!Engine::Files::Exists(path))
         return;
+    std::string problem;
+    bool damaged = true; // else only unreadable now, and left where it is
     try {
         auto session = json::parse(Engine::Files::ReadAllText(path));
         state.SessionToken = StringOf(session, "sessionToken");
         state.SessionPlayerId = StringOf(session, "playerId");
-    } catch (const std::exception&) {
-        state.SessionToken.clear();
+        if (state.SessionToken.empty() || state.SessionPlayerId.empty())
+            problem = "no session token and player id";
+    } catch (const Engine::IoError& e) {
+        problem = e.what();
+        damaged = false;
+    } catch (const std::exception& e) {
+        problem = std::string("not a session's JSON (") + e.what() + ")";
     }
-    if (state.SessionToken.empty())
-        Engine::Debug::LogError("platform: the kept session is unreadable; the next sign-in creates a new "
-                                "anonymous player.");
+    if (problem.empty())
+        return;
+    state.SessionToken.clear();
+    state.SessionPlayerId.clear();
+    // The bytes are kept: a session that is read again some day may still name the player.
+    if (damaged)
+        Engine::DamagedFile::SetAside(path, problem);
+    Engine::Debug::LogError("platform: the kept session is unreadable; the next sign-in creates a new "
+                            "anonymous player.");
 }
 
 void SaveSession(const PlayerAuthentication::State& state) {

@@ -128,20 +128,53 @@ TEST_F(PuzzleSelectionTest, DownloadsTodaysSelectionOnceThenReadsTheCache) {
     EXPECT_EQ(server.RequestCount(), 1u);
 }
 
-TEST_F(PuzzleSelectionTest, WrongOrUnreadableCacheFileIsReplacedByADownload) {
-    for (const char* cached : {R"({"Date":"2024-03-08","PuzzleId":"old"})", R"({"Date":"2024-03-09",)"}) {
+// A damaged file is set aside with its bytes and the selection downloaded again.
+TEST_F(PuzzleSelectionTest, WrongOrUnreadableCacheFileIsSetAsideAndReplacedByADownload) {
+    const std::string damage[] = {R"({"Date":"2024-03-08","PuzzleId":"old"})",
+                                  R"({"Date":"2024-03-09",)",
+                                  "",
+                                  std::string("\x00\xfe\x1b", 3),
+                                  R"(["2024-03-09","p"])",
+                                  R"({"Date":"2024-03-09","PuzzleId":"../../etc/passwd"})"};
+    for (const auto& cached : damage) {
         rt.Log().Clear();
+        Files::DeleteDirectory(Folder());
         Cache("2024-03-09", cached);
         Serve("2024-03-09", "fresh");
         auto task = CurrentId();
-        ASSERT_FALSE(task.IsFaulted()) << ErrorOf(task);
+        ASSERT_FALSE(task.IsFaulted()) << cached << ": " << ErrorOf(task);
         EXPECT_EQ(task.GetResult(), "fresh");
-        EXPECT_EQ(ErrorLines(),
-                  std::vector<std::string>{"<color=\"yellow\">couldn't load today's selection from "
-                                           "cache, will retrieve from server.</color>"});
+        auto errors = ErrorLines();
+        ASSERT_EQ(errors.size(), 2u) << cached;
+        EXPECT_EQ(errors[0].rfind("damaged file: " + Folder() + "/2024-03-09.json: ", 0), 0u) << errors[0];
+        EXPECT_EQ(errors[1], "<color=\"yellow\">couldn't load today's selection from cache, will retrieve "
+                             "from server.</color>");
         EXPECT_EQ(Files::ReadAllText(Folder() + "/2024-03-09.json"),
                   R"({"Date":"2024-03-09","PuzzleId":"fresh"})");
+        auto names = FilesIn(Folder());
+        ASSERT_EQ(names.size(), 2u) << cached;
+        const auto aside = names[0] == "2024-03-09.json" ? names[1] : names[0];
+        EXPECT_EQ(Files::ReadAllText(Folder() + "/" + aside), cached);
     }
+}
+
+// Refused ids are a failed request: nothing is cached, and a healthy backend later plays the day.
+TEST_F(PuzzleSelectionTest, SelectionWithAnIdNotOfThePuzzleIdFormIsRefusedAndNotCached) {
+    const std::string refused[] = {"../../etc/passwd", std::string("p\0q", 3), std::string(10000, 'p'), "",
+                                   "\xc3\xa4"};
+    for (const auto& id : refused) {
+        Serve("2024-03-09", id);
+        auto task = CurrentId();
+        EXPECT_TRUE(task.IsFaulted()) << id.size();
+        EXPECT_TRUE(FilesIn(Folder()).empty()) << id.size();
+    }
+    server.Set(SelectionHost(), "/today/", Reply(200, R"({"Date":"2024-03-09","PuzzleId":null})"));
+    EXPECT_TRUE(CurrentId().IsFaulted());
+    EXPECT_TRUE(FilesIn(Folder()).empty());
+    Serve("2024-03-09", "healthy");
+    auto healthy = CurrentId();
+    ASSERT_FALSE(healthy.IsFaulted()) << ErrorOf(healthy);
+    EXPECT_EQ(healthy.GetResult(), "healthy");
 }
 
 TEST_F(PuzzleSelectionTest, ReplyForAnotherDayOrNoneFailsAndWritesNothing) {
@@ -199,6 +232,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnOfDayCase{"TwoDaysOn", "2024-03-11T05:00:01Z", "2024-03-11", false},
                       TurnOfDayCase{"ReplyForADayNotTheClocks", "2024-03-10T05:00:01Z", "2024-03-11", false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Yesterday's key asks first whether yesterday is known: a damaged file answers no, and is kept aside.
+TEST_F(PuzzleSelectionTest, DamagedSelectionOfYesterdayCountsAsNoneAndIsSetAside) {
+    for (const char* damaged : {R"({"Date":"2024-03-08",)", R"({"Date":"2024-03-08","PuzzleId":"../x"})",
+                                R"({"Date":"2024-03-07","PuzzleId":"p7"})"}) {
+        Files::DeleteDirectory(Folder());
+        Cache("2024-03-08", damaged);
+        EXPECT_FALSE(selection->HasYesterdaysSelection()) << damaged;
+        EXPECT_THROW(selection->GetYesterdaysPuzzleId(), Engine::Error);
+        auto names = FilesIn(Folder());
+        ASSERT_EQ(names.size(), 1u) << damaged;
+        EXPECT_EQ(names[0].rfind("2024-03-08.json.damaged-", 0), 0u) << names[0];
+        EXPECT_EQ(Files::ReadAllText(Folder() + "/" + names[0]), damaged);
+    }
+}
 
 TEST_F(PuzzleSelectionTest, NoticesANewDayJustAfter60SecondsOfFrameTime) {
     Cache("2024-03-09", R"({"Date":"2024-03-09","PuzzleId":"p9"})");

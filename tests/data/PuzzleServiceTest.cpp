@@ -31,9 +31,16 @@ using Strings = std::vector<std::string>;
 namespace {
 
 Puzzle SamplePuzzle(const std::string& id, const std::string& center = "a") {
-    // plan 1, plant 5, planet 6, placent 14 (a pangram)
-    return Puzzle{id, center, Strings{"t", "p", "n", "l", "e", "c"},
-                  Strings{"plan", "plant", "planet", "placent"}};
+    // plan 1, plant 5, planet 6, placent 14 (a pangram): those of them that hold the centre
+    Strings outer, words;
+    for (const char* letter : {"t", "p", "n", "l", "e", "c", "a"})
+        if (letter != center)
+            outer.push_back(letter);
+    outer.resize(6);
+    for (const char* word : {"plan", "plant", "planet", "placent"})
+        if (std::string(word).find(center) != std::string::npos)
+            words.push_back(word);
+    return Puzzle{id, center, outer, words};
 }
 
 struct Report {
@@ -247,8 +254,7 @@ TEST_F(PuzzleServiceTest, NewDayBringsItsPuzzleAndASameDayResumeIsPassedOn) {
     EXPECT_TRUE(puzzle->GetFoundWords().empty());
     EXPECT_EQ(puzzle->GetFoundWordsForPuzzle("p1"), Strings{"plan"}); // yesterday's words stay
     // Hints follow the new puzzle with no step of their own.
-    EXPECT_EQ(HintService::Instance()->GetRemainingWords(),
-              (Strings{"pla _", "plan _", "plane _", "placen _"}));
+    EXPECT_EQ(HintService::Instance()->GetRemainingWords(), (Strings{"plane _", "placen _"}));
     EXPECT_EQ(sameDay, 1);
 }
 
@@ -275,8 +281,12 @@ TEST_F(PuzzleServiceTest, CacheFilesAreReplacedWholeOrNotAtAll) {
     Files::SetBeforeReplaceHook(nullptr);
 
     EXPECT_EQ(ErrorOf(id), "disk went away");
-    EXPECT_EQ(Files::ReadAllText(selectionFile), R"({"Date":"2024-03-01","PuzzleId":"old"})");
-    EXPECT_EQ(FilesIn(rt.DataPath() + "/selection-cache"), Strings{"2024-03-09.json"}); // no temporary left
+    // The wrong-dated file was set aside before the download; the failed replacement left nothing.
+    const auto left = FilesIn(rt.DataPath() + "/selection-cache");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind("2024-03-09.json.damaged-", 0), 0u) << left[0];
+    EXPECT_EQ(Files::ReadAllText(rt.DataPath() + "/selection-cache/" + left[0]),
+              R"({"Date":"2024-03-01","PuzzleId":"old"})");
     EXPECT_EQ(ErrorOf(get), "disk went away");
     EXPECT_TRUE(FilesIn(rt.DataPath() + "/puzzle-cache").empty());
 }

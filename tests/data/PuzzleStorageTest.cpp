@@ -84,7 +84,19 @@ TEST_F(PuzzleStorageTest, NotFoundFailsWithOneLineAndCreatesNoFile) {
 }
 
 TEST_F(PuzzleStorageTest, IdsThatAreNotPlainNamesFailBeforeAnyFileOrNetwork) {
-    for (const char* id : {"", ".", "..", "a/b", "a\\b", "../p1", "/etc/passwd"}) {
+    const std::string ids[] = {"",
+                               ".",
+                               "..",
+                               "a/b",
+                               "a\\b",
+                               "../p1",
+                               "/etc/passwd",
+                               "../../etc/passwd",
+                               std::string("p\0", 2),
+                               std::string(10000, 'p'),
+                               "tab\tid",
+                               "\xc3\xa4"};
+    for (const auto& id : ids) {
         rt.Log().Clear();
         auto task = storage->GetPuzzle(id);
         ASSERT_TRUE(task.IsCompleted()) << id;
@@ -110,16 +122,88 @@ TEST_F(PuzzleStorageTest, RecordWithAnUnsafeIdIsNotWritten) {
     EXPECT_FALSE(Files::Exists(rt.DataPath() + "/escaped.json"));
 }
 
-TEST_F(PuzzleStorageTest, UnreadableCacheFileFailsEveryTimeAndStays) {
-    Files::CreateDirectory(CacheFolder());
-    Files::WriteAllText(CacheFolder() + "/p1.json", "{\"Id\":\"p1\",");
-    for (int i = 0; i < 2; ++i) {
+// Every kind of damage: the file is set aside with its bytes, the log names it, and the puzzle is
+// fetched again and cached afresh.
+TEST_F(PuzzleStorageTest, DamagedCacheFileIsSetAsideAndFetchedAgain) {
+    const std::pair<const char*, std::string> damage[] = {
+        {"empty", ""},
+        {"cut in half", PuzzleJson("p1").substr(0, PuzzleJson("p1").size() / 2)},
+        {"random bytes", std::string("\xff\x00\x1b[2J\x80garbage", 14)},
+        {"wrong shape", R"({"Id":"p1","CenterLetter":7})"},
+        {"another id", PuzzleJson("p2")},
+    };
+    server.Set(PuzzleHost(), "/p1/", Reply{200, PuzzleJson("p1")});
+    size_t requests = 0;
+    for (const auto& [kind, bytes] : damage) {
+        rt.Log().Clear();
+        Files::CreateDirectory(CacheFolder());
+        for (const auto& name : FilesIn(CacheFolder()))
+            Files::Delete(CacheFolder() + "/" + name);
+        Files::WriteAllText(CacheFolder() + "/p1.json", bytes);
         auto task = Get("p1");
-        EXPECT_TRUE(task.IsFaulted());
+        ASSERT_FALSE(task.IsFaulted()) << kind << ": " << ErrorOf(task);
+        EXPECT_EQ(task.GetResult().Id, "p1") << kind;
+        EXPECT_EQ(server.RequestCount(), ++requests) << kind;
+        EXPECT_EQ(Files::ReadAllText(CacheFolder() + "/p1.json"), PuzzleJson("p1")) << kind;
+        auto names = FilesIn(CacheFolder());
+        ASSERT_EQ(names.size(), 2u) << kind;
+        const std::string aside = names[0] == "p1.json" ? names[1] : names[0];
+        EXPECT_EQ(aside.rfind("p1.json.damaged-", 0), 0u) << kind;
+        EXPECT_EQ(Files::ReadAllText(CacheFolder() + "/" + aside), bytes) << kind;
+        ASSERT_EQ(CountLines("damaged file: " + CacheFolder() + "/p1.json: "), 1u) << kind;
+        EXPECT_EQ(CountLines("error retrieving puzzle: "), 0u) << kind;
     }
-    EXPECT_EQ(CountLines("error retrieving puzzle: "), 2u);
-    EXPECT_EQ(server.RequestCount(), 0u);
-    EXPECT_EQ(Files::ReadAllText(CacheFolder() + "/p1.json"), "{\"Id\":\"p1\",");
+}
+
+// What the backend may send that cannot be played: each reply fails the request and writes nothing.
+TEST_F(PuzzleStorageTest, PuzzleThatCannotBePlayedIsRefusedAndNotCached) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"no letters", R"({"Id":"p1","CenterLetter":"","OuterLetters":[],"ValidWords":["plan"]})"},
+        {"null fields", R"({"Id":"p1","CenterLetter":null,"OuterLetters":null,"ValidWords":null})"},
+        {"no fields", R"({})"},
+        {"seven copies of one letter",
+         R"({"Id":"p1","CenterLetter":"a","OuterLetters":["a","a","a","a","a","a"],"ValidWords":["aaaa"]})"},
+        {"centre among the outer letters",
+         R"({"Id":"p1","CenterLetter":"a","OuterLetters":["a","p","n","l","e","c"],"ValidWords":["plan"]})"},
+        {"non-ASCII letters",
+         R"({"Id":"p1","CenterLetter":"\u00e4","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["pl\u00e4n"]})"},
+        {"upper-case letter",
+         R"({"Id":"p1","CenterLetter":"A","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["PLAN"]})"},
+        {"two-letter entry",
+         R"({"Id":"p1","CenterLetter":"a","OuterLetters":["tp","n","l","e","c","x"],"ValidWords":["plan"]})"},
+        {"five outer letters",
+         R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e"],"ValidWords":["plan"]})"},
+        {"no words",
+         R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":[]})"},
+        {"a three-letter word",
+         R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["pan"]})"},
+        {"a word without the centre",
+         R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["pelt"]})"},
+        {"a word with another letter",
+         R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["plank"]})"},
+        {"a word list of the wrong type",
+         R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":"plan"})"},
+    };
+    for (const auto& [kind, json] : refused) {
+        rt.Log().Clear();
+        server.Set(PuzzleHost(), "/p1/", Reply{200, json});
+        auto task = Get("p1");
+        EXPECT_TRUE(task.IsFaulted()) << kind;
+        EXPECT_EQ(CountLines("error retrieving puzzle: "), 1u) << kind;
+        EXPECT_TRUE(FilesIn(CacheFolder()).empty()) << kind;
+    }
+    std::string many =
+        R"({"Id":"p1","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":[)";
+    for (int i = 0; i < 2001; ++i)
+        many += std::string(i ? "," : "") + "\"plan\"";
+    server.Set(PuzzleHost(), "/p1/", Reply{200, many + "]}"});
+    EXPECT_TRUE(Get("p1").IsFaulted()) << "a list past its bound";
+    EXPECT_TRUE(FilesIn(CacheFolder()).empty());
+    // Once the backend is healthy the same id plays.
+    server.Set(PuzzleHost(), "/p1/", Reply{200, PuzzleJson("p1")});
+    auto healthy = Get("p1");
+    EXPECT_FALSE(healthy.IsFaulted()) << ErrorOf(healthy);
+    EXPECT_EQ(FilesIn(CacheFolder()), std::vector<std::string>{"p1.json"});
 }
 
 TEST_F(PuzzleStorageTest, ClearCacheRemovesEverythingAndWorksOnAFreshDevice) {

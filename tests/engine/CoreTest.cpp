@@ -9,6 +9,7 @@
 #include "tests/support/TestRuntime.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +147,75 @@ TEST(PlayerPrefsTest, DamagedStoreFallsBackToDefaults) {
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("k", 3), 3);
     EXPECT_EQ(rt.Log().Lines(LogLevel::Error).size(), 1u);
+}
+
+// Damage of every kind: nothing of the file is read, its bytes are set aside, and the next write
+// starts a sound store.
+TEST(PlayerPrefsTest, DamagedStoreIsSetAsideAndNothingOfItIsRead) {
+    const std::string damage[] = {"",         R"({"k":1,"j")",         std::string("\xff\x00\x1b", 3),
+                                  R"([1,2])", R"({"k":1,"j":"text"})", R"({"k":1,"j":99999999999})"};
+    for (const auto& bytes : damage) {
+        Tests::TestRuntime rt;
+        const std::string path = rt.DataPath() + "/prefs.json";
+        Files::WriteAllText(path, bytes);
+        PlayerPrefs::Reload();
+        EXPECT_FALSE(PlayerPrefs::HasKey("k")) << bytes;
+        ASSERT_EQ(rt.Log().Lines(LogLevel::Error).size(), 1u) << bytes;
+        const auto line = rt.Log().Lines(LogLevel::Error)[0];
+        EXPECT_EQ(line.rfind("damaged file: " + path + ": ", 0), 0u) << line;
+        const auto aside = line.substr(line.rfind(' ') + 1);
+        EXPECT_EQ(aside.rfind(path + ".damaged-", 0), 0u) << line;
+        EXPECT_EQ(Files::ReadAllText(aside), bytes);
+        PlayerPrefs::SetInt("k", 2);
+        PlayerPrefs::Reload();
+        EXPECT_EQ(PlayerPrefs::GetInt("k", 0), 2);
+    }
+}
+
+TEST(FilesTest, MoveAsideKeepsTheBytesUnderAFreshNameEachTime) {
+    Tests::TestRuntime rt;
+    const std::string path = rt.DataPath() + "/f.json";
+    std::set<std::string> asides;
+    for (const char* text : {"first", "second", "third"}) {
+        Files::WriteAllText(path, text);
+        auto aside = Files::MoveAside(path);
+        EXPECT_FALSE(Files::Exists(path));
+        EXPECT_EQ(aside.rfind(path + ".damaged-", 0), 0u) << aside;
+        EXPECT_EQ(Files::ReadAllText(aside), text);
+        asides.insert(aside);
+    }
+    EXPECT_EQ(asides.size(), 3u); // within one second too
+    EXPECT_THROW(Files::MoveAside(path), IoError);
+}
+
+// Log lines reach every sink as valid UTF-8 without terminal controls; sound text is unchanged.
+TEST(CaptureLogTest, EscapesControlCharactersAndBytesThatAreNotUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"<color=green>[>] caf\u00e9 \u2713 \U0001F600 </color>",
+         "<color=green>[>] caf\u00e9 \u2713 \U0001F600 </color>"},
+        {"Engine::Error: outer\n ---> inner\tdetail", "Engine::Error: outer\n ---> inner\tdetail"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x1b[2J\x07\x7f\r", "\\x1B[2J\\x07\\x7F\\x0D"},
+        {"\xff\xfe", "\\xFF\\xFE"},
+        {"\x80 lone continuation", "\\x80 lone continuation"},
+        {"cut \xe2\x82", "cut \\xE2\\x82"},
+        {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80"},
+        {"past U+10FFFF \xf4\x90\x80\x80", "past U+10FFFF \\xF4\\x90\\x80\\x80"},
+    };
+    auto capture = std::make_shared<CaptureLogSink>();
+    Debug::AddSink(capture);
+    for (const auto& [text, logged] : cases) {
+        Debug::LogError(text);
+        EXPECT_EQ(capture->Lines().back(), logged);
+    }
+    // Every byte value, in one line, makes text that JSON can carry.
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    Debug::Log(all);
+    EXPECT_NO_THROW((void)nlohmann::json(capture->Lines().back()).dump());
+    Debug::RemoveSink(capture);
 }
 
 TEST(TimeTest, ParsesAndFormatsUtc) {

@@ -8,6 +8,7 @@
 #include "Sdk/Consent/ConsentStore.h"
 #include "tests/privacy/PrivacyScene.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -163,8 +164,16 @@ TEST_P(UnreadableAnswersTest, CountAsNoneAreLoggedAndBringTheBannerBack) {
               (std::map<std::string, bool>{{SignIn, false}, {Attribution, false}}));
     bool logged = false;
     for (auto& line : ui.rt.Log().Lines(Engine::LogLevel::Error))
-        logged |= line.rfind("consent: stored answers unreadable", 0) == 0;
+        logged |= line.rfind("damaged file: " + AnswersPath() + ": ", 0) == 0;
     EXPECT_TRUE(logged);
+    // Set aside, not lost: the folder holds the old bytes beside where the answers go.
+    EXPECT_FALSE(Engine::Files::Exists(AnswersPath()));
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ui.rt.DataPath() + "/consent"))
+        if (entry.path().filename().string().rfind("answers.json.damaged-", 0) == 0 &&
+            Engine::Files::ReadAllText(entry.path().string()) == GetParam().Text)
+            ++kept;
+    EXPECT_EQ(kept, 1);
     ShowBanner();
     EXPECT_TRUE(ui.IsShown(ConsentDialog::BannerName));
 }

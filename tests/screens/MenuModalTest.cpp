@@ -5,12 +5,15 @@
 #include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/UI/Modals/TitleLadder.h"
 #include "Code/Util/StringUtils.h"
+#include "Engine/Core/Error.h"
+#include "Engine/Core/Files.h"
 #include "Engine/Core/PlayerPrefs.h"
 #include "Engine/UI/Elements/ProgressBar.h"
 #include "Engine/UI/Elements/ScrollView.h"
 #include "tests/screens/GameScreens.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace Tests::Screens;
 using Code::Services::Puzzle::PuzzleService;
@@ -126,6 +129,59 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejection{"NotListed", "lanc", "Word does not exist in dictionary: lanc"},
                       Rejection{"FoundTwice", "plan", "Already found."}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A save that fails (a full disk, a found-words folder that became a file): the player is told, the
+// letters stay for another try, the log names the file and the cause, and the word counts only once
+// a save has worked.
+TEST_F(MenuModalTest, AFailedSaveSaysSoKeepsTheLettersAndCountsNothing) {
+    Boot(FortyPointPuzzle(), {"plan"});
+    const std::string file = rt.DataPath() + "/found-words/forty.json";
+    const std::string savedBefore = Engine::Files::ReadAllText(file);
+    const std::function<void()> faults[] = {
+        [] {
+            Engine::Files::SetBeforeReplaceHook([](const std::string& temp) {
+                throw Engine::IoError("can't write file: " + temp + " (No space left on device)");
+            });
+        },
+        [&] {
+            Engine::Files::Delete(file);
+            Engine::Files::DeleteDirectory(rt.DataPath() + "/found-words");
+            Engine::Files::WriteAllText(rt.DataPath() + "/found-words", "a file in the folder's place");
+        },
+    };
+    for (const auto& fault : faults) {
+        fault();
+        rt.Log().Clear();
+        const auto linesBefore = FoundLines().size();
+        Submit("plant");
+        EXPECT_EQ(TextOf("MessageLabel"), MenuModal::SaveFailedMessage);
+        EXPECT_TRUE(HasClass("MessageLabel", "error"));
+        EXPECT_EQ(Screen<MenuModal>("MainModal").Word(), "PLANT");
+        EXPECT_EQ(FoundLines().size(), linesBefore);
+        EXPECT_EQ(Code::Services::Puzzle::PuzzleService::Instance()->GetFoundWords(), Words{"plan"});
+        const auto errors = rt.Log().Lines(Engine::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("couldn't save found word: Engine::IoError: ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(rt.DataPath() + "/found-words"), std::string::npos) << errors[0];
+        // The disk has room again: the same letters, entered again, count.
+        Engine::Files::SetBeforeReplaceHook(nullptr);
+        if (Engine::Files::Exists(rt.DataPath() + "/found-words")) {
+            Engine::Files::Delete(rt.DataPath() + "/found-words");
+            Engine::Files::CreateDirectory(rt.DataPath() + "/found-words");
+            Engine::Files::WriteAllText(file, savedBefore);
+        }
+        Advance(3.1);
+        Tap("EnterButton");
+        Settle();
+        EXPECT_EQ(Code::Services::Puzzle::PuzzleService::Instance()->GetFoundWords(),
+                  (Words{"plan", "plant"}));
+        EXPECT_EQ(Engine::Files::ReadAllText(file), R"(["plan","plant"])");
+        EXPECT_TRUE(Screen<MenuModal>("MainModal").Word().empty());
+        // Back to one found word for the next fault.
+        Engine::Files::WriteAllText(file, savedBefore);
+        Code::Services::Puzzle::PuzzleService::Instance()->LoadPuzzle(FortyPointPuzzle());
+    }
+}
 
 TEST_F(MenuModalTest, SecondRejectionWithinThreeSecondsHidesThreeSecondsAfterIt) {
     Boot(FortyPointPuzzle());

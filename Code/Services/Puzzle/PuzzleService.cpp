@@ -6,6 +6,7 @@
 #include "Code/Util/JsonHelper.h"
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Application.h"
+#include "Engine/Core/DamagedFile.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
@@ -242,10 +243,17 @@ bool PuzzleService::HasFoundWords(const std::string& puzzleId) const {
 }
 
 std::vector<std::string> PuzzleService::LoadFoundWords(const std::string& puzzleId) const {
-    auto text = Engine::Files::ReadAllText(GetCachePath() + "/" + puzzleId + ".json");
-    // A file holding null counts as no words.
-    return JsonHelper::FromJson<std::optional<std::vector<std::string>>>(text).value_or(
-        std::vector<std::string>{});
+    const std::string path = GetCachePath() + "/" + puzzleId + ".json";
+    auto text = Engine::Files::ReadAllText(path);
+    try {
+        // A file holding null counts as no words.
+        return JsonHelper::FromJson<std::optional<std::vector<std::string>>>(text).value_or(
+            std::vector<std::string>{});
+    } catch (const std::exception& e) {
+        // The day starts over empty; the words stay readable in the file set aside.
+        Engine::DamagedFile::SetAside(path, std::string("not a list of words (") + e.what() + ")");
+        return {};
+    }
 }
 
 void PuzzleService::PersistFoundWords(const std::string& puzzleId,

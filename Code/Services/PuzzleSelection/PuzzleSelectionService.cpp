@@ -2,9 +2,11 @@
 
 #include "Code/Services/Authentication/AuthenticationService.h"
 #include "Code/Services/Environment/EnvironmentService.h"
+#include "Code/Services/PuzzleSelection/Library/SelectionCheck.h"
 #include "Code/Util/JsonHelper.h"
 #include "Code/Util/Request.h"
 #include "Engine/Core/Application.h"
+#include "Engine/Core/DamagedFile.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
@@ -14,6 +16,7 @@
 
 namespace Code::Services::PuzzleSelection {
 
+using Library::SelectionCheck;
 using Util::JsonHelper;
 
 PuzzleSelectionService::PuzzleSelectionService()
@@ -49,25 +52,27 @@ Engine::Task<std::string> PuzzleSelectionService::GetCurrentPuzzleId() {
     if (!_today)
         throw Engine::Error("puzzle selection service is not initialized.");
     if (IsCached(*_today)) {
-        try {
-            Selection cached = LoadDateFromCache(*_today);
-            if (cached.Date.value_or("") != *_today)
-                throw Engine::Error("cached selection is not for today.");
-            co_return cached.PuzzleId.value_or("");
-        } catch (...) {
-            Engine::Debug::LogError("<color=\"yellow\">couldn't load today's selection from cache, will "
-                                    "retrieve from server.</color>");
-        }
+        if (auto cached = LoadDateFromCache(*_today))
+            co_return *cached->PuzzleId;
+        Engine::Debug::LogError("<color=\"yellow\">couldn't load today's selection from cache, will "
+                                "retrieve from server.</color>");
     }
     std::optional<Selection> selection = co_await LoadToday();
     if (!selection)
         throw Engine::Error("no selection available for today.");
     // _today is read again: a clearing of the cache meanwhile makes this reply one for the wrong day.
-    if (selection->Date.value_or("") != _today.value_or("")) {
+    std::string day = _today.value_or("");
+    if (selection->Date.value_or("") != day) {
         if (!IsDayThatBeganMeanwhile(selection->Date.value_or("")))
             throw Engine::Error("server returned selection for wrong date.");
         // The game day turned while the request ran (a boot across 05:00): the clock's day is today.
-        _today = *selection->Date;
+        day = *selection->Date;
+    }
+    // Checked before it is written: a refused answer is a failed request, never data.
+    if (auto problem = SelectionCheck::Problem(*selection, day); !problem.empty())
+        throw Engine::Error("server returned a selection that can't be used: " + problem);
+    if (day != _today.value_or("")) {
+        _today = day;
         _yesterday = GetYesterdaysDate();
         Engine::Debug::Log("<color=\"yellow\">date now: " + *_today + "</color>");
     }
@@ -90,13 +95,14 @@ bool PuzzleSelectionService::IsDayThatBeganMeanwhile(const std::string& date) co
 }
 
 bool PuzzleSelectionService::HasYesterdaysSelection() const {
-    return IsCached(_yesterday);
+    return IsCached(_yesterday) && LoadDateFromCache(_yesterday).has_value();
 }
 
 std::string PuzzleSelectionService::GetYesterdaysPuzzleId() const {
-    if (!IsCached(_yesterday))
+    auto selection = IsCached(_yesterday) ? LoadDateFromCache(_yesterday) : std::nullopt;
+    if (!selection)
         throw Engine::Error("yesterday's selection is not cached.");
-    return LoadDateFromCache(_yesterday).PuzzleId.value_or("");
+    return *selection->PuzzleId;
 }
 
 void PuzzleSelectionService::ClearCache() {
@@ -146,9 +152,22 @@ bool PuzzleSelectionService::IsCached(const std::string& dateString) const {
     return Engine::Files::Exists(GetCachePath() + "/" + dateString + ".json");
 }
 
-Selection PuzzleSelectionService::LoadDateFromCache(const std::string& dateString) const {
-    return JsonHelper::FromJson<Selection>(
-        Engine::Files::ReadAllText(GetCachePath() + "/" + dateString + ".json"));
+std::optional<Selection> PuzzleSelectionService::LoadDateFromCache(const std::string& dateString) const {
+    const std::string path = GetCachePath() + "/" + dateString + ".json";
+    std::string problem;
+    try {
+        auto selection = JsonHelper::FromJson<Selection>(Engine::Files::ReadAllText(path));
+        problem = SelectionCheck::Problem(selection, dateString);
+        if (problem.empty())
+            return selection;
+    } catch (const Engine::IoError& e) {
+        Engine::Debug::LogError(e.what());
+        return std::nullopt; // unreadable, not damaged: left where it is
+    } catch (const std::exception& e) {
+        problem = std::string("not a selection's JSON (") + e.what() + ")";
+    }
+    Engine::DamagedFile::SetAside(path, problem);
+    return std::nullopt;
 }
 
 void PuzzleSelectionService::CacheSelection(const Selection& selection) const {

@@ -51,7 +51,8 @@ private:
     // date is the clock's game day now, and the day right after _today.
     bool IsDayThatBeganMeanwhile(const std::string& date) const;
     bool IsCached(const std::string& dateString) const;
-    Selection LoadDateFromCache(const std::string& dateString) const;
+    // The cached selection of dateString, or none when the file is missing or damaged (then set aside).
+    std::optional<Selection> LoadDateFromCache(const std::string& dateString) const;
     void CacheSelection(const Selection& selection) const;
     std::string GetCachePath() const;
     Engine::Task<std::optional<Selection>> LoadToday() const;

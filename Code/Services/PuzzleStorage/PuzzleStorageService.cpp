@@ -2,10 +2,12 @@
 
 #include "Code/Services/Authentication/AuthenticationService.h"
 #include "Code/Services/Environment/EnvironmentService.h"
+#include "Code/Services/PuzzleStorage/Library/PuzzleCheck.h"
 #include "Code/Services/PuzzleStorage/Library/PuzzleId.h"
 #include "Code/Util/JsonHelper.h"
 #include "Code/Util/Request.h"
 #include "Engine/Core/Application.h"
+#include "Engine/Core/DamagedFile.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
@@ -13,6 +15,7 @@
 
 namespace Code::Services::PuzzleStorage {
 
+using Library::PuzzleCheck;
 using Library::PuzzleId;
 using Util::JsonHelper;
 
@@ -27,17 +30,17 @@ Engine::Task<void> PuzzleStorageService::InitializeService() {
 Engine::Task<Puzzle> PuzzleStorageService::GetPuzzle(std::string id) {
     try {
         // The id becomes a file name and a URL path segment.
-        if (!PuzzleId::IsPlainName(id))
+        if (!PuzzleId::IsWellFormed(id))
             throw Engine::Error("invalid puzzle id: \"" + id + "\"");
-        if (IsPuzzleCached(id))
-            co_return LoadFromCache(id);
+        if (auto cached = LoadFromCache(id))
+            co_return std::move(*cached);
         std::optional<Puzzle> puzzle = co_await LoadPuzzle(id);
         if (!puzzle)
             throw Engine::Error("puzzle not available: " + id);
-        const std::string ownId = puzzle->Id.value_or("");
-        if (!PuzzleId::IsPlainName(ownId))
-            throw Engine::Error("backend sent a puzzle with an invalid id: \"" + ownId + "\"");
-        CachePuzzle(ownId, *puzzle);
+        // Checked before it is written: a refused answer is a failed request, never data.
+        if (auto problem = PuzzleCheck::Problem(*puzzle); !problem.empty())
+            throw Engine::Error("backend sent a puzzle that can't be played: " + problem);
+        CachePuzzle(*puzzle->Id, *puzzle);
         co_return std::move(*puzzle);
     } catch (...) {
         Engine::Debug::LogError("error retrieving puzzle: " +
@@ -60,8 +63,25 @@ bool PuzzleStorageService::IsPuzzleCached(const std::string& id) const {
     return Engine::Files::Exists(GetCachePath() + "/" + id + ".json");
 }
 
-Puzzle PuzzleStorageService::LoadFromCache(const std::string& id) const {
-    return JsonHelper::FromJson<Puzzle>(Engine::Files::ReadAllText(GetCachePath() + "/" + id + ".json"));
+std::optional<Puzzle> PuzzleStorageService::LoadFromCache(const std::string& id) const {
+    if (!IsPuzzleCached(id))
+        return std::nullopt;
+    const std::string path = GetCachePath() + "/" + id + ".json";
+    const std::string text = Engine::Files::ReadAllText(path);
+    std::string problem;
+    Puzzle puzzle;
+    try {
+        puzzle = JsonHelper::FromJson<Puzzle>(text);
+        problem = PuzzleCheck::Problem(puzzle);
+        if (problem.empty() && *puzzle.Id != id)
+            problem = "the puzzle of another id";
+    } catch (const std::exception& e) {
+        problem = std::string("not a puzzle's JSON (") + e.what() + ")";
+    }
+    if (problem.empty())
+        return puzzle;
+    Engine::DamagedFile::SetAside(path, problem);
+    return std::nullopt;
 }
 
 void PuzzleStorageService::CachePuzzle(const std::string& id, const Puzzle& puzzle) const {

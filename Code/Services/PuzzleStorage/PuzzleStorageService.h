@@ -1,8 +1,9 @@
 #pragma once
 // PuzzleStorageService: hands out puzzles by id. A puzzle is downloaded from the backend once
 // ("https://puzzle." + domain + "/" + id + "/") and then kept as JSON in the persistent data folder
-// ("/puzzle-cache/<id>.json"), so later asks and the rest of the day need no network. Ids that are not
-// plain names are refused before any file or network access.
+// ("/puzzle-cache/<id>.json"), so later asks and the rest of the day need no network. Ids not of the
+// puzzle-id form are refused before any file or network access; a downloaded puzzle that cannot be
+// played is refused before it is cached, and a cached one is set aside as damaged and fetched again.
 #include "Code/Services/PuzzleStorage/Library/Puzzle.h"
 #include "Code/Services/ServiceSingleton.h"
 
@@ -28,7 +29,8 @@ public:
 private:
     std::string GetCachePath() const;
     bool IsPuzzleCached(const std::string& id) const;
-    Puzzle LoadFromCache(const std::string& id) const;
+    // The cached puzzle, or none when the file is missing or damaged (then set aside).
+    std::optional<Puzzle> LoadFromCache(const std::string& id) const;
     void CachePuzzle(const std::string& id, const Puzzle& puzzle) const;
     Engine::Task<std::optional<Puzzle>> LoadPuzzle(const std::string& id) const;
 

@@ -256,7 +256,13 @@ void MenuModal::OnShuffleClicked() {
 void MenuModal::OnEnterClicked() {
     if (_word.empty())
         return;
-    Puzzle().SubmitWord(StringUtils::ToLower(_word));
+    try {
+        Puzzle().SubmitWord(StringUtils::ToLower(_word));
+    } catch (const Engine::IoError& e) {
+        // Not counted: the letters stay so the player can enter the word again.
+        Engine::Debug::LogError("couldn't save found word: " + Engine::DescribeError(e));
+        ShowErrorMessage(SaveFailedMessage);
+    }
 }
 
 void MenuModal::OnInvalidWord(std::string msg) {

@@ -69,6 +69,7 @@ public:
     static constexpr int BarGlideMilliseconds = 400;
     static constexpr int BarDrainMilliseconds = 200;
     static constexpr const char* ClipboardMessage = "Copied to the clipboard!";
+    static constexpr const char* SaveFailedMessage = "Couldn't save that word. Try again.";
 
     MenuModal();
     ~MenuModal() override;
