@@ -144,12 +144,12 @@ std::string AutomationDriver::Submit(const std::string& word) {
 
 std::string AutomationDriver::Key(std::string name) {
     if (name.empty())
-        return Fail("key needs a key name (a letter, Backspace, Enter, Space, Escape, ...)");
+        return Fail("key needs a key name (a letter, Backspace, Enter, Space, Escape, Tab, Shift+Tab, ...)");
     // As the window delivers them: a letter whatever the shift, the named keys in any case.
     using Code::Util::StringUtils;
     if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
         name = StringUtils::ToLower(name);
-    for (const char* named : {"Backspace", "Enter", "Space", "Escape"})
+    for (const char* named : {"Backspace", "Enter", "Space", "Escape", "Tab", "Shift+Tab"})
         if (StringUtils::ToLower(name) == StringUtils::ToLower(named))
             name = named;
     _document.KeyDown({name});

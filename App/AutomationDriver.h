@@ -7,7 +7,7 @@
 //   submit WORD         submit WORD as the enter key does; answers whether it was accepted, and the
 //                       rejection's message
 //   key NAME            press a key on the keyboard: a letter (either case), Backspace, Enter, Space,
-//                       Escape, or another key's name
+//                       Escape, Tab, Shift+Tab (focus forward and back), or another key's name
 //   advance SECONDS     run frames for that much game time
 //   clock ISO-8601-UTC  set the wall clock
 //   pause | resume      send the app to the background / bring it back

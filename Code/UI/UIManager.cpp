@@ -23,6 +23,7 @@
 
 namespace Code::UI {
 
+using Library::Popups::PopupBase;
 using Library::Popups::PopupParameters;
 using Plugins::TavikHaptic::Haptic;
 using Services::Puzzle::PuzzleService;
@@ -232,6 +233,16 @@ void UIManager::SetDarkMode(bool darkMode) {
     MatchClearColorToTheme();
 }
 
+void UIManager::SetTextSize(int percent) {
+    if (_document)
+        _document->SetTextScale(static_cast<float>(percent) / 100.0f);
+}
+
+void UIManager::SetReducedMotion(bool reduced) {
+    if (_document)
+        _document->SetReducedMotion(reduced);
+}
+
 void UIManager::MatchClearColorToTheme() {
     // What a window shows beside the game (its letterbox bars) is the theme's own background.
     if (!_document || !_root)
@@ -262,7 +273,10 @@ Engine::Task<void> UIManager::OnCriticalError(std::string) {
 }
 
 void UIManager::OnSettingsLoaded() {
-    SetDarkMode(SettingsService::Instance()->IsDarkMode());
+    auto& settings = *SettingsService::Instance();
+    SetDarkMode(settings.IsDarkMode());
+    SetTextSize(settings.GetTextSize());
+    SetReducedMotion(settings.IsReducedMotion());
 }
 
 void UIManager::OnPuzzleLoaded() {
@@ -277,9 +291,23 @@ void UIManager::OnPuzzleLoaded() {
 }
 
 void UIManager::OnPuzzleChanged() {
-    if (Popups::NewPuzzlePopup::IsOnScreen())
-        return;
-    Engine::RunDetached(*this, ShowPopup("NewPuzzlePopup", std::make_shared<PopupParameters>()));
+    if (!Popups::NewPuzzlePopup::IsOnScreen())
+        Engine::RunDetached(*this, ShowPopup("NewPuzzlePopup", std::make_shared<PopupParameters>()));
+    Engine::RunDetached(*this, DropPopupsOfTheDay());
+}
+
+Engine::Task<void> UIManager::DropPopupsOfTheDay() {
+    auto semaphore = _semaphoreSlim; // held by this operation while it waits
+    co_await semaphore->WaitAsync();
+    SemaphoreRelease release(semaphore);
+    if (_popupStack.empty())
+        co_return;
+    // Queued after the announcement: what it covers leaves the stack, so that no popup comes back with
+    // figures of the day before. A popup of the day still on top (nothing announced) closes.
+    auto* top = _popupStack.back();
+    std::erase_if(_popupStack, [top](PopupBase* p) { return p != top && p->DescribesTheDay(); });
+    if (top->DescribesTheDay() && top->IsDrawn())
+        Engine::RunDetached(*top, top->Destroy());
 }
 
 void UIManager::OnPuzzleDidNotChange() {

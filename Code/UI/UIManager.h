@@ -49,6 +49,10 @@ public:
     Engine::Task<void> ShowMainMenu();
     Engine::Task<void> ShowHints();
     void SetDarkMode(bool darkMode);
+    // The player's text size in percent (100 as the stylesheets say) and reduced motion (fades and
+    // glides land at once; what waits for them waits as long as before).
+    void SetTextSize(int percent);
+    void SetReducedMotion(bool reduced);
     // The critical error screen with text of its own in place of its general one: for a failure
     // before the boot, whose cure the text names.
     void ShowCriticalError(std::string text);
@@ -78,6 +82,7 @@ private:
     void OnSettingsLoaded();
     void OnPuzzleLoaded();
     void OnPuzzleChanged();
+    Engine::Task<void> DropPopupsOfTheDay();
     void OnPuzzleDidNotChange();
     void OnTermsAcceptanceNeeded();
     void OnInitStarted();

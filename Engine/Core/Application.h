@@ -24,6 +24,10 @@ public:
     // What the engine runs on: "Linux", "Headless", "Android".
     static const std::string& Platform() { return _platform; }
     static void SetPlatform(std::string name) { _platform = std::move(name); }
+    // Whether the system asks apps to keep motion down; none when the platform does not say (SDL 2 on the
+    // desktop reports nothing). A runtime that can read it sets it.
+    static std::optional<bool> SystemPrefersReducedMotion() { return _systemReducedMotion; }
+    static void SetSystemPrefersReducedMotion(std::optional<bool> reduced) { _systemReducedMotion = reduced; }
 
     // Ends the app with exitCode at the end of the current frame.
     static void Quit(int exitCode = 0);
@@ -56,6 +60,7 @@ private:
     static inline int _targetFrameRate = -1;
     static inline int _sleepTimeout = 0;
     static inline std::string _platform = "Linux";
+    static inline std::optional<bool> _systemReducedMotion;
     static inline std::optional<int> _exitCode;
     static inline std::string _lastOpenedUrl;
     static inline std::string _clipboardText;

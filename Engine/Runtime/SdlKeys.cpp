@@ -29,6 +29,9 @@ std::optional<UI::KeyEvent> KeyEventFromSdl(std::int32_t keycode, std::uint16_t 
     case SDLK_ESCAPE:
         key.Key = "Escape";
         break;
+    case SDLK_TAB:
+        key.Key = (modifiers & KMOD_SHIFT) ? "Shift+Tab" : "Tab";
+        break;
     default:
         key.Key = SDL_GetKeyName(keycode);
         if (key.Key.empty())

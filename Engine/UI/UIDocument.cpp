@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace Engine::UI {
 
@@ -114,12 +116,28 @@ void UIDocument::SetClearColor(Color color) {
     _repaintNeeded = true;
 }
 
+namespace {
+void MarkTreeLayoutDirty(VisualElement& e, const std::function<void(VisualElement&)>& mark) {
+    mark(e);
+    for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
+        MarkTreeLayoutDirty(e.HierarchyChildAt(i), mark);
+}
+} // namespace
+
+void UIDocument::SetTextScale(float scale) {
+    if (scale == _textScale || !(scale > 0))
+        return;
+    _textScale = scale;
+    MarkTreeLayoutDirty(*_root, [](VisualElement& e) { e.MarkLayoutDirty(); });
+    _repaintNeeded = true;
+}
+
 // --- Frame ---------------------------------------------------------------------------------------------
 
 void UIDocument::Update(float deltaSeconds) {
     _stats = {};
     float deltaMs = std::max(0.0f, deltaSeconds) * 1000.0f;
-    StepAnimations(deltaMs);
+    StepAnimations(_reducedMotion ? std::numeric_limits<float>::infinity() : deltaMs);
     StepPressedLooks(deltaMs);
     ResolvePending();
 }
@@ -256,6 +274,7 @@ void UIDocument::PointerDown(Point position, int pointerId) {
     if (_activePointer >= 0 && pointerId != _activePointer)
         return;
     VisualElement* target = ElementAt(position);
+    ClearFocus(); // a finger or mouse takes over from the keyboard
     _activePointer = pointerId;
     _pressPosition = _lastPointer = position;
     _dragging = false;
@@ -365,6 +384,20 @@ void UIDocument::ReapplyActive() {
 // --- Keyboard ------------------------------------------------------------------------------------------
 
 void UIDocument::KeyDown(const KeyEvent& key) {
+    if (key.Key == "Tab" || key.Key == "Shift+Tab") {
+        MoveFocus(key.Key == "Tab");
+        return;
+    }
+    if ((key.Key == "Enter" || key.Key == "Space") && _focused) {
+        VisualElement* focused = _focused.Get();
+        auto order = FocusOrder();
+        if (std::find(order.begin(), order.end(), focused) != order.end()) {
+            if (!key.Repeat)
+                Press(*focused);
+            return;
+        }
+        ClearFocus(); // covered or gone: the key means what it means without a focus
+    }
     auto listeners = _keyListeners; // listeners may add or remove listeners
     for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
         if ((*it)->Removed)
@@ -391,6 +424,77 @@ void UIDocument::RemoveKeyListener(int token) {
         e->Removed = true;
         return true;
     });
+}
+
+std::vector<VisualElement*> UIDocument::FocusOrder() {
+    ResolvePending();
+    std::vector<VisualElement*> found;
+    std::function<void(VisualElement&)> walk = [&](VisualElement& e) {
+        if (e._computed.Display == DisplayMode::None || e._computed.Opacity <= 0)
+            return;
+        bool tappable = e.TypeName() == "Button" || !e._manipulators.empty();
+        if (tappable && e._pickingMode == PickingMode::Position &&
+            e._computed.Visibility == VisibilityMode::Visible && HitAtCentre(e).Reaches)
+            found.push_back(&e);
+        for (auto& child : e._children)
+            walk(*child);
+    };
+    walk(*_root);
+    // Reading order: rows from the top (a box whose centre lies within a row's first box joins that row),
+    // each from the left.
+    std::vector<std::pair<VisualElement*, Rect>> boxes;
+    for (auto* e : found)
+        boxes.emplace_back(e, e->WorldBound());
+    std::stable_sort(boxes.begin(), boxes.end(), [](auto& a, auto& b) { return a.second.Y < b.second.Y; });
+    std::vector<VisualElement*> order;
+    for (std::size_t i = 0; i < boxes.size();) {
+        const Rect& first = boxes[i].second;
+        std::size_t end = i + 1;
+        while (end < boxes.size()) {
+            float centre = boxes[end].second.Y + boxes[end].second.Height / 2;
+            if (centre > first.Bottom())
+                break;
+            ++end;
+        }
+        std::stable_sort(boxes.begin() + static_cast<std::ptrdiff_t>(i),
+                         boxes.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](auto& a, auto& b) { return a.second.X < b.second.X; });
+        for (std::size_t k = i; k < end; ++k)
+            order.push_back(boxes[k].first);
+        i = end;
+    }
+    return order;
+}
+
+VisualElement* UIDocument::MoveFocus(bool forward) {
+    auto order = FocusOrder();
+    VisualElement* current = _focused.Get();
+    if (current)
+        current->RemoveClass(FocusedClass);
+    if (order.empty()) {
+        _focused.Reset();
+        return nullptr;
+    }
+    auto at = std::find(order.begin(), order.end(), current);
+    std::size_t next;
+    if (at == order.end())
+        next = forward ? 0 : order.size() - 1;
+    else {
+        auto index = static_cast<std::size_t>(at - order.begin());
+        next = forward ? (index + 1) % order.size() : (index + order.size() - 1) % order.size();
+    }
+    VisualElement* target = order[next];
+    target->AddClass(FocusedClass);
+    _focused = target->Ref();
+    if (ScrollView* view = ScrollViewAt(target->_parent))
+        view->ScrollTo(*target);
+    return target;
+}
+
+void UIDocument::ClearFocus() {
+    if (auto* e = _focused.Get())
+        e->RemoveClass(FocusedClass);
+    _focused.Reset();
 }
 
 void UIDocument::Press(VisualElement& element) {

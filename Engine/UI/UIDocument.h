@@ -51,6 +51,16 @@ public:
     float PixelScale() const { return _pixelScale; }
     // What Paint fills the target with before painting the tree.
     void SetClearColor(Color color);
+    Color ClearColor() const { return _clearColor; }
+
+    // --- Player preferences --------------------------------------------------------------------------------
+    // Every font size times scale (1 = as the stylesheets say); the whole tree is laid out again.
+    void SetTextScale(float scale);
+    float TextScale() const override { return _textScale; }
+    // Reduced motion: every value animation (fades, glides) ends at its first step, so it lands at once
+    // while its completion, and anything timed beside it, still comes in the same order.
+    void SetReducedMotion(bool reduced) { _reducedMotion = reduced; }
+    bool ReducedMotion() const { return _reducedMotion; }
 
     // --- Frame ---------------------------------------------------------------------------------------------
     void Update(float deltaSeconds);
@@ -90,10 +100,23 @@ public:
     CentreHit HitAtCentre(const VisualElement& element);
 
     // --- Keyboard ------------------------------------------------------------------------------------------
-    // A key press: the key listeners are asked newest first, until one returns true (it took the key).
+    // A key press. "Tab" and "Shift+Tab" move the focus; "Enter" and "Space" press the focused element
+    // while it can still be tapped; anything else, and those two without a focus, go to the key
+    // listeners, newest first, until one returns true (it took the key).
     // An error escaping a listener, as one escaping a pointer or click callback, is logged ("unhandled
     // error: …") and ends that input's delivery; the game goes on.
     void KeyDown(const KeyEvent& key);
+    // Focus: the element the keyboard acts on, marked with FocusedClass. The order is that of reading,
+    // over what a tap could reach now (top to bottom by rows, then left to right), so only the screen on
+    // top takes part. A pointer press ends the focus.
+    static constexpr const char* FocusedClass = "focused";
+    VisualElement* Focused() const { return _focused.Get(); }
+    // Moves the focus to the next (or previous) tappable element, wrapping around; returns it, or null
+    // when nothing can be tapped.
+    VisualElement* MoveFocus(bool forward);
+    void ClearFocus();
+    // Buttons and elements with a click manipulator that a tap could reach now, in reading order.
+    std::vector<VisualElement*> FocusOrder();
     // Returns the token for RemoveKeyListener (never 0). A listener may add or remove listeners while it
     // runs: one removed before its turn is not asked, one added is asked from the next key on.
     int AddKeyListener(std::function<bool(const KeyEvent&)> listener);
@@ -141,6 +164,9 @@ private:
     Color _clearColor = Color::White();
     bool _repaintNeeded = true;
     bool _resolving = false;
+    float _textScale = 1.0f;
+    bool _reducedMotion = false;
+    ElementRef<VisualElement> _focused;
     UpdateStats _stats;
 
     std::vector<std::weak_ptr<ValueAnimation>> _animations;

@@ -1,5 +1,6 @@
 // The driver's key command, in process: what reaches the document's key listeners.
 #include "App/AutomationDriver.h"
+#include "Engine/UI/Elements/Button.h"
 #include "tests/support/TestRuntime.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,30 @@ TEST(DriverKeyTest, PressesKeysAsTheWindowNamesThem) {
     EXPECT_NE(missing["error"].get<std::string>().find("key name"), std::string::npos);
     EXPECT_EQ(heard, (std::vector<std::string>{"a", "a", "Enter", "Backspace", "Space", "Escape", "Left"}));
     EXPECT_FALSE(done);
+}
+
+// Tab and Shift+Tab move the focus over what can be tapped; the driver names them as the window does.
+TEST(DriverKeyTest, TabAndShiftTabMoveTheFocus) {
+    Tests::TestRuntime rt;
+    Engine::UI::UIDocument document;
+    rt.Runtime().Show(document);
+    auto log = std::make_shared<Engine::CaptureLogSink>();
+    App::AutomationDriver driver(rt.Runtime(), document, log);
+    for (const char* name : {"First", "Second"}) {
+        auto& b = document.Root().Add(std::make_unique<Engine::UI::Button>(name));
+        b.SetName(name);
+        b.Style().SetFromCss("height: 44px");
+    }
+    bool done = false;
+    auto answer = [&](const std::string& line) { return nlohmann::json::parse(driver.Execute(line, done)); };
+    EXPECT_EQ(answer("key tab")["key"], "Tab");
+    ASSERT_NE(document.Focused(), nullptr);
+    EXPECT_EQ(document.Focused()->Name(), "First");
+    EXPECT_EQ(answer("key Tab")["key"], "Tab");
+    EXPECT_EQ(document.Focused()->Name(), "Second");
+    EXPECT_EQ(answer("key shift+tab")["key"], "Shift+Tab");
+    EXPECT_EQ(document.Focused()->Name(), "First");
+    EXPECT_TRUE(document.Focused()->HasClass("focused"));
 }
 
 } // namespace

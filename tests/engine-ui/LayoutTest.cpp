@@ -10,7 +10,8 @@ namespace {
 using Testing::AddNamed;
 using Testing::MakeDocument;
 
-// A 300 x 200 viewport whose root holds a container "C" styled by the case; its children are A, B, D.
+// A 300 x 200 viewport whose root holds a container "C" styled by the case; its children are A, B, D, and
+// A and B hold one element each, AI and BI (their content, for the automatic minimum sizes).
 struct FlexCase {
     const char* Name;
     const char* Css;
@@ -26,6 +27,8 @@ TEST_P(FlexLayoutCases, PlacesChildren) {
     auto& a = AddNamed(c, "A");
     auto& b = AddNamed(c, "B");
     auto& d = AddNamed(c, "D");
+    AddNamed(a, "AI");
+    AddNamed(b, "BI");
     doc->Update(0);
     EXPECT_EQ(a.Layout(), GetParam().A);
     EXPECT_EQ(b.Layout(), GetParam().B);
@@ -157,7 +160,54 @@ INSTANTIATE_TEST_SUITE_P(
                  "#B { height: 15px; width: 70px; } #D { height: 5px; width: 10px; }",
                  {0, 0, 40, 10},
                  {0, 10, 70, 15},
-                 {0, 25, 10, 5}}),
+                 {0, 25, 10, 5}},
+        // Automatic minimum sizes: a flex item whose min-width / min-height is auto shrinks no further than
+        // its content's minimum along the main axis.
+        FlexCase{
+            "AutoMinRowKeepsTheContentWidth",
+            "#C { flex-direction: row; } #A, #B { flex-basis: 200px; } #AI { width: 180px; } #D { display: "
+            "none; }",
+            {0, 0, 180, 200},
+            {180, 0, 120, 200},
+            {0, 0, 0, 0}},
+        FlexCase{
+            "AutoMinGivenZeroShrinksAsBefore",
+            "#C { flex-direction: row; } #A, #B { flex-basis: 200px; } #A { min-width: 0; } #AI { width: "
+            "180px; } #D { display: none; }",
+            {0, 0, 150, 200},
+            {150, 0, 150, 200},
+            {0, 0, 0, 0}},
+        FlexCase{"AutoMinNoneForAClippingBox",
+                 "#C { flex-direction: row; } #A, #B { flex-basis: 200px; } #A { overflow: hidden; } #AI { "
+                 "width: 180px; } #D { display: none; }",
+                 {0, 0, 150, 200},
+                 {150, 0, 150, 200},
+                 {0, 0, 0, 0}},
+        FlexCase{
+            "AutoMinTheSmallerSpecifiedWidthHolds",
+            "#C { flex-direction: row; } #A { width: 100px; } #B { flex-basis: 250px; } #AI { width: 180px; "
+            "} #D { display: none; }",
+            {0, 0, 100, 200},
+            {100, 0, 200, 200},
+            {0, 0, 0, 0}},
+        FlexCase{
+            "AutoMinZeroBasisGrowsNoNarrowerThanItsContent",
+            "#C { flex-direction: row; } #A, #B { flex: 1 1 0; } #AI { width: 200px; } #D { display: none; }",
+            {0, 0, 200, 200},
+            {200, 0, 100, 200},
+            {0, 0, 0, 0}},
+        FlexCase{"AutoMinColumnKeepsTheContentHeight",
+                 "#AI { height: 120px; } #B { height: 150px; } #D { display: none; }",
+                 {0, 0, 300, 120},
+                 {0, 120, 300, 80},
+                 {0, 0, 0, 0}},
+        FlexCase{
+            "AutoMinIncludesPaddingAndTheContentsMargins",
+            "#C { flex-direction: row; } #A, #B { flex-basis: 200px; } #A { padding: 0 10px; } #AI { width: "
+            "100px; margin-left: 30px; } #D { display: none; }",
+            {0, 0, 150, 200},
+            {150, 0, 150, 200},
+            {0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.Name); });
 #undef ROW
 
@@ -196,6 +246,40 @@ TEST(Layout, LongTextWrapsToTheWidth) {
     label.Style().SetFromCss("white-space: nowrap");
     doc->Update(0);
     EXPECT_EQ(label.Layout().Height, lineHeight);
+}
+
+// A row squeezed below its labels' text keeps each label as wide as its longest word, wrapping the rest.
+TEST(Layout, SqueezedLabelKeepsItsLongestWord) {
+    auto doc = MakeDocument(
+        "#Row { flex-direction: row; width: 100px; } Label { font-size: 16px; flex-shrink: 1; }");
+    auto& row = AddNamed(doc->Root(), "Row");
+    auto& first = row.Add(std::make_unique<Label>("Extraordinarily long"));
+    auto& second = row.Add(std::make_unique<Label>("Clear"));
+    doc->Update(0);
+    FontSpec font{16, false};
+    float longest = doc->Fonts().MeasureWidth(font, "Extraordinarily");
+    ASSERT_GT(longest + doc->Fonts().MeasureWidth(font, "Clear"), 100) << "the fixture must squeeze the row";
+    EXPECT_GE(first.Layout().Width, longest - 0.01f);
+    EXPECT_GE(second.Layout().Width, doc->Fonts().MeasureWidth(font, "Clear") - 0.01f);
+    EXPECT_GE(first.Layout().Height, 2 * doc->Fonts().LineHeight(font)); // wrapped, not clipped
+}
+
+// A heading above a long list in a column of fixed height: the list scrolls, the heading keeps its line.
+TEST(Layout, ScrollViewGivesWayToTheLabelsAboveIt) {
+    auto doc = MakeDocument("#Panel { height: 200px; } .title { font-size: 24px; margin-bottom: 8px; } "
+                            ".row { height: 30px; flex-shrink: 0; }");
+    auto& panel = AddNamed(doc->Root(), "Panel");
+    auto& title = panel.Add(std::make_unique<Label>("Yesterday's key"));
+    title.AddClass("title");
+    auto& list = panel.Add(std::make_unique<ScrollView>());
+    for (int i = 0; i < 37; ++i)
+        AddNamed(list, "Row" + std::to_string(i), "row");
+    doc->Update(0);
+    float line = doc->Fonts().LineHeight({24, false});
+    EXPECT_EQ(title.Layout().Height, line);
+    EXPECT_EQ(list.Layout().Y, line + 8);
+    EXPECT_EQ(list.Layout().Height, 200 - line - 8);
+    EXPECT_EQ(list.ContentSize().Height, 37 * 30);
 }
 
 TEST(Layout, TextChangeLaysOutAgain) {

@@ -196,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Return", SDLK_RETURN, KMOD_NONE, "Enter"},
         KeyCase{"KeypadEnter", SDLK_KP_ENTER, KMOD_NUM, "Enter"},
         KeyCase{"Space", SDLK_SPACE, KMOD_NONE, "Space"}, KeyCase{"Escape", SDLK_ESCAPE, KMOD_NONE, "Escape"},
+        KeyCase{"Tab", SDLK_TAB, KMOD_NONE, "Tab"}, KeyCase{"ShiftTab", SDLK_TAB, KMOD_RSHIFT, "Shift+Tab"},
         KeyCase{"OtherKeysByName", SDLK_LEFT, KMOD_NONE, "Left"}, KeyCase{"Digit", SDLK_1, KMOD_NONE, "1"},
         KeyCase{"ControlShortcut", SDLK_c, KMOD_LCTRL, ""}, KeyCase{"AltShortcut", SDLK_F4, KMOD_LALT, ""},
         KeyCase{"SystemShortcut", SDLK_l, KMOD_LGUI, ""}),

@@ -4,6 +4,7 @@
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Popups/PopupBase.h"
 #include "Engine/Core/Configuration.h"
+#include "Engine/UI/Elements/ScrollView.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
 #include "tests/support/SeedData.h"
 
@@ -102,6 +103,12 @@ bool GameScreens::HasClass(const std::string& name, const std::string& className
 void GameScreens::Tap(const std::string& name) {
     auto* target = Find(name);
     ASSERT_NE(target, nullptr) << "nothing displayed is named " << name;
+    // A player scrolls to what lies below the fold of a short screen first.
+    for (auto* p = target->Parent(); p; p = p->Parent())
+        if (auto* scroll = dynamic_cast<Engine::UI::ScrollView*>(p)) {
+            scroll->ScrollTo(*target);
+            break;
+        }
     auto at = document.HitAtCentre(*target);
     auto* hit = at.Hit;
     ASSERT_TRUE(at.Reaches) << name << " is covered by "

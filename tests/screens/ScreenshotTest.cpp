@@ -72,7 +72,7 @@ TEST_P(ScreenshotTest, MainScreenTypingARejection) {
     auto enter = AtCentreOf(shot, "EnterButton");
     ExpectHoney(enter);
     auto message = AtCentreOf(shot, "MessageLabel");
-    EXPECT_GT(message.R, 200); // the error look
+    EXPECT_GT(message.R, 180); // the error look (a red dark enough for white text)
     EXPECT_LT(message.G, 120);
 }
 

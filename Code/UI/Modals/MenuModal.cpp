@@ -14,6 +14,7 @@
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Scheduler.h"
+#include "Engine/UI/Elements/ScrollView.h"
 #include "Plugins/TavikHaptic/Haptic.h"
 #include "Plugins/TavikShare/Share.h"
 
@@ -210,13 +211,20 @@ void MenuModal::AddLetter(const std::string& letter) {
     auto tile = std::make_unique<Label>(letter);
     if (letter == StringUtils::ToUpper(Puzzle().GetCenterCharacter()))
         tile->AddClass(CenterClass);
-    if (auto* container = _wordContainer.Get())
-        container->Add(std::move(tile));
+    if (auto* container = _wordContainer.Get()) {
+        auto& added = container->Add(std::move(tile));
+        if (auto* scroll = dynamic_cast<Engine::UI::ScrollView*>(container))
+            scroll->ScrollTo(added);
+    }
 }
 
 void MenuModal::WordUpdated() {
     if (auto* enter = _enterButton.Get())
         enter->EnableClass(ValidClass, Puzzle().IsValidWord(_word) && !Puzzle().IsFoundWord(_word));
+    if (auto* container = _wordContainer.Get()) {
+        container->EnableClass(LongWordClass, _word.size() > LongWordLetters);
+        container->EnableClass(LongerWordClass, _word.size() > LongerWordLetters);
+    }
 }
 
 void MenuModal::OnEraseClicked() {

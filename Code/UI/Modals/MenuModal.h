@@ -22,6 +22,7 @@
 #include "Engine/UI/Elements/ScrollView.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -53,8 +54,13 @@ public:
     static constexpr const char* ShuffleButton = "ShuffleButton";
     static constexpr const char* HintButton = "HintButton";
 
-    static constexpr const char* CenterClass = "center";       // a typed letter that is the centre one
-    static constexpr const char* ValidClass = "valid";         // enter: the typed word is listed, not found
+    static constexpr const char* CenterClass = "center"; // a typed letter that is the centre one
+    static constexpr const char* ValidClass = "valid";   // enter: the typed word is listed, not found
+    // On the typed word when it is long: smaller letters, then smaller still (the floor), then it scrolls.
+    static constexpr const char* LongWordClass = "word--long";
+    static constexpr const char* LongerWordClass = "word--longer";
+    static constexpr std::size_t LongWordLetters = 9;
+    static constexpr std::size_t LongerWordLetters = 12;
     static constexpr const char* VisibleClass = "visible";     // message line and progress block shown
     static constexpr const char* ErrorClass = "error";         // message line: a rejection
     static constexpr const char* CelebrateClass = "celebrate"; // message line: praise

@@ -15,6 +15,7 @@ std::string CompletionistPopup::ShareText(const std::string& date) {
 }
 
 void CompletionistPopup::OnAdded() {
+    _day = Services::PuzzleSelection::PuzzleSelectionService::Instance()->GetDate();
     _shareButton = RequireRef<Engine::UI::Button>(*Instance(), ShareButton, "completionist popup");
     Bindings().Bind(*_shareButton, [this] { OnShareButtonClicked(); });
     if (auto* note = Instance()->Q<Engine::UI::Label>(ShareNoteLabel))
@@ -23,7 +24,7 @@ void CompletionistPopup::OnAdded() {
 }
 
 void CompletionistPopup::OnShareButtonClicked() {
-    Share::ShareMessage(ShareText(Services::PuzzleSelection::PuzzleSelectionService::Instance()->GetDate()),
+    Share::ShareMessage(ShareText(_day),
                         Services::Environment::EnvironmentService::Instance()->GetShareLink());
     if (auto* note = _shareNote.Get(); note && Share::CopiesToClipboard())
         note->SetText(Modals::MenuModal::ClipboardMessage);

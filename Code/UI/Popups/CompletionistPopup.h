@@ -18,6 +18,8 @@ public:
     // game day ("yyyy-MM-dd").
     static std::string ShareText(const std::string& date);
 
+    bool DescribesTheDay() const override { return true; }
+
 protected:
     void OnAdded() override;
 
@@ -26,6 +28,9 @@ private:
 
     Engine::UI::ElementRef<Engine::UI::Button> _shareButton;
     Engine::UI::ElementRef<Engine::UI::Label> _shareNote;
+    // The game day the popup congratulates on, taken when it is drawn: a share after 05:00 UTC still
+    // names the day that was completed.
+    std::string _day;
 };
 
 } // namespace Code::UI::Popups

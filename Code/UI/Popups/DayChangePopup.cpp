@@ -22,6 +22,10 @@ void DayChangePopup::OnAdded() {
 }
 
 Engine::Task<void> DayChangePopup::OnYesterdayButtonClicked() {
+    // A second tap during the fade-out (or one after continue) finds the popup closing: yesterday's key
+    // opens once.
+    if (IsClosing() || !IsDrawn())
+        co_return;
     auto* manager = GetUIManager();
     co_await Destroy();
     co_await manager->ShowPopup("YesterdaysKeyPopup", std::make_shared<Library::Popups::PopupParameters>());

@@ -16,6 +16,8 @@ public:
     // "level_0" … "level_12", in ladder order.
     static std::string LevelName(int level) { return "level_" + std::to_string(level); }
 
+    bool DescribesTheDay() const override { return true; }
+
 protected:
     void OnAdded() override;
 

@@ -32,6 +32,9 @@ void SettingsPopup::OnAdded() {
     _darkModeButton = RequireRef<Button>(root, DarkModeButton, "settings popup");
     _termsLabel = RequireRef<Label>(root, TermsLabel, "settings popup");
     _privacyLabel = RequireRef<Label>(root, PrivacyLabel, "settings popup");
+    _textSizeButton = RequireRef<Button>(root, TextSizeButton, "settings popup");
+    _reducedMotionButton = RequireRef<Button>(root, ReducedMotionButton, "settings popup");
+    ShowPreferences();
 
     _bindings.Attach(*_termsLabel, _termsClickable);
     _bindings.Attach(*_privacyLabel, _privacyClickable);
@@ -43,6 +46,39 @@ void SettingsPopup::OnAdded() {
     BindPrivacyButton();
     _bindings.Bind(*_darkModeButton, [this] { OnDarkModeClicked(); });
     _bindings.Bind(*_clearCachesButton, [this] { OnClearCachesClicked(); });
+    _bindings.Bind(*_textSizeButton, [this] { OnTextSizeClicked(); });
+    _bindings.Bind(*_reducedMotionButton, [this] { OnReducedMotionClicked(); });
+}
+
+std::string SettingsPopup::TextSizeText(int percent) {
+    return "Text size: " + std::to_string(percent) + "%";
+}
+
+std::string SettingsPopup::ReducedMotionText(bool reduced) {
+    return std::string("Reduced motion: ") + (reduced ? "On" : "Off");
+}
+
+void SettingsPopup::ShowPreferences() {
+    auto& settings = *Services::Settings::SettingsService::Instance();
+    if (auto* button = _textSizeButton.Get())
+        button->SetText(TextSizeText(settings.GetTextSize()));
+    if (auto* button = _reducedMotionButton.Get())
+        button->SetText(ReducedMotionText(settings.IsReducedMotion()));
+}
+
+void SettingsPopup::OnTextSizeClicked() {
+    using Services::Settings::SettingsService;
+    auto& settings = *SettingsService::Instance();
+    settings.SetTextSize(SettingsService::NextTextSize(settings.GetTextSize()));
+    GetUIManager()->SetTextSize(settings.GetTextSize());
+    ShowPreferences();
+}
+
+void SettingsPopup::OnReducedMotionClicked() {
+    auto& settings = *Services::Settings::SettingsService::Instance();
+    settings.SetReducedMotion(!settings.IsReducedMotion());
+    GetUIManager()->SetReducedMotion(settings.IsReducedMotion());
+    ShowPreferences();
 }
 
 void SettingsPopup::OnRemoved() {

@@ -20,6 +20,8 @@ public:
     virtual void RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation) = 0;
     // What the selectors of the document's sheets test; an element's own sheet adds to it.
     virtual SelectorFeatures& SelectorsTested() = 0;
+    // What every font size is multiplied by (the player's text size).
+    virtual float TextScale() const = 0;
 
 protected:
     ~ElementHost() = default;

@@ -13,11 +13,13 @@ void TextElement::SetText(std::string text) {
         return;
     _text = std::move(text);
     _blockValid = false;
+    _min = {};
     MarkLayoutDirty();
 }
 
 FontSpec TextElement::Font() const {
-    return {ResolvedStyle().FontSize, ResolvedStyle().FontWeight == Weight::Bold};
+    float scale = Document() ? Document()->TextScale() : 1.0f;
+    return {ResolvedStyle().FontSize * scale, ResolvedStyle().FontWeight == Weight::Bold};
 }
 
 const TextBlock& TextElement::Break(float maxWidth) {
@@ -48,8 +50,38 @@ Size TextElement::MeasureContent(float width, SizeMode widthMode, float, SizeMod
     return {w, block.Height};
 }
 
+void TextElement::PlaceContent(float width) {
+    _laidOut = Break(width);
+    _laidOutFont = _blockFont;
+}
+
+float TextElement::MinContentWidth() {
+    FontSpec font = Font();
+    bool wrap = ResolvedStyle().WhiteSpace == WhiteSpaceMode::Normal;
+    if (!Document())
+        return 0;
+    if (_min.Width < 0 || !(_min.Font == font) || _min.Wrap != wrap) {
+        _min = {font, wrap, BreakText(Document()->Fonts(), font, _text, wrap, 0).Width};
+    }
+    return _min.Width;
+}
+
+float TextElement::ContentHeightAt(float width) {
+    MinContentWidth(); // the same font and wrapping, or a fresh record
+    if (!Document())
+        return 0;
+    if (_min.HeightWidth != width) {
+        bool wrap = _min.Wrap;
+        _min.Height = BreakText(Document()->Fonts(), _min.Font, _text, wrap,
+                                std::isnan(width) ? std::numeric_limits<float>::infinity() : width)
+                          .Height;
+        _min.HeightWidth = width;
+    }
+    return _min.Height;
+}
+
 void TextElement::PaintContent(PaintContext& context) const {
-    if (_text.empty() || _block.Lines.empty())
+    if (_text.empty() || _laidOut.Lines.empty())
         return;
     const ComputedStyle& s = ResolvedStyle();
     Color color = s.TextColor.WithOpacity(context.Opacity);
@@ -58,18 +90,18 @@ void TextElement::PaintContent(PaintContext& context) const {
     const Rect& box = context.ContentBox;
     float y = box.Y;
     if (s.VerticalAlign == VerticalAlignment::Middle)
-        y += (box.Height - _block.Height) / 2;
+        y += (box.Height - _laidOut.Height) / 2;
     else if (s.VerticalAlign == VerticalAlignment::Bottom)
-        y += box.Height - _block.Height;
-    FontSpec font = _blockFont;
-    for (const TextBlock::Line& line : _block.Lines) {
+        y += box.Height - _laidOut.Height;
+    FontSpec font = _laidOutFont;
+    for (const TextBlock::Line& line : _laidOut.Lines) {
         float x = box.X;
         if (s.TextAlign == TextAlignment::Center)
             x += (box.Width - line.Width) / 2;
         else if (s.TextAlign == TextAlignment::Right)
             x += box.Width - line.Width;
         context.Target.DrawText(line.Text, font, {x, y}, color);
-        y += _block.LineHeight;
+        y += _laidOut.LineHeight;
     }
 }
 

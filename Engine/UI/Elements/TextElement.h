@@ -19,12 +19,15 @@ public:
     const std::string& Text() const { return _text; }
     void SetText(std::string text);
 
-    // The lines of the last layout.
-    const TextBlock& Lines() const { return _block; }
+    // The lines of the last layout (as painted).
+    const TextBlock& Lines() const { return _laidOut; }
 
 protected:
     bool HasIntrinsicContent() const override { return true; }
     Size MeasureContent(float width, SizeMode widthMode, float height, SizeMode heightMode) override;
+    void PlaceContent(float width) override;
+    float MinContentWidth() override;
+    float ContentHeightAt(float width) override;
     void PaintContent(PaintContext& context) const override;
 
 private:
@@ -32,12 +35,23 @@ private:
     const TextBlock& Break(float maxWidth);
 
     std::string _text;
+    // What the last layout placed, kept apart from the measurements taken since (a cached layout keeps
+    // its lines while its parent measures it at other widths).
+    TextBlock _laidOut;
+    FontSpec _laidOutFont;
     TextBlock _block;
     // What _block was broken for.
     bool _blockValid = false;
     float _blockWidth = 0;
     FontSpec _blockFont;
     bool _blockWrap = true;
+    // The min-content figures, kept apart from _block (which painting uses) and for the same font.
+    struct MinContent {
+        FontSpec Font;
+        bool Wrap = true;
+        float Width = -1;
+        float HeightWidth = -1, Height = 0;
+    } _min;
 };
 
 } // namespace Engine::UI

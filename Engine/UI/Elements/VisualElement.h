@@ -144,8 +144,17 @@ protected:
     virtual bool HasIntrinsicContent() const { return false; }
     // Size of the content box for the given content-box constraints.
     virtual Size MeasureContent(float width, SizeMode widthMode, float height, SizeMode heightMode);
+    // The content's min-content sizes, for automatic minimum sizes: the narrowest width it takes without
+    // overflowing (its longest unbreakable run), and its height at a content width. They leave what
+    // MeasureContent last computed untouched.
+    virtual float MinContentWidth() { return 0; }
+    virtual float ContentHeightAt(float width) {
+        return MeasureContent(width, SizeMode::Exactly, 0, SizeMode::Undefined).Height;
+    }
     // Called after the element got its final size in a layout pass.
     virtual void AfterLayout() {}
+    // Called when a layout pass gives content of its own its final content width.
+    virtual void PlaceContent(float) {}
     // Painted after the background and border and before the children, in local coordinates.
     virtual void PaintContent(PaintContext& context) const;
     // Painted after the children.

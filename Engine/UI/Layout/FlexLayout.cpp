@@ -67,6 +67,10 @@ bool InFlow(const VisualElement& c) {
            c.ResolvedStyle().Position != PositionMode::Absolute;
 }
 
+bool IsRow(const ComputedStyle& s) {
+    return s.FlexDirection == Direction::Row || s.FlexDirection == Direction::RowReverse;
+}
+
 // The content size of an axis under a mode, clamped by the element's own limits.
 float FitAxis(float content, float given, SizeMode mode, float lo, float hi) {
     if (mode == SizeMode::Exactly)
@@ -122,6 +126,7 @@ struct Item {
     float CrossStyle = NaN; // the specified cross size, when definite
     Align Alignment = Align::Stretch;
     bool Frozen = false;
+    bool BaseGiven = false; // the flex basis or main size is given, not measured from the content
 
     float OuterMain() const { return Main + MarginMainStart + MarginMainEnd; }
     float OuterHyp() const { return Hyp + MarginMainStart + MarginMainEnd; }
@@ -386,8 +391,10 @@ Size FlexLayout::ComputeText(VisualElement& e, const Constraints& c, bool perfor
     float contentW = std::max(0.0f, w - b.PadWidth());
     Size content = e.MeasureContent(contentW, SizeMode::Exactly, in.Height, in.HeightMode);
     float h = FitAxis(content.Height + b.PadHeight(), c.Height, c.HeightMode, b.MinHeight, b.MaxHeight);
-    if (perform)
+    if (perform) {
+        e.PlaceContent(contentW);
         LayoutAbsolute(e, {w, h}, c.OwnerWidth, c.OwnerHeight);
+    }
     return {w, h};
 }
 
@@ -470,6 +477,8 @@ Size FlexLayout::ComputeFlex(VisualElement& e, const Constraints& c, bool perfor
     }
 
     PositionItems(f);
+    if (e.HasIntrinsicContent()) // text painted over its displayed children
+        e.PlaceContent(std::max(0.0f, size.Width - b.PadWidth()));
     for (auto& child : e._children)
         if (child->_computed.Display == DisplayMode::None)
             child->_layout = {child->_layout.X, child->_layout.Y, 0, 0};
@@ -519,9 +528,121 @@ void FlexLayout::MeasureItems(FlexContainer& f) {
             base = row ? measured.Width : measured.Height;
         }
         it.Base = base;
+        it.BaseGiven = !cs.FlexBasis.IsAuto() || Known(Res(row ? cs.Width : cs.Height, f.ChildOwnerMain));
         it.Hyp = Clamp(base, it.MinMain, it.MaxMain);
         f.Items.push_back(it);
     }
+    ApplyAutomaticMinimums(f);
+}
+
+// An item whose minimum along the main axis is auto gets its content's minimum, as on the web, so that a
+// squeezed line never shrinks a label below its text or a row below its buttons. Boxes that scroll or
+// clip along that axis can shrink to nothing. Only worked out where it can matter: when the line has to
+// shrink, or when a given basis may be smaller than the content.
+void FlexLayout::ApplyAutomaticMinimums(FlexContainer& f) {
+    float sum = 0, widest = 0;
+    for (const Item& it : f.Items) {
+        sum += it.OuterHyp();
+        widest = std::max(widest, it.OuterHyp());
+    }
+    bool wrap = f.Style.FlexWrap == WrapMode::Wrap;
+    bool shrinking = Known(f.InnerMain) && (wrap ? widest : sum) > f.InnerMain;
+    for (std::size_t i = 0; i < f.Items.size(); ++i) {
+        Item& it = f.Items[i];
+        const ComputedStyle& cs = it.Element->_computed;
+        const Length& min = f.Row ? cs.MinWidth : cs.MinHeight;
+        bool scrolls = (it.Element->_scrollAxes & (f.Row ? 2 : 1)) != 0;
+        if (!min.IsAuto() || scrolls || cs.Overflow == OverflowMode::Hidden || !(shrinking || it.BaseGiven))
+            continue;
+        it.MinMain = std::max(it.MinMain, AutomaticMinimum(f, i));
+        it.MaxMain = std::max(it.MaxMain, it.MinMain);
+        it.Hyp = Clamp(it.Base, it.MinMain, it.MaxMain);
+    }
+}
+
+// The smaller of the item's specified size and its content's min-content size, within its maximum.
+float FlexLayout::AutomaticMinimum(const FlexContainer& f, std::size_t item) {
+    const Item& it = f.Items[item];
+    VisualElement& c = *it.Element;
+    const ComputedStyle& cs = c._computed;
+    float ownerW = f.Content.OwnerWidth, ownerH = f.Content.OwnerHeight;
+    float content;
+    if (f.Row) {
+        content = MinContentWidth(c, ownerW, ownerH, false);
+    } else {
+        float width = it.CrossStyle;
+        if (!Known(width) && Known(f.InnerCross))
+            width = std::max(0.0f, f.InnerCross - it.MarginCrossStart - it.MarginCrossEnd);
+        content = MinContentHeight(c, width, ownerW, ownerH, false);
+    }
+    content = std::min(content, it.MaxMain);
+    float specified = Res(f.Row ? cs.Width : cs.Height, f.ChildOwnerMain);
+    return Known(specified) ? std::min(specified, content) : content;
+}
+
+float FlexLayout::MinContentWidth(VisualElement& e, float ownerWidth, float ownerHeight, bool ownSize) {
+    const ComputedStyle& s = e._computed;
+    Box b = ResolveBox(s, ownerWidth, ownerHeight);
+    float w = Res(s.Width, ownerWidth);
+    if (ownSize && Known(w))
+        return Clamp(w, b.MinWidth, b.MaxWidth);
+    float content = 0;
+    bool children = std::any_of(e._children.begin(), e._children.end(), [](auto& c) { return InFlow(*c); });
+    if ((e._scrollAxes & 2) != 0 || s.Overflow == OverflowMode::Hidden) {
+        content = 0;
+    } else if (e.HasIntrinsicContent() && !children) {
+        content = e.MinContentWidth();
+    } else {
+        bool sum = IsRow(s) && s.FlexWrap == WrapMode::NoWrap;
+        for (auto& child : e._children) {
+            if (!InFlow(*child))
+                continue;
+            Box m = ResolveBox(child->_computed, NaN, NaN);
+            float outer = MinContentWidth(*child, NaN, NaN, true) + m.MarginLeft + m.MarginRight;
+            content = sum ? content + outer : std::max(content, outer);
+        }
+    }
+    return Clamp(content + b.PadWidth(), b.MinWidth, b.MaxWidth);
+}
+
+float FlexLayout::MinContentHeight(VisualElement& e, float width, float ownerWidth, float ownerHeight,
+                                   bool ownSize) {
+    const ComputedStyle& s = e._computed;
+    Box b = ResolveBox(s, ownerWidth, ownerHeight);
+    float h = Res(s.Height, ownerHeight);
+    if (ownSize && Known(h))
+        return Clamp(h, b.MinHeight, b.MaxHeight);
+    if ((e._scrollAxes & 1) != 0 || s.Overflow == OverflowMode::Hidden)
+        return b.MinHeight;
+    float w = Res(s.Width, ownerWidth);
+    if (Known(w))
+        width = Clamp(w, b.MinWidth, b.MaxWidth);
+    float contentW = Known(width) ? std::max(0.0f, width - b.PadWidth()) : NaN;
+    float content = 0;
+    bool children = std::any_of(e._children.begin(), e._children.end(), [](auto& c) { return InFlow(*c); });
+    if (e.HasIntrinsicContent() && !children) {
+        content = e.ContentHeightAt(contentW);
+    } else if (IsRow(s) && Known(width)) {
+        // A row's items share its width as its layout shares it: measured, their text wraps as it will.
+        Constraints at{width, NaN, SizeMode::Exactly, SizeMode::Undefined, ownerWidth, ownerHeight};
+        return Clamp(Compute(e, at, false).Height, b.MinHeight, b.MaxHeight);
+    } else {
+        bool row = IsRow(s);
+        bool sum = !row && s.FlexWrap == WrapMode::NoWrap;
+        for (auto& child : e._children) {
+            if (!InFlow(*child))
+                continue;
+            Box m = ResolveBox(child->_computed, contentW, NaN);
+            // Across a column a child takes the column's width; along a row its width is not known
+            // here, and its text is taken unbroken.
+            float childW =
+                !row && Known(contentW) ? std::max(0.0f, contentW - m.MarginLeft - m.MarginRight) : NaN;
+            float outer =
+                MinContentHeight(*child, childW, contentW, NaN, true) + m.MarginTop + m.MarginBottom;
+            content = sum ? content + outer : std::max(content, outer);
+        }
+    }
+    return Clamp(content + b.PadHeight(), b.MinHeight, b.MaxHeight);
 }
 
 // Cross sizes of the items (measured at their final main size unless given or stretched), of the lines

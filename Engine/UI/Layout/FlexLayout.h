@@ -2,6 +2,7 @@
 
 #include "Engine/UI/Base/LayoutTypes.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Engine::UI {
@@ -33,6 +34,15 @@ private:
     void MeasureItems(FlexContainer& f);
     void MeasureCross(FlexContainer& f);
     void PositionItems(FlexContainer& f);
+
+    // CSS's automatic minimum size of a flex item along the main axis (min-width or min-height auto).
+    void ApplyAutomaticMinimums(FlexContainer& f);
+    float AutomaticMinimum(const FlexContainer& f, std::size_t item);
+    // Min-content border-box sizes; width is the border-box width the height is taken at (NaN: unbroken).
+    // ownSize: a width or height the element is given is its size (a contribution to its parent's);
+    // otherwise only its content counts (its own automatic minimum).
+    float MinContentWidth(VisualElement& e, float ownerWidth, float ownerHeight, bool ownSize);
+    float MinContentHeight(VisualElement& e, float width, float ownerWidth, float ownerHeight, bool ownSize);
 
     void LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, float ownerHeight);
 

@@ -26,6 +26,9 @@ public:
     Engine::Task<void> Destroy() override;
     // A close has begun and not yet ended.
     bool IsClosing() const { return _closing.IsValid() && !_closing.IsCompleted(); }
+    // Whether what the popup shows belongs to the day's puzzle: the manager drops such a popup when the
+    // puzzle changes rather than uncover it with figures of the day before.
+    virtual bool DescribesTheDay() const { return false; }
 
     Engine::Event<> PopupClosed;
 

@@ -1,0 +1,129 @@
+// Every game screen and popup, walked as a player would reach them, in both themes, at the player's
+// text sizes and on a small phone: nothing on top of anything else, no text cut off, every button big
+// enough to tap, every text readable against what lies behind it. The lowest contrast of each screen is
+// printed ("contrast: ...") for the record.
+#include "Code/Services/Settings/SettingsService.h"
+#include "Engine/Core/PlayerPrefs.h"
+#include "tests/screens/GameScreens.h"
+#include "tests/support/LayoutChecks.h"
+#include "tests/support/Screenshot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+using namespace Tests::Screens;
+using Code::Services::Settings::SettingsService;
+
+namespace {
+
+struct Look {
+    const char* Name;
+    bool Dark;
+    int TextSize;
+    float Width, Height;
+    bool Shots = false; // saves each screen as a PNG
+};
+
+Puzzle YesterdaysPuzzle() {
+    return Puzzle{"yday", "o", Words{"w", "r", "d", "s", "m", "u"},
+                  Words{"word",  "sword", "words", "mood",  "doom",  "room", "worm",   "dorm",
+                        "rumor", "drum",  "odor",  "wood",  "drums", "udos", "dorms",  "moors",
+                        "mods",  "sumo",  "dodo",  "door",  "doors", "moor", "rooms",  "swoop",
+                        "worms", "words", "smoor", "dour",  "duos",  "udon", "wordos", "rood",
+                        "roods", "woods", "sward", "mudro", "room"}};
+}
+
+class ScreenWalk : public GameScreens, public ::testing::WithParamInterface<Look> {
+protected:
+    void SetUp() override {
+        document.SetViewportSize({GetParam().Width, GetParam().Height});
+        Engine::PlayerPrefs::SetInt(SettingsService::DarkModeKey, GetParam().Dark ? 1 : 0);
+        Engine::PlayerPrefs::SetInt(SettingsService::TextSizeKey, GetParam().TextSize);
+    }
+
+    void Check(const std::string& screen, const std::vector<std::string>& alsoTappable = {}) {
+        Advance(1.2); // fades, glides and next-frame scrolls
+        std::vector<Engine::UI::VisualElement*> extra;
+        for (const auto& name : alsoTappable)
+            if (auto* e = Find(name))
+                extra.push_back(e);
+        const std::string where = screen + " (" + GetParam().Name + ")";
+        auto review = Tests::ReviewScreen(document, extra);
+        for (const auto& f : review.Problems)
+            ADD_FAILURE() << where << ": " << f;
+        ASSERT_FALSE(review.Lowest.Element.empty()) << where << ": no text";
+        if (GetParam().Shots) { // for looking at: build/screenshots/walk-<look>-<screen>-<theme>.png
+            std::string file = std::string("walk-") + GetParam().Name + "-" + screen;
+            std::replace_if(
+                file.begin(), file.end(),
+                [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '-'; }, '_');
+            Tests::Screenshot(document, file, GetParam().Dark);
+        }
+        std::cout << "contrast: " << GetParam().Name << " | " << screen << " | " << review.Lowest.Ratio
+                  << ":1 (needs " << review.Lowest.Needed << ") | " << review.Lowest.Element << "\n";
+    }
+    void Open(const char* opener, const std::string& screen, const std::vector<std::string>& also = {}) {
+        Tap(opener);
+        Check(screen, also);
+        Tap("Close");
+        Settle();
+    }
+};
+
+TEST_P(ScreenWalk, EveryScreenHoldsUp) {
+    SeedDay(Yesterday, YesterdaysPuzzle(), {"word", "sword", "room", "drum"});
+    SeedDay(Tomorrow, TomorrowsPuzzle());
+    Boot(FortyPointPuzzle(), {"plan", "clap", "pant", "tape", "lane", "planet"}, true);
+    Check("welcome back");
+    Tap("ContinueButton");
+    Check("main screen", {"FoundProgress"});
+
+    Submit("pelt"); // rejected: the error look of the message line
+    Frame();
+    Check("main screen, a rejection");
+    Tap("ClearButton");
+    Type("plantplantplantplant"); // 20 letters
+    Check("main screen, a 20-letter word");
+    Tap("ClearButton");
+    Submit("neat"); // accepted
+    Submit("plane");
+    Frame();
+    Check("main screen, praise");
+
+    Open("HelpButton", "help");
+    Open("SettingsButton", "settings", {"TermsLabel", "PrivacyLabel"});
+    Open("YesterdaysKeyButton", "yesterday's key");
+    Open("FoundProgress", "progress");
+    Tap("HintButton");
+    Check("hints");
+    Tap("CloseButton");
+    Settle();
+
+    CrossIntoTomorrow();
+    Check("new puzzle");
+}
+
+TEST_P(ScreenWalk, CompletedDayHoldsUp) {
+    auto puzzle = FortyPointPuzzle();
+    Boot(puzzle, *puzzle.ValidWords);
+    ASSERT_EQ(TopPopup(), "CompletionistPopup");
+    Check("completionist");
+    CloseAllPopups();
+    Check("main screen, every word found");
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ScreenWalk,
+                         ::testing::Values(Look{"light-100-390x844", false, 100, 390, 844},
+                                           Look{"dark-100-390x844", true, 100, 390, 844},
+                                           Look{"light-150-390x844", false, 150, 390, 844},
+                                           Look{"dark-150-390x844", true, 150, 390, 844, true},
+                                           Look{"light-150-360x640", false, 150, 360, 640, true},
+                                           Look{"dark-150-360x640", true, 150, 360, 640}),
+                         [](const auto& info) {
+                             std::string name = info.param.Name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+} // namespace
