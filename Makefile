@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # cmake --build runs make under this make: keep its "Entering directory" lines out of the output.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build test play asan tsan release bench fuzz clean
+.PHONY: deps build test play asan tsan release bench fuzz clean web web-test play-web
 
 deps:
 	@scripts/install-deps
@@ -42,5 +42,19 @@ fuzz: deps
 play: build
 	@./build/App/tessary $(ARGS)
 
+# The browser build (build-web/web/); its libraries are built once into build-web/deps and kept.
+web: deps
+	@scripts/build-web-deps build-web/deps
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j$(JOBS)
+
+# The engine's unit tests of the browser build, under node.
+web-test: web
+	@ctest --preset web
+
+# The page from a local backend: prints the address to open and how to trust the development CA.
+play-web: web build
+	@scripts/play-web $(ARGS)
+
 clean:
-	rm -rf build build-asan build-tsan build-release build-fuzz
+	rm -rf build build-asan build-tsan build-release build-fuzz build-web

@@ -1,6 +1,7 @@
 #include "Server/LocalBackend.h"
 
 #include "Server/AttributionService.h"
+#include "Server/CorsPolicy.h"
 #include "Server/DailyPuzzleService.h"
 #include "Server/DataFile.h"
 #include "Server/Database.h"
@@ -14,6 +15,7 @@
 #include "Server/ServerClock.h"
 #include "Server/SigningKey.h"
 #include "Server/UserPoolService.h"
+#include "Server/WebFolder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +35,8 @@ constexpr int MinimumThreads = 8;
 constexpr std::string_view ServiceLabels[] = {"selection", "puzzle", "userpool", "identity", "attribution"};
 
 constexpr std::size_t MaxLoggedPath = 200;
+// The host of the browser build's page (with a WebFolder).
+constexpr std::string_view PageLabel = "play";
 
 // Path text reaches the log: control characters could forge lines.
 std::string Printable(std::string text) {
@@ -76,6 +80,8 @@ struct LocalBackend::Running {
     std::unique_ptr<UserPoolService> UserPool;
     std::unique_ptr<DailyPuzzleService> Daily;
     std::unique_ptr<AttributionService> Attribution;
+    std::unique_ptr<WebFolder> Web;
+    std::unique_ptr<CorsPolicy> Cors;
     std::unique_ptr<HttpsListener> Listener;
     int Port = 0;
     std::mutex LogMutex;
@@ -130,6 +136,10 @@ void LocalBackend::MakeServices(Running& r) {
                                   _options.SessionLifetime});
     r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *r.Store, *_clock, *r.UserPool);
     r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys);
+    if (!_options.WebFolder.empty()) {
+        r.Web = std::make_unique<WebFolder>(_options.WebFolder);
+        r.Cors = std::make_unique<CorsPolicy>(HostName(PageLabel));
+    }
 }
 
 void LocalBackend::MakeListener(Running& r) {
@@ -158,7 +168,7 @@ std::string LocalBackend::ServedLabel(const std::string& host) const {
     std::string label = host.substr(0, host.size() - suffix.size());
     bool served =
         std::find(std::begin(ServiceLabels), std::end(ServiceLabels), label) != std::end(ServiceLabels) ||
-        (label == "admin" && _options.Admin);
+        (label == "admin" && _options.Admin) || (label == PageLabel && !_options.WebFolder.empty());
     return served ? label : std::string();
 }
 
@@ -181,6 +191,23 @@ void LocalBackend::Answer(Running& r, const HttpRequest& req, HttpResponse& res)
 
 void LocalBackend::Route(Running& r, const HttpRequest& req, HttpResponse& res) {
     std::string label = ServedLabel(HttpJson::Host(req));
+    if (label == PageLabel) {
+        r.Web->Handle(req, res);
+        return;
+    }
+    // The browser build's page calls the service hosts from its own origin (admin stays a tool's).
+    if (r.Cors && !label.empty() && label != "admin") {
+        if (r.Cors->AnswerPreflight(req, res))
+            return;
+        RouteService(r, label, req, res);
+        r.Cors->Decorate(req, res);
+        return;
+    }
+    RouteService(r, label, req, res);
+}
+
+void LocalBackend::RouteService(Running& r, const std::string& label, const HttpRequest& req,
+                                HttpResponse& res) {
     if (label == "selection") {
         r.Daily->HandleSelection(req, res);
     } else if (label == "puzzle") {
@@ -273,6 +300,8 @@ std::vector<std::string> LocalBackend::ServedHostNames() const {
         hosts.push_back(HostName(label));
     if (_options.Admin)
         hosts.push_back(HostName("admin"));
+    if (!_options.WebFolder.empty())
+        hosts.push_back(HostName(PageLabel));
     return hosts;
 }
 

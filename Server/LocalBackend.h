@@ -50,6 +50,9 @@ struct LocalBackendOptions {
     std::function<TimePoint()> ClockSource;
     // Serves admin.<domain> (POST /clock moves the clock).
     bool Admin = false;
+    // When set, play.<domain> serves this folder's files (the browser build) and the service hosts
+    // answer CORS for that page's origin alone.
+    std::filesystem::path WebFolder;
 
     std::chrono::seconds IdentityTokenLifetime{3600};
     // Lifetime of the user pool's ID and access tokens (its ExpiresIn).
@@ -97,7 +100,7 @@ public:
     // "puzzle" -> "puzzle.<domain>".
     std::string HostName(std::string_view label) const;
     // Every host it answers: selection, puzzle, userpool, identity and attribution under the domain,
-    // and admin with the Admin option.
+    // admin with the Admin option and play with a WebFolder.
     std::vector<std::string> ServedHostNames() const;
     // The issuer of the user pool's tokens: https://userpool.<domain>/<pool id>.
     std::string UserPoolIssuer() const;
@@ -120,8 +123,9 @@ private:
     void MakeListener(Running& r);
     // Handle's answer with `r`: routes, and turns an escaped exception into a logged 500.
     void Answer(Running& r, const HttpRequest& req, HttpResponse& res);
-    // Picks the service by the Host header.
+    // Picks the service by the Host header; with a WebFolder, the page's host and CORS too.
     void Route(Running& r, const HttpRequest& req, HttpResponse& res);
+    void RouteService(Running& r, const std::string& label, const HttpRequest& req, HttpResponse& res);
     // "puzzle" for puzzle.<domain>, and so on; empty for a host not served.
     std::string ServedLabel(const std::string& host) const;
     void LogExchange(Running& r, const HttpsListener::Exchange& exchange);

@@ -21,7 +21,7 @@ constexpr long long MaxPlanDays = 36500;
 
 constexpr const char* Usage =
     "usage: tessary-server serve [--port N] [--data DIR] [--domain D] [PUZZLE OPTIONS]\n"
-    "                            [--client-id ID] [--clock ISO-8601-UTC] [--admin]\n"
+    "                            [--client-id ID] [--clock ISO-8601-UTC] [--admin] [--web DIR]\n"
     "                            [--dev-key KEY]... [--token-lifetime SECONDS]\n"
     "                            [--identity-token-lifetime SECONDS] [--threads N]\n"
     "       tessary-server plan [--days N] [--from yyyy-MM-dd] [PUZZLE OPTIONS]\n"
@@ -189,6 +189,8 @@ int main(int argc, char** argv) {
             }
         } else if (option == "--admin") {
             options.Admin = true;
+        } else if (option == "--web") {
+            options.WebFolder = value();
         } else if (option == "--dev-key") {
             if (!customKeys) {
                 options.DeveloperKeys.clear();

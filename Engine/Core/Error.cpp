@@ -16,10 +16,11 @@ std::string ErrorTypeName(const std::exception& e) {
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
                                                      std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
-    // std::throw_with_nested wraps the outer error in a private helper type; show the error itself.
-    const std::string nestedPrefix = "std::_Nested_exception<";
-    if (name.rfind(nestedPrefix, 0) == 0 && name.back() == '>')
-        name = name.substr(nestedPrefix.size(), name.size() - nestedPrefix.size() - 1);
+    // std::throw_with_nested wraps the outer error in a private helper type (its name differs between
+    // standard libraries); show the error itself.
+    for (const std::string nestedPrefix : {"std::_Nested_exception<", "std::__nested<"})
+        if (name.rfind(nestedPrefix, 0) == 0 && name.back() == '>')
+            return name.substr(nestedPrefix.size(), name.size() - nestedPrefix.size() - 1);
     return name;
 }
 

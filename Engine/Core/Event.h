@@ -15,6 +15,8 @@
 //
 // The one multicast type of the engine: services use it across threads, the UI for its click callbacks
 // (Button::Clicked), where a handler often closes the screen whose other handlers come after it.
+#include "Engine/Core/AtomicSharedPtr.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -128,7 +130,7 @@ private:
         }
     }
 
-    std::atomic<std::shared_ptr<const List>> _listeners;
+    AtomicSharedPtr<const List> _listeners;
 };
 
 } // namespace Engine

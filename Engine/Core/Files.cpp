@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 std::function<void(const std::string&)> g_beforeReplace;
+std::function<Task<void>()> g_flusher;
+std::uint64_t g_changes = 0;
 
 std::string SysError(const std::string& what, const std::string& path) {
     return what + ": " + path + " (" + std::strerror(errno) + ")";
@@ -111,10 +113,12 @@ void WriteReplacing(const std::string& path, const std::string& text, bool owner
 
 void Files::WriteAllText(const std::string& path, const std::string& text) {
     WriteReplacing(path, text, false);
+    ++g_changes;
 }
 
 void Files::WriteAllTextOwnerOnly(const std::string& path, const std::string& text) {
     WriteReplacing(path, text, true);
+    ++g_changes;
 }
 
 bool Files::Exists(const std::string& path) {
@@ -132,6 +136,7 @@ void Files::CreateDirectory(const std::string& path) {
     fs::create_directories(path, ec);
     if (ec && !fs::is_directory(path))
         throw IoError("can't create folder: " + path + " (" + ec.message() + ")");
+    ++g_changes;
 }
 
 void Files::DeleteDirectory(const std::string& path) {
@@ -139,6 +144,7 @@ void Files::DeleteDirectory(const std::string& path) {
     fs::remove_all(path, ec);
     if (ec)
         throw IoError("can't delete folder: " + path + " (" + ec.message() + ")");
+    ++g_changes;
 }
 
 void Files::Delete(const std::string& path) {
@@ -146,6 +152,21 @@ void Files::Delete(const std::string& path) {
     fs::remove(path, ec);
     if (ec)
         throw IoError("can't delete file: " + path + " (" + ec.message() + ")");
+    ++g_changes;
+}
+
+Task<void> Files::WhenFlushed() {
+    if (!g_flusher)
+        return Task<void>::CompletedTask();
+    return g_flusher();
+}
+
+std::uint64_t Files::ChangeCount() {
+    return g_changes;
+}
+
+void Files::SetFlusher(std::function<Task<void>()> flusher) {
+    g_flusher = std::move(flusher);
 }
 
 std::string Files::MoveAside(const std::string& path) {

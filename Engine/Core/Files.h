@@ -2,6 +2,11 @@
 // Whole-file UTF-8 text storage and folders. WriteAllText replaces a file atomically: it writes a
 // temporary file in the same folder, flushes it to the disk and renames it over the old one, so a crash
 // leaves the old file or the new one, never a torn one. Failures throw IoError naming the path.
+// Where the files live in a store that takes them later (the browser's IndexedDB), a write is lasting
+// only once WhenFlushed says so.
+#include "Engine/Core/Task.h"
+
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -21,6 +26,15 @@ public:
     // Renames a file to "<path>.damaged-<UTC time>" in its folder (a counter added if that name is
     // taken) and returns the new path; the bytes are kept for whoever looks into them later.
     static std::string MoveAside(const std::string& path);
+
+    // Completes once every write made so far is on lasting storage, or fails with IoError naming what
+    // could not be kept. On the desktop a write is lasting when it returns: the task is complete at once.
+    static Task<void> WhenFlushed();
+    // The runtime of a store that takes writes later installs how it flushes them (null: none needed).
+    static void SetFlusher(std::function<Task<void>()> flusher);
+    // How many writes, folder creations and deletions this process made: such a runtime flushes on
+    // its own when the count moved, so that what nobody waits for is kept too.
+    static std::uint64_t ChangeCount();
 
     // For tests: called between the flushed temporary file and the rename (may throw or exit).
     static void SetBeforeReplaceHook(std::function<void(const std::string& tempPath)> hook);

@@ -2,8 +2,13 @@
 
 #include "Engine/Core/Error.h"
 
+#include <algorithm>
 #include <random>
+#if defined(__EMSCRIPTEN__)
+#include <unistd.h> // getentropy: the browser's crypto.getRandomValues
+#else
 #include <sys/random.h>
+#endif
 
 namespace Engine {
 
@@ -28,7 +33,13 @@ void Random::InitState(std::uint32_t seed) {
 void SecureRandom::Fill(void* buffer, size_t size) {
     auto* p = static_cast<unsigned char*>(buffer);
     while (size > 0) {
+#if defined(__EMSCRIPTEN__)
+        // getentropy gives at most 256 bytes a call, all or nothing.
+        const size_t chunk = std::min<size_t>(size, 256);
+        ssize_t n = ::getentropy(p, chunk) == 0 ? static_cast<ssize_t>(chunk) : -1;
+#else
         ssize_t n = ::getrandom(p, size, 0);
+#endif
         if (n < 0)
             throw Error("secure random source failed.");
         p += n;

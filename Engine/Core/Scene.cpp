@@ -177,7 +177,7 @@ void Scene::SetApplicationPaused(bool paused) {
     }
     for (auto& [c, alive] : targets)
         if (*alive)
-            Guarded([&] { c->OnApplicationPause(paused); });
+            Guarded([&, c = c] { c->OnApplicationPause(paused); });
 }
 
 void Scene::Unload() {

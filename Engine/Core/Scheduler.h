@@ -5,9 +5,9 @@
 //   3. coroutines that awaited NextFrame() during the previous frame.
 // Everything resumes on the main thread; work queued while a step runs waits for the next frame.
 #include "Engine/Core/CancellationToken.h"
+#include "Engine/Core/Coroutine.h"
 #include "Engine/Core/Task.h"
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <map>

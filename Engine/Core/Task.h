@@ -13,8 +13,9 @@
 //   full description once, when its last handle goes. Work that nobody awaits goes through
 //   RunDetached (Detached.h), which stops it once the component it belongs to is destroyed.
 // - TaskCompletionSource<T> makes a task that callback-based code completes by hand.
+#include "Engine/Core/Coroutine.h"
+
 #include <cassert>
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>

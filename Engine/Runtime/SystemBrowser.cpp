@@ -6,11 +6,15 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 extern char** environ;
+#endif
 
 namespace Engine {
 
@@ -25,9 +29,33 @@ bool IsWebAddress(const std::string& url) {
     return startsWith("http://") || startsWith("https://");
 }
 
+#if defined(__EMSCRIPTEN__)
+// A new tab that gets no handle on the game's page.
+EM_JS(void, TessaryOpenTab, (const char* url),
+      { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
+#endif
+
 } // namespace
 
 SystemBrowser::SystemBrowser(std::string program) : _program(std::move(program)) {}
+
+#if defined(__EMSCRIPTEN__)
+// In the page the browser is the program: the address opens in a new tab and there is nothing to reap.
+bool SystemBrowser::Open(const std::string& url) {
+    if (!IsWebAddress(url)) {
+        Debug::LogError("can't open \"" + url + "\": only http and https addresses open in the browser");
+        return false;
+    }
+    TessaryOpenTab(url.c_str());
+    return true;
+}
+
+void SystemBrowser::Reap() {}
+
+void SystemBrowser::WaitAll() {}
+
+void SystemBrowser::Collect(bool) {}
+#else
 
 bool SystemBrowser::Open(const std::string& url) {
     Reap();
@@ -86,5 +114,6 @@ void SystemBrowser::Collect(bool wait) {
         return true;
     });
 }
+#endif
 
 } // namespace Engine

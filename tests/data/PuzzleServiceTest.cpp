@@ -318,7 +318,10 @@ protected:
         puzzle->ValidWordSubmitted.Add([this](std::string w) { announced.push_back(w); });
         puzzle->SubmitWord("plan");
     }
-    void TearDown() override { Files::SetBeforeReplaceHook(nullptr); }
+    void TearDown() override {
+        Files::SetBeforeReplaceHook(nullptr);
+        Files::SetFlusher(nullptr);
+    }
     std::string Folder() const { return rt.DataPath() + "/found-words"; }
 
     Tests::TestRuntime rt; // no server: this fixture forks
@@ -372,6 +375,69 @@ TEST_F(FoundWordsFileTest, FailedSaveLeavesThePlayStateAsItWasAndTheWordCanBeSub
     EXPECT_EQ(announced, (Strings{"plan", "plant"}));
     EXPECT_EQ(puzzle->GetCurrentScore(), score + 5);
     EXPECT_EQ(Files::ReadAllText(Folder() + "/p1.json"), R"(["plan","plant"])");
+}
+
+// --- a store that keeps writes later (the browser's): a word counts once it has them ---------------
+
+TEST_F(FoundWordsFileTest, AWordCountsOnlyOnceTheStoreHasFlushedIt) {
+    const int score = puzzle->GetCurrentScore();
+    std::vector<Engine::TaskCompletionSource<void>> flushes;
+    Files::SetFlusher([&] {
+        flushes.emplace_back();
+        return flushes.back().GetTask();
+    });
+    Strings rejected;
+    puzzle->InvalidWordSubmitted.Add([&](std::string m) { rejected.push_back(m); });
+
+    puzzle->SubmitWord("plant");
+    puzzle->SubmitWord("planet"); // while plant waits: its save holds both
+    EXPECT_EQ(Files::ReadAllText(Folder() + "/p1.json"), R"(["plan","plant","planet"])");
+    EXPECT_EQ(announced, Strings{"plan"});
+    EXPECT_FALSE(puzzle->IsFoundWord("plant"));
+    EXPECT_EQ(puzzle->GetCurrentScore(), score);
+    puzzle->SubmitWord("plant"); // saved already: not a second time
+    EXPECT_EQ(rejected, Strings{"Already found."});
+    ASSERT_EQ(flushes.size(), 2u);
+
+    flushes[0].TrySetResult();
+    EXPECT_EQ(announced, (Strings{"plan", "plant"}));
+    EXPECT_EQ(puzzle->GetCurrentScore(), score + 5);
+    flushes[1].TrySetResult();
+    EXPECT_EQ(announced, (Strings{"plan", "plant", "planet"}));
+    EXPECT_EQ(puzzle->GetFoundWords(), (Strings{"plan", "plant", "planet"}));
+    EXPECT_EQ(puzzle->GetCurrentScore(), score + 11);
+}
+
+TEST_F(FoundWordsFileTest, AFailedFlushIsAFailedSaveAndTheWordCanBeSubmittedAgain) {
+    const int score = puzzle->GetCurrentScore();
+    Engine::TaskCompletionSource<void> flush;
+    Files::SetFlusher([&] { return flush.GetTask(); });
+    Strings rejected, notSaved;
+    puzzle->InvalidWordSubmitted.Add([&](std::string m) { rejected.push_back(m); });
+    puzzle->FoundWordNotSaved.Add([&](std::string why) { notSaved.push_back(why); });
+
+    puzzle->SubmitWord("plant");
+    flush.TrySetException(std::make_exception_ptr(Engine::IoError("quota exceeded: /data")));
+    EXPECT_EQ(announced, Strings{"plan"});
+    EXPECT_EQ(puzzle->GetCurrentScore(), score);
+    EXPECT_FALSE(puzzle->IsFoundWord("plant"));
+    EXPECT_TRUE(rejected.empty());
+    EXPECT_EQ(notSaved, Strings{"Engine::IoError: quota exceeded: /data"});
+
+    Files::SetFlusher(nullptr); // the store takes writes again
+    puzzle->SubmitWord("plant");
+    EXPECT_EQ(announced, (Strings{"plan", "plant"}));
+    EXPECT_EQ(puzzle->GetCurrentScore(), score + 5);
+}
+
+TEST_F(FoundWordsFileTest, AFlushThatEndsAfterTheDayChangedCountsNothingInTheNewPuzzle) {
+    Engine::TaskCompletionSource<void> flush;
+    Files::SetFlusher([&] { return flush.GetTask(); });
+    puzzle->SubmitWord("plant");
+    puzzle->LoadPuzzle(SamplePuzzle("p2"));
+    flush.TrySetResult();
+    EXPECT_EQ(announced, Strings{"plan"});
+    EXPECT_TRUE(puzzle->GetFoundWords().empty());
 }
 
 } // namespace

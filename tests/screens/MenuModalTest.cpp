@@ -183,6 +183,28 @@ TEST_F(MenuModalTest, AFailedSaveSaysSoKeepsTheLettersAndCountsNothing) {
     }
 }
 
+// In a store that keeps writes later (the browser's IndexedDB) the word waits for its flush: one that
+// fails is told as a failed save, after the enter key has long returned.
+TEST_F(MenuModalTest, AFlushThatFailsLaterIsToldAsAFailedSave) {
+    Boot(FortyPointPuzzle(), {"plan"});
+    Engine::TaskCompletionSource<void> flush;
+    Engine::Files::SetFlusher([&] { return flush.GetTask(); });
+    rt.Log().Clear();
+    Submit("plant");
+    EXPECT_EQ(Code::Services::Puzzle::PuzzleService::Instance()->GetFoundWords(), Words{"plan"});
+    EXPECT_FALSE(MessageShown());
+    flush.TrySetException(std::make_exception_ptr(Engine::IoError(
+        "can't keep the data folder in the browser's storage: " + rt.DataPath() + " (quota)")));
+    Settle();
+    Engine::Files::SetFlusher(nullptr);
+    EXPECT_EQ(TextOf("MessageLabel"), MenuModal::SaveFailedMessage);
+    EXPECT_EQ(Screen<MenuModal>("MainModal").Word(), "PLANT");
+    EXPECT_EQ(Code::Services::Puzzle::PuzzleService::Instance()->GetFoundWords(), Words{"plan"});
+    const auto errors = rt.Log().Lines(Engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("couldn't save found word: Engine::IoError: "), std::string::npos) << errors[0];
+}
+
 TEST_F(MenuModalTest, SecondRejectionWithinThreeSecondsHidesThreeSecondsAfterIt) {
     Boot(FortyPointPuzzle());
     Submit("pla");

@@ -150,7 +150,7 @@ void PuzzleService::SubmitWord(const std::string& input) {
     const std::string word = StringUtils::ToLower(input);
     if (word.size() < MinWordLength) {
         InvalidWordSubmitted.Invoke("Word should be longer than 3 letters.");
-    } else if (Contains(_foundWords, word)) {
+    } else if (Contains(_foundWords, word) || Contains(_unflushedWords, word)) {
         InvalidWordSubmitted.Invoke("Already found.");
     } else if (word.find(_centerChar) == std::string::npos) {
         InvalidWordSubmitted.Invoke("Word should contain the letter in the center: " +
@@ -159,14 +159,46 @@ void PuzzleService::SubmitWord(const std::string& input) {
         // The file holds the word before it counts: a save that fails leaves the play state as it was,
         // so the player can submit the word again.
         std::vector<std::string> found = _foundWords;
+        found.insert(found.end(), _unflushedWords.begin(), _unflushedWords.end());
         found.push_back(word);
         PersistFoundWords(_puzzle.Id.value_or(""), found);
-        _currentScore += ScoreWord(word, _centerChar, _outerChars);
-        _foundWords.push_back(word);
-        ValidWordSubmitted.Invoke(word);
+        auto flushed = Engine::Files::WhenFlushed();
+        if (flushed.IsCompleted()) {
+            flushed.GetResult();
+            CountFoundWord(word);
+        } else {
+            _unflushedWords.push_back(word);
+            Engine::RunDetached(*this, CountWhenFlushed(_puzzle.Id.value_or(""), word, flushed));
+        }
     } else {
         InvalidWordSubmitted.Invoke("Word does not exist in dictionary: " + word);
     }
+}
+
+void PuzzleService::CountFoundWord(const std::string& word) {
+    _currentScore += ScoreWord(word, _centerChar, _outerChars);
+    _foundWords.push_back(word);
+    ValidWordSubmitted.Invoke(word);
+}
+
+Engine::Task<void> PuzzleService::CountWhenFlushed(std::string puzzleId, std::string word,
+                                                   Engine::Task<void> flushed) {
+    std::exception_ptr failure;
+    try {
+        co_await flushed;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    // A change of puzzle meanwhile started the play state again: the word belongs to the old one.
+    if (_puzzle.Id.value_or("") != puzzleId || !Contains(_unflushedWords, word))
+        co_return;
+    std::erase(_unflushedWords, word);
+    if (!failure) {
+        CountFoundWord(word);
+        co_return;
+    }
+    // As a failed save: the word does not count and can be submitted again; the screen says so.
+    FoundWordNotSaved.Invoke(Engine::DescribeError(failure));
 }
 
 int PuzzleService::GetScoreForWord(const std::string& foundWord) const {
@@ -207,6 +239,7 @@ void PuzzleService::LoadPuzzle(Puzzle puzzle) {
 void PuzzleService::ProcessPuzzle() {
     std::vector<std::string> validWords;
     _foundWords = {};
+    _unflushedWords = {};
     _currentScore = 0;
     const std::string id = _puzzle.Id.value_or("");
     const std::string center = _puzzle.CenterLetter.value_or("");

@@ -60,6 +60,9 @@ public:
     Engine::Event<> PuzzleDidNotChange;
     Engine::Event<std::string> ValidWordSubmitted;
     Engine::Event<std::string> InvalidWordSubmitted;
+    // A word whose save failed after SubmitWord had returned (a store that keeps writes later, as the
+    // browser's does): it did not count. Carries the error's full description.
+    Engine::Event<std::string> FoundWordNotSaved;
 
 protected:
     void OnDestroy() override;
@@ -79,9 +82,13 @@ private:
     bool HasFoundWords(const std::string& puzzleId) const;
     std::vector<std::string> LoadFoundWords(const std::string& puzzleId) const;
     void PersistFoundWords(const std::string& puzzleId, const std::vector<std::string>& foundWords);
+    void CountFoundWord(const std::string& word);
+    Engine::Task<void> CountWhenFlushed(std::string puzzleId, std::string word, Engine::Task<void> flushed);
 
     const ServiceTypes _dependsOn;
     std::vector<std::string> _foundWords;
+    // Saved but not yet lasting (a store that flushes later): they count once it has.
+    std::vector<std::string> _unflushedWords;
     std::int32_t _maxScore = 0;
     std::int32_t _currentScore = 0;
     Puzzle _puzzle;

@@ -90,6 +90,7 @@ void MenuModal::OnAdded() {
     _messageLabel = RequireRef<Label>(root, MessageLabel, Screen);
     _invalidWordToken =
         Puzzle().InvalidWordSubmitted.Add([this](std::string m) { OnInvalidWord(std::move(m)); });
+    _wordNotSavedToken = Puzzle().FoundWordNotSaved.Add([this](std::string why) { OnWordNotSaved(why); });
     _wordContainer = RequireRef<VisualElement>(root, WordContainer, Screen);
 
     _enterButton = RequireRef<Button>(root, EnterButton, Screen);
@@ -122,6 +123,7 @@ void MenuModal::OnRemoved() {
         puzzle->PuzzleChanged.Remove(_puzzleChangedToken);
         puzzle->ValidWordSubmitted.Remove(_wordFoundToken);
         puzzle->InvalidWordSubmitted.Remove(_invalidWordToken);
+        puzzle->FoundWordNotSaved.Remove(_wordNotSavedToken);
     }
     _bindings.UnbindAll();
     _keys.Stop();
@@ -267,10 +269,14 @@ void MenuModal::OnEnterClicked() {
     try {
         Puzzle().SubmitWord(StringUtils::ToLower(_word));
     } catch (const Engine::IoError& e) {
-        // Not counted: the letters stay so the player can enter the word again.
-        Engine::Debug::LogError("couldn't save found word: " + Engine::DescribeError(e));
-        ShowErrorMessage(SaveFailedMessage);
+        OnWordNotSaved(Engine::DescribeError(e));
     }
+}
+
+void MenuModal::OnWordNotSaved(const std::string& why) {
+    // Not counted: the letters stay so the player can enter the word again.
+    Engine::Debug::LogError("couldn't save found word: " + why);
+    ShowErrorMessage(SaveFailedMessage);
 }
 
 void MenuModal::OnInvalidWord(std::string msg) {

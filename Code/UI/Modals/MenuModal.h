@@ -106,6 +106,7 @@ private:
     void OnEnterClicked();
     void OnWordFound(std::string foundWord);
     void OnInvalidWord(std::string msg);
+    void OnWordNotSaved(const std::string& why);
     void OnPuzzleChanged();
     bool OnKeyDown(const Engine::UI::KeyEvent& key);
     Engine::UI::Button* KeyShowing(const std::string& letter) const;
@@ -157,6 +158,7 @@ private:
     Library::Elements::KeyBinding _keys;
     Engine::UI::AnimationHandle _barGlide;
     Engine::ListenerToken _wordFoundToken = 0, _invalidWordToken = 0, _puzzleChangedToken = 0;
+    Engine::ListenerToken _wordNotSavedToken = 0;
 };
 
 } // namespace Code::UI::Modals

@@ -1,5 +1,6 @@
 #include "Engine/UI/Style/ValueParser.h"
 
+#include "Engine/Core/FloatParse.h"
 #include "Engine/UI/Style/CssChars.h"
 #include "Engine/UI/Style/PropertyTable.h"
 
@@ -33,7 +34,7 @@ std::optional<DeclarationError> Tokenize(std::string_view text, std::vector<Toke
             if (c == '+')
                 ++i;
             float value = 0;
-            auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+            auto [end, ec] = FromChars(text.data() + i, text.data() + text.size(), value);
             if (ec != std::errc())
                 return DeclarationError{"malformed number", start};
             i = static_cast<std::size_t>(end - text.data());
@@ -126,7 +127,7 @@ std::optional<DeclarationError> ParseColor(const Token& t, Color& out) {
                 Css::Trim(args.substr(i, comma == std::string_view::npos ? args.npos : comma - i));
             if (count == 4 || part.empty())
                 return DeclarationError{"rgb() takes three numbers and an optional alpha", argsOffset + i};
-            auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), parts[count]);
+            auto [end, ec] = FromChars(part.data(), part.data() + part.size(), parts[count]);
             if (ec != std::errc() || end != part.data() + part.size())
                 return DeclarationError{"malformed number in rgb()", argsOffset + i};
             ++count;

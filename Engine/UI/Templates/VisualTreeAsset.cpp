@@ -1,5 +1,6 @@
 #include "Engine/UI/Templates/VisualTreeAsset.h"
 
+#include "Engine/Core/FloatParse.h"
 #include "Engine/UI/Base/LoadError.h"
 #include "Engine/UI/Elements/Button.h"
 #include "Engine/UI/Elements/Label.h"
@@ -104,7 +105,7 @@ private:
     float ParseNumber(const pugi::xml_node& node, const pugi::xml_attribute& a) const {
         std::string_view text = a.value();
         float value = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        auto [end, ec] = FromChars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc() || end != text.data() + text.size())
             Fail(node,
                  "attribute '" + std::string(a.name()) + "' needs a number, not '" + std::string(text) + "'");
