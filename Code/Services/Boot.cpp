@@ -89,6 +89,7 @@ const std::vector<BootCommand>& Boot::BootServices() {
 }
 void Boot::Reset() {
     Current().reset();
+    ServiceBase::RecordError(nullptr);
 }
 
 } // namespace Code::Services

@@ -3,6 +3,7 @@
 
 #include "Code/UI/Error.h"
 #include "Code/UI/Loading.h"
+#include "Code/UI/Modals/ConsentRequiredScreen.h"
 #include "Code/UI/Modals/HintBeginningsTab.h"
 #include "Code/UI/Modals/HintGridTab.h"
 #include "Code/UI/Modals/HintModal.h"
@@ -40,6 +41,7 @@ const std::map<std::string, Factory>& Catalog() {
         {"HintToolsModal", Make<Modals::HintToolsModal>()},
         {"HintGridTab", Make<Modals::HintGridTab>()},
         {"HintBeginningsTab", Make<Modals::HintBeginningsTab>()},
+        {"ConsentRequiredScreen", Make<Modals::ConsentRequiredScreen>()},
         {"WelcomeBackPopup", Make<Popups::WelcomeBackPopup>()},
         {"NewPuzzlePopup", Make<Popups::NewPuzzlePopup>()},
         {"YesterdaysKey", Make<Popups::YesterdaysKey>()},

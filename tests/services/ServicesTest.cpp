@@ -65,7 +65,7 @@ protected:
         C::ResetFake();
         D::ResetFake();
     }
-    Tests::TestRuntime rt;
+    Tests::TestRuntime rt{Tests::TestRuntime::SignInProfileJson};
 };
 
 TEST_F(ServicesTest, SecondCreateReturnsTheSameInstanceOnOneSceneObject) {
@@ -350,7 +350,7 @@ TEST_F(ServicesTest, FailingSettingsLoadedListenerGivesOneInformationLine) {
 namespace {
 
 TEST(FullBootTest, BootsEveryServiceInTreeOrderAndNeverReportsAbove98) {
-    Tests::TestRuntime rt;
+    Tests::TestRuntime rt(Tests::TestRuntime::SignInProfileJson);
     Tests::SeedTodaysPuzzle(rt.DataPath(), Engine::Time::UtcNow());
     std::vector<float> progress;
     Boot::ProgressReported().Add([&](float p, std::string) { progress.push_back(p); });

@@ -60,6 +60,7 @@ void RequestLines::Clear() {
 
 SignInTest::SignInTest() {
     FakeConsent::Granted = {{PlatformTemplate, true}, {AttributionTemplate, true}};
+    FakeConsent::OptedOut = false;
     _signedInToken = Authentication::AuthenticationService::SignedIn.Add([this] {
         ++signedIn;
         authEvents.push_back("SignedIn");
