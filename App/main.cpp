@@ -4,6 +4,7 @@
 #include "App/CommandLine.h"
 #include "App/EmbeddedBackend.h"
 #include "App/GameScene.h"
+#include "App/PlayerWait.h"
 #include "Code/Game/GameManager.h"
 #include "Code/UI/UIManager.h"
 #include "Engine/Core/Application.h"
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -93,9 +95,21 @@ int RunHeadless(const App::CommandLine& cl, std::shared_ptr<Engine::CaptureLogSi
             exitCode = driver.Run(script, std::cout);
         }
     } else if (cl.ExitAfterBoot) {
-        while (!booted && !Engine::Application::IsQuitRequested())
-            runtime.RunUntil([&] { return booted; }, 1.0);
-        exitCode = Engine::Application::ExitCode().value_or(0);
+        // Nobody can answer a popup here: a boot that waits for the player would wait forever.
+        std::optional<std::string> waitingFor;
+        while (!booted && !waitingFor && !Engine::Application::IsQuitRequested())
+            runtime.RunUntil(
+                [&] {
+                    waitingFor = App::WhatTheBootWaitsFor();
+                    return booted || waitingFor;
+                },
+                1.0);
+        if (waitingFor && !booted) {
+            std::fprintf(stderr, "%s", App::WaitingForThePlayerNote(*waitingFor, cl.DataDir).c_str());
+            exitCode = App::WaitsForThePlayerExitCode;
+        } else {
+            exitCode = Engine::Application::ExitCode().value_or(0);
+        }
     } else {
         exitCode = runtime.Run();
     }

@@ -12,6 +12,7 @@
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/Services/PuzzleStorage/PuzzleStorageService.h"
 #include "Code/Services/Settings/SettingsService.h"
+#include "Code/Services/Stats/StatsService.h"
 #include "Code/Services/ToSPP/TermsService.h"
 
 #include <memory>
@@ -46,6 +47,8 @@ std::unique_ptr<BootSequence> Build() {
     auto* puzzleSelection = ServiceSingleton<PuzzleSelection::PuzzleSelectionService>::Create();
     auto* puzzle = ServiceSingleton<Puzzle::PuzzleService>::Create();
     auto* hint = ServiceSingleton<Hint::HintService>::Create();
+    // Beside the tree, not in it: the record starts from the puzzle service's Loaded.
+    ServiceSingleton<Stats::StatsService>::Create();
 
     // After the consent step the tree forks: attribution is a leaf beside the chain that ends in the hints.
     auto chain = Node(att, Boot::AttWeight,
@@ -86,6 +89,7 @@ const std::vector<BootCommand>& Boot::BootServices() {
 }
 void Boot::Reset() {
     Current().reset();
+    ServiceBase::RecordError(nullptr);
 }
 
 } // namespace Code::Services

@@ -40,6 +40,7 @@ Engine::Task<void> BootSequence::InitService(ServiceBase& instance, float progre
         failure = std::current_exception();
     }
     if (failure) {
+        ServiceBase::RecordError(failure);
         Engine::Debug::LogError("exception raised initializing service.");
         Engine::Debug::LogError(failure);
         Error.Invoke("exception raised initializing service.");

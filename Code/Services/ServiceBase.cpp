@@ -24,7 +24,23 @@ void ServiceBase::ReportProgress(float progress, const std::string& message) {
     ProgressReported.Invoke(progress, message);
 }
 
+namespace {
+std::exception_ptr& Last() {
+    static std::exception_ptr last;
+    return last;
+}
+} // namespace
+
+const std::exception_ptr& ServiceBase::LastError() {
+    return Last();
+}
+
+void ServiceBase::RecordError(std::exception_ptr error) {
+    Last() = std::move(error);
+}
+
 void ServiceBase::ReportError(const std::exception_ptr& error) {
+    RecordError(error);
     Engine::Debug::LogError("error in service.");
     Engine::Debug::LogError(error);
     Error.Invoke("error in service.");

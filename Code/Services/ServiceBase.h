@@ -3,6 +3,7 @@
 // lives for the whole run; the boot sequence awaits its InitializeService once, in tree order, and
 // scales the progress it reports by its weight.
 #include "Engine/Core/Component.h"
+#include "Engine/Core/Error.h"
 #include "Engine/Core/Event.h"
 #include "Engine/Core/Task.h"
 
@@ -28,12 +29,24 @@ struct ServiceType {
 // null (no list) and empty are both "no dependencies".
 using ServiceTypes = std::optional<std::vector<ServiceType>>;
 
+// A part of the installed game (a template, an asset) is missing or damaged: starting again cannot
+// help, reinstalling can.
+class InstallationError : public Engine::Error {
+public:
+    using Engine::Error::Error;
+};
+
 class ServiceBase : public Engine::Component {
 public:
     // Progress of this service's own initialisation, 0 to 1, and a short message.
     Engine::Event<float, std::string> ProgressReported;
     // A service reported an error the player must see (one event for all services).
     static inline Engine::Event<std::string> Error;
+
+    // The error reported last (by a service, or caught by the boot); the error screen words its advice
+    // after it. Null before the first.
+    static const std::exception_ptr& LastError();
+    static void RecordError(std::exception_ptr error);
 
     virtual const ServiceTypes& DependsOn() const = 0;
     virtual Engine::Task<void> InitializeService() = 0;

@@ -3,7 +3,11 @@
 
 #include "Code/UI/Error.h"
 #include "Code/UI/Loading.h"
+#include "Code/UI/Modals/ConsentRequiredScreen.h"
+#include "Code/UI/Modals/HintBeginningsTab.h"
+#include "Code/UI/Modals/HintGridTab.h"
 #include "Code/UI/Modals/HintModal.h"
+#include "Code/UI/Modals/HintToolsModal.h"
 #include "Code/UI/Modals/InitModal.h"
 #include "Code/UI/Modals/MenuModal.h"
 #include "Code/UI/Popups/CompletionistPopup.h"
@@ -11,6 +15,7 @@
 #include "Code/UI/Popups/NewPuzzlePopup.h"
 #include "Code/UI/Popups/ProgressPopup.h"
 #include "Code/UI/Popups/SettingsPopup.h"
+#include "Code/UI/Popups/StatsPopup.h"
 #include "Code/UI/Popups/TermsPopup.h"
 #include "Code/UI/Popups/WelcomeBackPopup.h"
 #include "Code/UI/Popups/YesterdaysKey.h"
@@ -33,12 +38,17 @@ const std::map<std::string, Factory>& Catalog() {
         {"InitModal", Make<Modals::InitModal>()},
         {"MenuModal", Make<Modals::MenuModal>()},
         {"HintModal", Make<Modals::HintModal>()},
+        {"HintToolsModal", Make<Modals::HintToolsModal>()},
+        {"HintGridTab", Make<Modals::HintGridTab>()},
+        {"HintBeginningsTab", Make<Modals::HintBeginningsTab>()},
+        {"ConsentRequiredScreen", Make<Modals::ConsentRequiredScreen>()},
         {"WelcomeBackPopup", Make<Popups::WelcomeBackPopup>()},
         {"NewPuzzlePopup", Make<Popups::NewPuzzlePopup>()},
         {"YesterdaysKey", Make<Popups::YesterdaysKey>()},
         {"ProgressPopup", Make<Popups::ProgressPopup>()},
         {"CompletionistPopup", Make<Popups::CompletionistPopup>()},
         {"SettingsPopup", Make<Popups::SettingsPopup>()},
+        {"StatsPopup", Make<Popups::StatsPopup>()},
         {"Loading", Make<Loading>()},
         {"Error", Make<Error>()},
         {"TermsPopup", Make<Popups::TermsPopup>()},

@@ -2,6 +2,7 @@
 
 #include "Code/Game/GameManager.h"
 #include "Code/Services/Boot.h"
+#include "Code/Services/Platform/PlatformAuthentication.h"
 #include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/Services/Settings/SettingsService.h"
 #include "Code/Services/ToSPP/TermsService.h"
@@ -10,6 +11,7 @@
 #include "Code/UI/Library/Popups/PopupBase.h"
 #include "Code/UI/Loading.h"
 #include "Code/UI/Modals/HintModal.h"
+#include "Code/UI/Modals/HintToolsModal.h"
 #include "Code/UI/Popups/NewPuzzlePopup.h"
 #include "Code/UI/Popups/WelcomeBackPopup.h"
 #include "Engine/Core/Debug.h"
@@ -85,6 +87,10 @@ void UIManager::OnEnable() {
     Services::Boot::Error().Add(this, &UIManager::HandleCriticalError);
     Game::GameManager::InitStarted.Add(this, &UIManager::OnInitStarted);
     Game::GameManager::InitCompleted.Add(this, &UIManager::OnInitCompleted);
+    Services::Platform::PlatformAuthentication::SignInConsentNeeded.Add(this,
+                                                                        &UIManager::OnSignInConsentNeeded);
+    Services::Platform::PlatformAuthentication::SignInConsentGranted.Add(this,
+                                                                         &UIManager::OnSignInConsentGranted);
 }
 
 void UIManager::OnDisable() {
@@ -95,6 +101,10 @@ void UIManager::OnDisable() {
     TermsService::NeedsTermsAcceptance.Remove(this, &UIManager::OnTermsAcceptanceNeeded);
     Game::GameManager::InitCompleted.Remove(this, &UIManager::OnInitCompleted);
     Game::GameManager::InitStarted.Remove(this, &UIManager::OnInitStarted);
+    Services::Platform::PlatformAuthentication::SignInConsentGranted.Remove(
+        this, &UIManager::OnSignInConsentGranted);
+    Services::Platform::PlatformAuthentication::SignInConsentNeeded.Remove(this,
+                                                                           &UIManager::OnSignInConsentNeeded);
 }
 
 void UIManager::OnDestroy() {
@@ -210,6 +220,9 @@ Engine::Task<void> UIManager::ShowMainMenu() {
 Engine::Task<void> UIManager::ShowHints() {
     return ShowModal("HintModal");
 }
+Engine::Task<void> UIManager::ShowHintTools() {
+    return ShowModal("HintToolsModal");
+}
 
 void UIManager::SetDarkMode(bool darkMode) {
     // The consent dialogs lie outside the game's root; they take the same look.
@@ -255,7 +268,12 @@ Engine::Task<void> UIManager::OnCriticalError(std::string) {
     auto semaphore = _semaphoreSlim; // held by this operation while it waits
     co_await semaphore->WaitAsync();
     SemaphoreRelease release(semaphore);
-    _setup.ErrorScreen->Draw(*this, *_errorContainer);
+    // One failure often comes as two events (the service's and the boot's): one screen, worded after
+    // the latest error.
+    if (_setup.ErrorScreen->IsDrawn())
+        _setup.ErrorScreen->ShowAdvice();
+    else
+        _setup.ErrorScreen->Draw(*this, *_errorContainer);
 }
 
 void UIManager::OnSettingsLoaded() {
@@ -298,7 +316,7 @@ Engine::Task<void> UIManager::DropPopupsOfTheDay() {
 
 void UIManager::OnPuzzleDidNotChange() {
     if (Popups::WelcomeBackPopup::IsOnScreen() || Popups::NewPuzzlePopup::IsOnScreen() ||
-        Modals::HintModal::IsOnScreen())
+        Modals::HintModal::IsOnScreen() || Modals::HintToolsModal::IsOnScreen())
         return;
     Engine::RunDetached(*this, ShowPopup("WelcomeBackPopup", std::make_shared<PopupParameters>()));
 }
@@ -311,6 +329,13 @@ void UIManager::OnInitStarted() {
 }
 void UIManager::OnInitCompleted() {
     Engine::RunDetached(*this, ShowModal("MainModal"));
+}
+void UIManager::OnSignInConsentNeeded() {
+    Engine::RunDetached(*this, ShowModal(ConsentRequiredScreen));
+}
+void UIManager::OnSignInConsentGranted() {
+    // The boot goes on: its screen comes back until the main screen replaces it.
+    Engine::RunDetached(*this, ShowModal("InitModal"));
 }
 
 } // namespace Code::UI

@@ -2,8 +2,9 @@
 // UIManager: owns what is on screen. Four layers (modal, popup, loading, error; each above the one
 // before), the registry of modals and popups by name, the popup stack (only the top one drawn), the
 // counted loading overlay and the critical error screen. It answers start-up and service events with
-// screen changes; every change passes one asynchronous lock, so a fade-out always ends before the next
-// screen is drawn.
+// screen changes (among them the consent-required screen in place of the boot screen while the boot
+// waits for the player's consent to the sign-in); every change passes one asynchronous lock, so a
+// fade-out always ends before the next screen is drawn.
 #include "Code/UI/Library/ModalDefinition.h"
 #include "Code/UI/Library/PopupDefinition.h"
 #include "Code/UI/Library/Popups/PopupParameters.h"
@@ -30,6 +31,8 @@ public:
     static constexpr const char* LoadingContainer = "Container_Loading";
     static constexpr const char* ErrorContainer = "Container_Error";
     static constexpr const char* DarkClass = "dark";
+    // The modal shown while the boot waits for the player's consent to the platform sign-in.
+    static constexpr const char* ConsentRequiredScreen = "ConsentRequiredScreen";
 
     struct Setup {
         std::vector<Library::ModalDefinition> Modals;
@@ -45,6 +48,7 @@ public:
     Engine::Task<void> HideLoading();
     Engine::Task<void> ShowMainMenu();
     Engine::Task<void> ShowHints();
+    Engine::Task<void> ShowHintTools();
     void SetDarkMode(bool darkMode);
     // The player's text size in percent (100 as the stylesheets say) and reduced motion (fades and
     // glides land at once; what waits for them waits as long as before).
@@ -84,6 +88,8 @@ private:
     void OnTermsAcceptanceNeeded();
     void OnInitStarted();
     void OnInitCompleted();
+    void OnSignInConsentNeeded();
+    void OnSignInConsentGranted();
 
     Setup _setup;
     std::vector<Library::Popups::PopupBase*> _popupStack;

@@ -3,6 +3,7 @@
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Scheduler.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -311,6 +312,16 @@ std::uint64_t Files::ChangeCount() {
 
 void Files::SetFlusher(std::function<Task<void>()> flusher) {
     g_flusher = std::move(flusher);
+}
+
+std::vector<std::string> Files::FileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string Files::MoveAside(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -33,6 +34,8 @@ public:
     static void CreateDirectory(const std::string& path); // with missing parents; no-op if present
     static void DeleteDirectory(const std::string& path); // recursive; no-op if absent
     static void Delete(const std::string& path);          // a file; no-op if absent
+    // The names of the regular files in a folder, sorted; none when the folder is missing.
+    static std::vector<std::string> FileNames(const std::string& folder);
     // Renames a file to "<path>.damaged-<UTC time>" in its folder (a counter added if that name is
     // taken) and returns the new path; the bytes are kept for whoever looks into them later.
     static std::string MoveAside(const std::string& path);

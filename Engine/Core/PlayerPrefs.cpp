@@ -70,8 +70,19 @@ std::int32_t PlayerPrefs::GetInt(const std::string& key, std::int32_t defaultVal
 }
 
 void PlayerPrefs::SetInt(const std::string& key, std::int32_t value) {
-    Values()[key] = value;
-    Save();
+    auto& values = Values();
+    auto before = values.find(key) == values.end() ? std::nullopt : std::optional(values[key]);
+    values[key] = value;
+    try {
+        Save();
+    } catch (...) {
+        // Nothing counts unless it was written: the value read back stays the one on disk.
+        if (before)
+            values[key] = *before;
+        else
+            values.erase(key);
+        throw;
+    }
 }
 
 bool PlayerPrefs::HasKey(const std::string& key) {

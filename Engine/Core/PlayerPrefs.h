@@ -1,6 +1,7 @@
 #pragma once
 // PlayerPrefs: 32-bit integers by key, kept in "prefs.json" of the persistent data folder. Every change
-// is written through at once (atomically), so nothing is lost when the app is killed.
+// is written through at once (atomically), so nothing is lost when the app is killed. A change that
+// cannot be written throws and is not kept (GetInt still answers what is on disk).
 #include "Engine/Core/Task.h"
 
 #include <cstdint>

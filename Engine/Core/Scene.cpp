@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Guarded.h"
 
 #include <algorithm>
 
@@ -12,13 +13,7 @@ Scene* g_current = nullptr;
 
 // A component's failing step is logged and the frame goes on, as one broken screen must not end the app.
 template <typename F> void Guarded(F&& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        Debug::LogError("unhandled error: " + DescribeError(e));
-    } catch (...) {
-        Debug::LogError("unhandled error: unknown error");
-    }
+    RunGuarded(std::forward<F>(step));
 }
 } // namespace
 

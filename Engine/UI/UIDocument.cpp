@@ -1,5 +1,6 @@
 #include "Engine/UI/UIDocument.h"
 
+#include "Engine/Core/Guarded.h"
 #include "Engine/UI/Elements/PaintDamage.h"
 #include "Engine/UI/Elements/ProgressBar.h"
 #include "Engine/UI/Elements/ScrollView.h"
@@ -314,7 +315,9 @@ void UIDocument::Dispatch(EventType type, VisualElement* target, Point position,
         VisualElement* e = ref.Get();
         if (!e)
             return false;
-        e->Invoke(event, phase);
+        // A failing handler is logged and counts as having handled the event: nothing else acts on it.
+        if (!RunGuarded([&] { e->Invoke(event, phase); }))
+            return true;
         if (!targetRef)
             event.Target = nullptr; // a callback destroyed it
         return event.IsPropagationStopped();
@@ -456,9 +459,14 @@ void UIDocument::KeyDown(const KeyEvent& key) {
         ClearFocus(); // covered or gone: the key means what it means without a focus
     }
     auto listeners = _keyListeners; // listeners may add or remove listeners
-    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
-        if (!(*it)->Removed && (*it)->Listener(key))
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
+        if ((*it)->Removed)
+            continue;
+        bool taken = true; // a listener that fails took the key: it is logged, and no one else acts on it
+        RunGuarded([&] { taken = (*it)->Listener(key); });
+        if (taken)
             return;
+    }
 }
 
 int UIDocument::AddKeyListener(std::function<bool(const KeyEvent&)> listener) {

@@ -119,6 +119,8 @@ public:
     // A key press. "Tab" and "Shift+Tab" move the focus; "Enter" and "Space" press the focused element
     // while it can still be tapped; anything else, and those two without a focus, go to the key
     // listeners, newest first, until one returns true (it took the key).
+    // An error escaping a listener, as one escaping a pointer or click callback, is logged ("unhandled
+    // error: …") and ends that input's delivery; the game goes on.
     void KeyDown(const KeyEvent& key);
     // Focus: the element the keyboard acts on, marked with FocusedClass. The order is that of reading,
     // over what a tap could reach now (top to bottom by rows, then left to right), so only the screen on

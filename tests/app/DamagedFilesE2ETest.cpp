@@ -68,6 +68,7 @@ const DataFile Files[] = {
     {"SelectionCache", std::string("selection-cache/") + Day + ".json"},
     {"PuzzleCache", "puzzle-cache/{puzzle}.json"},
     {"FoundWords", "found-words/{puzzle}.json"},
+    {"StatisticsRecord", "statistics.json"},
     {"Prefs", "prefs.json", false, {"ConfirmButton"}},
     {"ConsentAnswers", "consent/answers.json", false, {"ConsentAcceptAllButton"}},
     {"IdentitySession", "platform/session.json"},

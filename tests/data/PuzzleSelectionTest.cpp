@@ -187,6 +187,52 @@ TEST_F(PuzzleSelectionTest, ReplyForAnotherDayOrNoneFailsAndWritesNothing) {
     EXPECT_TRUE(FilesIn(Folder()).empty());
 }
 
+struct TurnOfDayCase {
+    const char* Name;
+    const char* ClockAtReply; // the request was made at 04:59:30 on the game day 2024-03-09
+    const char* Served;
+    bool Taken;
+};
+
+class SelectionAcrossTheTurnOfDayTest : public PuzzleSelectionTest,
+                                        public ::testing::WithParamInterface<TurnOfDayCase> {};
+
+TEST_P(SelectionAcrossTheTurnOfDayTest, TakesOnlyTheDayThatBeganWhileItWasAsked) {
+    Serve(GetParam().Served, "served");
+    auto task = selection->GetCurrentPuzzleId();
+    ASSERT_FALSE(task.IsCompleted()); // the request is under way
+    rt.Runtime().SetUtc(ParseUtc(GetParam().ClockAtReply));
+    ASSERT_TRUE(DriveUntilDone(rt.Runtime(), task));
+    if (!GetParam().Taken) {
+        EXPECT_EQ(ErrorOf(task), "server returned selection for wrong date.");
+        EXPECT_TRUE(FilesIn(Folder()).empty());
+        return;
+    }
+    EXPECT_EQ(task.GetResult(), "served");
+    EXPECT_TRUE(Files::Exists(Folder() + "/" + GetParam().Served + ".json"));
+    EXPECT_TRUE(reported.empty());
+    // The service is on the new day: the next clock check sees no change, and the day after is one.
+    rt.Runtime().Advance(61);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(server.RequestCount(), 1u);
+    Cache("2024-03-09", R"({"Date":"2024-03-09","PuzzleId":"p9"})");
+    EXPECT_EQ(selection->GetYesterdaysPuzzleId(), "p9");
+    Serve("2024-03-11", "p11");
+    rt.Runtime().SetUtc(ParseUtc("2024-03-11T05:00:01Z"));
+    ASSERT_TRUE(Drive(
+        rt.Runtime(), [&] { return changes == 1; }, 61));
+    EXPECT_EQ(selection->GetYesterdaysPuzzleId(), "served");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectionAcrossTheTurnOfDayTest,
+    ::testing::Values(TurnOfDayCase{"DayBeganDuringTheRequest", "2024-03-10T05:00:00.100Z", "2024-03-10",
+                                    true},
+                      TurnOfDayCase{"StillTheDayBefore", "2024-03-10T04:59:59.900Z", "2024-03-10", false},
+                      TurnOfDayCase{"TwoDaysOn", "2024-03-11T05:00:01Z", "2024-03-11", false},
+                      TurnOfDayCase{"ReplyForADayNotTheClocks", "2024-03-10T05:00:01Z", "2024-03-11", false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // Yesterday's key asks first whether yesterday is known: a damaged file answers no, and is kept aside.
 TEST_F(PuzzleSelectionTest, DamagedSelectionOfYesterdayCountsAsNoneAndIsSetAside) {
     for (const char* damaged : {R"({"Date":"2024-03-08",)", R"({"Date":"2024-03-08","PuzzleId":"../x"})",

@@ -5,6 +5,7 @@
 #include "Engine/UI/Elements/Label.h"
 #include "tests/privacy/PrivacyScene.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using Code::Services::ToSPP::TermsService;
@@ -81,6 +82,38 @@ TEST_F(TermsPopupTest, OnlyTheConfirmButtonClosesIt) {
     terms->AcceptTerms();
     ui.Advance(0.5);
     EXPECT_FALSE(ui.Terms->IsDrawn());
+}
+
+TEST_F(TermsPopupTest, AnAcceptanceThatCannotBeSavedSaysSoKeepsThePopupAndHoldsTheBoot) {
+    ASSERT_EQ(Engine::PlayerPrefs::GetInt(TermsService::VersionKey), 0); // the preferences are read
+    // prefs.json cannot be replaced: a folder stands where it goes.
+    const auto prefs = std::filesystem::path(ui.rt.DataPath()) / "prefs.json";
+    std::filesystem::remove(prefs);
+    std::filesystem::create_directories(prefs / "in-the-way");
+    auto* line = ui.Document.Root().Q<Engine::UI::Label>(Code::UI::Popups::TermsPopup::ErrorLabel);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->IsDisplayed());
+
+    ui.Tap(Code::UI::Popups::TermsPopup::ConfirmButton);
+    ui.Advance(0.5);
+    EXPECT_TRUE(ui.Terms->IsDrawn());
+    EXPECT_TRUE(line->IsDisplayed());
+    EXPECT_EQ(line->Text(), Code::UI::Popups::TermsPopup::SaveFailedText);
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt(TermsService::VersionKey), 0) << "nothing counts unless written";
+    EXPECT_FALSE(init.IsCompleted());
+    bool logged = false; // with the path that could not be written
+    for (const auto& l : ui.rt.Log().Lines(Engine::LogLevel::Error))
+        logged |= l.rfind("error accepting terms: ", 0) == 0 && l.find("prefs.json") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_FALSE(ui.ErrorScreen->IsDrawn());
+
+    // Room again: the next tap stores it and the boot goes on.
+    std::filesystem::remove_all(prefs);
+    ui.Tap(Code::UI::Popups::TermsPopup::ConfirmButton);
+    ui.Advance(0.5);
+    EXPECT_FALSE(ui.Terms->IsDrawn());
+    EXPECT_TRUE(init.IsCompleted());
+    EXPECT_EQ(Engine::PlayerPrefs::GetInt(TermsService::VersionKey), 1);
 }
 
 class HelpPopupTest : public ::testing::TestWithParam<const char*> {};

@@ -32,9 +32,11 @@ PrivacyScene::PrivacyScene(const std::string& profileJson) : HeadlessUI(profileJ
     Help = &AddGameScreen<Code::UI::Popups::HelpPopup>(*this, "HelpPopup", "HelpPopup.ui.xml");
     auto& loading = AddGameScreen<Code::UI::Loading>(*this, "Loading", "Loading.ui.xml");
     ErrorScreen = &AddGameScreen<Code::UI::Error>(*this, "Error", "Error.ui.xml");
+    ConsentRequired = &AddGameScreen<Code::UI::Modals::ConsentRequiredScreen>(*this, "ConsentRequired",
+                                                                              "ConsentRequiredScreen.ui.xml");
 
     Code::UI::UIManager::Setup setup;
-    setup.Modals = {{"InitModal", &init}};
+    setup.Modals = {{"InitModal", &init}, {"ConsentRequiredScreen", ConsentRequired}};
     setup.Popups = {{"TermsPopup", Terms}, {"HelpPopup", Help}};
     setup.LoadingScreen = &loading;
     setup.ErrorScreen = ErrorScreen;

@@ -4,6 +4,7 @@
 // Taps go where a finger would: at an element's centre, and only if nothing covers it there.
 #include "Code/UI/Error.h"
 #include "Code/UI/Loading.h"
+#include "Code/UI/Modals/ConsentRequiredScreen.h"
 #include "Code/UI/Modals/InitModal.h"
 #include "Code/UI/Popups/HelpPopup.h"
 #include "Code/UI/Popups/TermsPopup.h"
@@ -32,6 +33,7 @@ public:
     Code::UI::Popups::TermsPopup* Terms = nullptr;
     Code::UI::Popups::HelpPopup* Help = nullptr;
     Code::UI::Error* ErrorScreen = nullptr;
+    Code::UI::Modals::ConsentRequiredScreen* ConsentRequired = nullptr;
     Code::UI::UIManager* Manager = nullptr;
 };
 

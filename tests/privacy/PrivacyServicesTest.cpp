@@ -2,14 +2,19 @@
 // drawing its dialogs on a headless game UI.
 #include "Code/Services/ATT/AttService.h"
 #include "Code/Services/CMP/CmpService.h"
+#include "Code/Services/Platform/PlatformAuthentication.h"
 #include "Code/Services/ToSPP/TermsService.h"
+#include "Engine/Core/Configuration.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/PlayerPrefs.h"
+#include "Engine/UI/Elements/Label.h"
 #include "Sdk/Consent/ConsentDialog.h"
 #include "Sdk/Consent/ConsentManager.h"
 #include "tests/privacy/PrivacyScene.h"
 #include "tests/support/SeedData.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -257,6 +262,80 @@ TEST(CmpServiceErrorTest, AConfigurationErrorShowsTheErrorScreenAndHoldsTheBoot)
             l.find("error initializing cmp: ") != std::string::npos && l.find("\"bad\"") != std::string::npos;
     EXPECT_TRUE(named);
 }
+
+// The game's assets copied to a temporary folder without one of its files, and used in place of the
+// shipped ones while the test runs.
+class AssetsWithout {
+public:
+    explicit AssetsWithout(const std::string& file) : _dir(Tests::MakeTempDir("tessary-assets")) {
+        std::filesystem::copy(Engine::Configuration::AssetsDirectory(), _dir,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::remove(std::filesystem::path(_dir) / file);
+        ::setenv("TESSARY_ASSETS_DIR", _dir.c_str(), 1);
+    }
+    ~AssetsWithout() {
+        ::unsetenv("TESSARY_ASSETS_DIR");
+        std::filesystem::remove_all(_dir);
+    }
+
+private:
+    std::string _dir;
+};
+
+TEST(CmpServiceErrorTest, AConsentLayerThatCannotBeDrawnFailsTheBootStepOnTheErrorScreen) {
+    AssetsWithout assets("UI/Consent/FirstLayer.ui.xml");
+    PrivacyScene ui;
+    auto* cmp = CMP::CmpService::Create();
+    auto init = cmp->InitializeService();
+    ui.Advance(1);
+    ASSERT_TRUE(init.IsFaulted()) << "the boot would wait for a dialog nobody can see";
+    EXPECT_EQ(Engine::ErrorMessage(init.Exception()), "error showing the consent dialog.");
+    EXPECT_NE(Engine::DescribeError(init.Exception()).find("FirstLayer.ui.xml"), std::string::npos);
+    EXPECT_TRUE(ui.ErrorScreen->IsDrawn());
+    auto* text = ui.Document.Root().Q<Engine::UI::Label>(Code::UI::Error::ErrorText);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->Text().find("Reinstall Tessary"), std::string::npos) << "starting again cannot help";
+}
+
+struct ChoicesCase {
+    const char* Name;
+    const char* Missing; // an asset taken away, or null
+    bool Opens;
+};
+
+class ConsentRequiredScreenTest : public ::testing::TestWithParam<ChoicesCase> {};
+
+TEST_P(ConsentRequiredScreenTest, ItsButtonOpensThePrivacyChoicesOrSaysWhatWillHelp) {
+    std::optional<AssetsWithout> assets;
+    if (GetParam().Missing)
+        assets.emplace(GetParam().Missing);
+    PrivacyScene ui;
+    Tests::SeedPrivacyAnswers(ui.rt.DataPath());
+    auto* cmp = CMP::CmpService::Create();
+    auto init = cmp->InitializeService();
+    ui.Advance(0.1);
+    ASSERT_TRUE(init.IsCompleted());
+    Platform::PlatformAuthentication::SignInConsentNeeded.Invoke();
+    ui.Advance(0.3);
+    ASSERT_TRUE(ui.ConsentRequired->IsDrawn());
+
+    ui.Tap(Code::UI::Modals::ConsentRequiredScreen::OpenPrivacyChoicesButton);
+    EXPECT_EQ(ui.IsShown(ConsentDialog::SaveButton), GetParam().Opens);
+    auto* line = ui.Find(Code::UI::Modals::ConsentRequiredScreen::ErrorLabel);
+    if (GetParam().Opens) {
+        EXPECT_EQ(line, nullptr);
+        return;
+    }
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(static_cast<Engine::UI::Label*>(line)->Text(),
+              Code::UI::Modals::ConsentRequiredScreen::CannotShowChoicesText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, ConsentRequiredScreenTest,
+                         ::testing::Values(ChoicesCase{"Shipped", nullptr, true},
+                                           ChoicesCase{"SecondLayerMissing", "UI/Consent/SecondLayer.ui.xml",
+                                                       false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // --- tracking ----------------------------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include "Code/UI/Modals/MenuModal.h"
 
 #include "Code/Services/Puzzle/PuzzleService.h"
-#include "Code/UI/Modals/TitleLadder.h"
+#include "Code/Services/Puzzle/TitleLadder.h"
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
@@ -17,8 +17,8 @@
 
 using namespace Tests::Screens;
 using Code::Services::Puzzle::PuzzleService;
+using Code::Services::Puzzle::TitleLadder;
 using Code::UI::Modals::MenuModal;
-using Code::UI::Modals::TitleLadder;
 using Engine::UI::ProgressBar;
 
 namespace {

@@ -149,11 +149,11 @@ protected:
 
 TEST_F(FocusTest, TabWalksTheMainScreenInReadingOrder) {
     Boot(FortyPointPuzzle(), {"plan"});
-    EXPECT_EQ(TabThrough(),
-              (Words{"HelpButton", "SettingsButton", "YesterdaysKeyButton", "HintButton", "ShareButton",
-                     "FoundProgress", "ClearButton", "KeyboardOuter1Label", "KeyboardOuter6Label",
-                     "KeyboardOuter2Label", "KeyboardCenter", "KeyboardOuter5Label", "KeyboardOuter3Label",
-                     "KeyboardOuter4Label", "EraseButton", "ShuffleButton", "EnterButton"}));
+    EXPECT_EQ(TabThrough(), (Words{"HelpButton", "StatsButton", "SettingsButton", "YesterdaysKeyButton",
+                                   "HintButton", "ShareButton", "FoundProgress", "ClearButton",
+                                   "KeyboardOuter1Label", "KeyboardOuter6Label", "KeyboardOuter2Label",
+                                   "KeyboardCenter", "KeyboardOuter5Label", "KeyboardOuter3Label",
+                                   "KeyboardOuter4Label", "EraseButton", "ShuffleButton", "EnterButton"}));
     Key("Shift+Tab");
     EXPECT_EQ(FocusedName(), "EnterButton");
 }

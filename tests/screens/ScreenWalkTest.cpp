@@ -27,11 +27,11 @@ struct Look {
 
 Puzzle YesterdaysPuzzle() {
     return Puzzle{"yday", "o", Words{"w", "r", "d", "s", "m", "u"},
-                  Words{"word",  "sword", "words", "mood",  "doom",  "room", "worm",   "dorm",
-                        "rumor", "drum",  "odor",  "wood",  "drums", "udos", "dorms",  "moors",
-                        "mods",  "sumo",  "dodo",  "door",  "doors", "moor", "rooms",  "swoop",
-                        "worms", "words", "smoor", "dour",  "duos",  "udon", "wordos", "rood",
-                        "roods", "woods", "sward", "mudro", "room"}};
+                  Words{"word",  "sword", "words",  "mood",  "doom",  "room",  "worm",   "dorm",
+                        "rumor", "moods", "odor",   "wood",  "dooms", "udos",  "dorms",  "moors",
+                        "mods",  "sumo",  "dodo",   "door",  "doors", "moor",  "rooms",  "wormwood",
+                        "worms", "words", "smoor",  "dour",  "duos",  "sumos", "wordos", "rood",
+                        "roods", "woods", "swords", "mudro", "room"}};
 }
 
 class ScreenWalk : public GameScreens, public ::testing::WithParamInterface<Look> {
@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_P(ScreenWalk, EveryScreenHoldsUp) {
-    SeedDay(Yesterday, YesterdaysPuzzle(), {"word", "sword", "room", "drum"});
+    SeedDay(Yesterday, YesterdaysPuzzle(), {"word", "sword", "room", "moods"});
     SeedDay(Tomorrow, TomorrowsPuzzle());
     Boot(FortyPointPuzzle(), {"plan", "clap", "pant", "tape", "lane", "planet"}, true);
     Check("welcome back");
@@ -95,8 +95,15 @@ TEST_P(ScreenWalk, EveryScreenHoldsUp) {
     Open("SettingsButton", "settings", {"TermsLabel", "PrivacyLabel"});
     Open("YesterdaysKeyButton", "yesterday's key");
     Open("FoundProgress", "progress");
+    Open("StatsButton", "statistics", {"StatsShareButton"});
     Tap("HintButton");
     Check("hints");
+    Tap("HintToolsButton");
+    Check("hint tools, grid");
+    Tap("HintBeginningsTabButton");
+    Check("hint tools, beginnings");
+    Tap("CloseButton");
+    Settle();
     Tap("CloseButton");
     Settle();
 
@@ -111,6 +118,11 @@ TEST_P(ScreenWalk, CompletedDayHoldsUp) {
     Check("completionist");
     CloseAllPopups();
     Check("main screen, every word found");
+    Open("StatsButton", "statistics, a completed day");
+    Tap("HintButton");
+    Settle();
+    Tap("HintToolsButton");
+    Check("hint tools, every word found");
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ScreenWalk,

@@ -2,6 +2,7 @@
 // (build/screenshots/game-*.png) for looking at; checks at a few points what a player would see.
 #include "tests/support/Screenshot.h"
 
+#include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/UI/Popups/ProgressPopupParameters.h"
 #include "Engine/Core/PlayerPrefs.h"
 #include "tests/screens/GameScreens.h"
@@ -19,13 +20,13 @@ struct Theme {
 Puzzle YesterdaysPuzzle() {
     return Puzzle{
         "yday", "o", Words{"w", "r", "d", "s", "m", "u"},
-        Words{"word", "sword", "words", "mood", "doom", "room", "worm", "dorm", "rumor", "drum", "odor"}};
+        Words{"word", "sword", "words", "mood", "doom", "room", "worm", "dorm", "rumor", "worms", "odor"}};
 }
 
 class ScreenshotTest : public GameScreens, public ::testing::WithParamInterface<Theme> {
 protected:
     void BootThemed(const Words& found, bool keepGreeting = false) {
-        SeedDay(Yesterday, YesterdaysPuzzle(), {"word", "sword", "room", "drum"});
+        SeedDay(Yesterday, YesterdaysPuzzle(), {"word", "sword", "room", "worms"});
         Engine::PlayerPrefs::SetInt("tavik.settings.DarkMode", GetParam().Dark ? 1 : 0);
         Boot(FortyPointPuzzle(), found, keepGreeting);
     }
@@ -173,6 +174,57 @@ TEST_P(ScreenshotTest, YesterdaysKeyWithoutPlay) {
     EXPECT_EQ(TextOf("PuzzleDescriptionLabel"), "You didn't play yesterday.");
     EXPECT_EQ(TextOf("FoundWordCountLabel"), "Play today to get tomorrow's key!");
     EXPECT_EQ(Find("ValidWordsContainer"), nullptr) << "no list of answers for a day not played";
+}
+
+TEST_P(ScreenshotTest, StatisticsAfterAMonth) {
+    // The 29 days before today, each with its own puzzle and a rank that climbs and falls; four missed.
+    const Words words = *FortyPointPuzzle().ValidWords;
+    const auto start = Engine::ParseUtc(std::string(Today) + "T00:00:00Z");
+    for (int back = 29; back >= 1; --back) {
+        if (back == 20 || back == 12 || back == 11 || back == 4)
+            continue;
+        const auto day = Engine::FormatDate(start - std::chrono::hours(24) * back);
+        const size_t found = 2 + (back * 5) % (words.size() - 1);
+        SeedDay(day, FortyPointPuzzle("m" + day), Words(words.begin(), words.begin() + found));
+    }
+    BootThemed({"plan", "clap", "pant", "tape", "lane", "neat", "planet"});
+    Tap("StatsButton");
+    Settle();
+    ASSERT_EQ(TopPopup(), "StatsPopup");
+    auto shot = Shot("statistics");
+    EXPECT_EQ(TextOf("StatsCurrentStreak"), "4");
+    ExpectHoney(AtCentreOf(shot, "StatsBar30")); // today's bar, in the theme's honey
+
+    // With the largest text, and then on a small screen too, the record scrolls and the share stays in
+    // reach.
+    Manager().SetTextSize(150);
+    Settle();
+    Shot("statistics-150");
+    document.SetViewportSize({360, 640});
+    Settle();
+    Shot("statistics-150-small");
+    Tap("StatsShareButton");
+    EXPECT_EQ(Shares().size(), 1u);
+}
+
+TEST_P(ScreenshotTest, HintToolsBothTabs) {
+    BootThemed({"plan", "planet", "tape"});
+    Tap("HintButton");
+    Settle();
+    Tap("HintToolsButton");
+    Settle();
+    ASSERT_EQ(ActiveModal(), "HintToolsModal");
+    auto grid = Shot("hint-grid");
+    ExpectHoney(AtCentreOf(grid, "HintGridTotal"));
+    Tap("HintBeginningsTabButton");
+    Settle();
+    auto beginnings = Shot("hint-beginnings");
+    ExpectHoney(AtCentreOf(beginnings, "HintBeginningsTabButton"));
+    auto& puzzle = *Code::Services::Puzzle::PuzzleService::Instance();
+    for (const auto& word : puzzle.GetRemainingWords())
+        rt.Finish(puzzle.SubmitWord(word));
+    Settle();
+    ExpectHoney(AtCentreOf(Shot("hint-praise"), "HintBeginningsPraise"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ScreenshotTest,

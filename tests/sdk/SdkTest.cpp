@@ -194,6 +194,7 @@ TEST_F(SdkTest, AttributionSendsNothingBeforeStartThenOneEventPerRequestInOrder)
 class GrantingConsent : public Code::Services::CMP::CmpService {
 public:
     bool HasConsent(const std::string&) const override { return true; }
+    bool IsInitialized() const override { return true; }
 };
 
 // The platform signs in anonymously as p-1; the services boot up to an initialised authentication

@@ -4,6 +4,7 @@
 #include "Code/Services/Environment/EnvironmentService.h"
 #include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/Services/Settings/SettingsService.h"
+#include "Code/Services/Stats/StatsService.h"
 #include "Engine/Android/AndroidJavaObject.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Error.h"
@@ -64,7 +65,7 @@ protected:
         C::ResetFake();
         D::ResetFake();
     }
-    Tests::TestRuntime rt;
+    Tests::TestRuntime rt{Tests::TestRuntime::SignInProfileJson};
 };
 
 TEST_F(ServicesTest, SecondCreateReturnsTheSameInstanceOnOneSceneObject) {
@@ -195,7 +196,9 @@ TEST_F(ServicesTest, RealTreeForksAfterTheConsentServiceWithTheFixedWeights) {
         "AttService 0.01 {PlatformServices 0.02 {PlatformAuthentication 0.05 {AuthenticationService 0.1 {"
         "PuzzleStorageService 0.1 {PuzzleSelectionService 0.1 {PuzzleService 0.4 {HintService "
         "0.1}}}}}}}}}}}");
-    EXPECT_EQ(rt.Scene().ObjectCount(), 13u);
+    // The thirteen services of the tree, and the statistics record that stands beside it.
+    EXPECT_EQ(rt.Scene().ObjectCount(), 14u);
+    EXPECT_NE(Code::Services::Stats::StatsService::Instance(), nullptr);
 }
 
 TEST_F(ServicesTest, BootWeightsAreNamedAndAddUpToTheTopOfTheBar) {
@@ -347,7 +350,7 @@ TEST_F(ServicesTest, FailingSettingsLoadedListenerGivesOneInformationLine) {
 namespace {
 
 TEST(FullBootTest, BootsEveryServiceInTreeOrderAndNeverReportsAbove98) {
-    Tests::TestRuntime rt;
+    Tests::TestRuntime rt(Tests::TestRuntime::SignInProfileJson);
     Tests::SeedTodaysPuzzle(rt.DataPath(), Engine::Time::UtcNow());
     std::vector<float> progress;
     Boot::ProgressReported().Add([&](float p, std::string) { progress.push_back(p); });

@@ -2,6 +2,7 @@
 // and withdrawal.
 #include "Code/Services/Attribution/AttributionService.h"
 #include "Code/Services/Authentication/AuthenticationService.h"
+#include "Code/Services/Environment/EnvironmentService.h"
 #include "Engine/Net/HttpClient.h"
 #include "Sdk/Attribution/AttributionSdk.h"
 #include "tests/signin/SignInTest.h"
@@ -99,6 +100,49 @@ TEST_F(AttributionTest, WithdrawingConsentStopsTheSdkOnceAndLaterSignInsSendNoth
     rt.Runtime().Advance(1);
     EXPECT_TRUE(AttributionSdk::Instance().IsStopped());
     EXPECT_EQ(CollectedEvents(), std::vector<std::string>{});
+}
+
+TEST_F(AttributionTest, DoNotSellOrShareStopsItAsAWithdrawalDoesAndKeepsItFromStarting) {
+    StartBackend();
+    InitializeSignIn(true);
+    auto& cmp = *ServiceSingleton<CmpService>::Instance();
+    ASSERT_FALSE(AttributionSdk::Instance().IsStopped());
+
+    FakeConsent::OptedOut = true; // the attribution service itself stays consented
+    cmp.ShowPrivacySettings();
+    EXPECT_TRUE(AttributionSdk::Instance().IsStopped());
+    Await(Auth().GetTokenType());
+    rt.Runtime().Advance(1);
+    EXPECT_EQ(CollectedEvents(), std::vector<std::string>{});
+}
+
+TEST_F(AttributionTest, OptedOutAtBootTheSdkIsNeverStarted) {
+    FakeConsent::OptedOut = true;
+    StartBackend();
+    CreateServices();
+    TrackProgress();
+    InitializeSignIn(true);
+    EXPECT_EQ(progress, (std::vector<float>{0.1f, 0.1f}));
+    EXPECT_FALSE(AttributionSdk::Instance().IsInitialized());
+    Await(Auth().GetTokenType());
+    rt.Runtime().Advance(1);
+    EXPECT_EQ(requests->Count("attribution"), 0u);
+}
+
+TEST_F(AttributionTest, WithoutSignInConsentNoSignInHappensSoNoEventIsSent) {
+    FakeConsent::Granted[PlatformTemplate] = false;
+    StartBackend();
+    CreateServices();
+    Await(ServiceSingleton<Code::Services::Environment::EnvironmentService>::Instance()->InitializeService());
+    Await(ServiceSingleton<AttributionService>::Instance()->InitializeService());
+    Await(ServiceSingleton<Code::Services::Authentication::AuthenticationService>::Instance()
+              ->InitializeService());
+    ASSERT_TRUE(AttributionSdk::Instance().IsInitialized()); // attribution itself is consented
+    auto refused = Auth().GetTokenType();
+    EXPECT_TRUE(Tests::Data::DriveUntilDone(rt.Runtime(), refused, 5));
+    EXPECT_TRUE(refused.IsFaulted());
+    rt.Runtime().Advance(1);
+    EXPECT_EQ(requests->All(), std::vector<std::string>{}) << "no identity, user-pool or attribution request";
 }
 
 } // namespace

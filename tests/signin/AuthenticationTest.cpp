@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Ages, RefreshTokenAgeTest,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(AuthenticationTest, BackgroundCheckAfterEveryMinuteOfFrameTimeRefreshesAnExpiredToken) {
-    // Counts as expired 100 s after the login.
-    StartBackend([](auto& o) { o.TokenLifetime = std::chrono::seconds(400); });
+    // Counts as expired 100 s after the login (a short-lived token serves half its life).
+    StartBackend([](auto& o) { o.TokenLifetime = std::chrono::seconds(200); });
     InitializeSignIn();
     FirstLogin();
 
@@ -175,6 +175,87 @@ TEST_F(AuthenticationTest, FailedLoginIsWrappedAndTheNextRequestStartsOver) {
     StartBackend();
     EXPECT_EQ(Await(Auth().GetTokenType()), "Bearer");
     EXPECT_EQ(signedIn, 1);
+}
+
+TEST(RefreshMarginTest, ShortLivedTokensServeHalfTheirLifeAndLongerOnesAllButFiveMinutes) {
+    const std::pair<int, int> cases[] = {{3600, 300}, {600, 300}, {400, 200}, {300, 150},
+                                         {200, 100},  {1, 0},     {0, 0},     {-5, 0}};
+    for (const auto& [lifetime, margin] : cases)
+        EXPECT_EQ(AuthenticationService::RefreshMargin(lifetime), margin) << lifetime;
+}
+
+TEST_F(AuthenticationTest, TokenOf200SecondsServesTheRequestsOfItsFirst100SecondsFromMemory) {
+    StartBackend([](auto& o) { o.TokenLifetime = std::chrono::seconds(200); });
+    InitializeSignIn();
+    FirstLogin();
+    // What a boot asks (every backend request asks twice), each answered from memory.
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(Await(Auth().GetTokenType()).empty());
+        EXPECT_FALSE(Await(Auth().GetIdToken()).empty());
+    }
+    MoveClock(99);
+    Await(Auth().GetIdToken());
+    EXPECT_EQ(requests->Count("userpool"), 0u);
+    EXPECT_EQ(signedIn, 1);
+
+    MoveClock(2);
+    Await(Auth().GetTokenType());
+    Await(Auth().GetIdToken());
+    EXPECT_EQ(requests->Count("userpool"), 1u) << "one refresh, then memory again";
+    EXPECT_EQ(requests->Count("identity"), 0u);
+    EXPECT_EQ(signedIn, 2);
+}
+
+TEST_F(AuthenticationTest, RefreshTokenThePoolRefusesIsDroppedAndThePlatformLogsInAfresh) {
+    // The pool forgets refresh tokens after a day; the game would use them for 29.
+    StartBackend([](auto& o) { o.RefreshTokenLifetime = std::chrono::hours(24); });
+    InitializeSignIn();
+    FirstLogin();
+
+    MoveClock(2 * 86400.0);
+    EXPECT_FALSE(Await(Auth().GetIdToken()).empty());
+    // The refused refresh, then InitiateAuth and the challenge's answer.
+    EXPECT_EQ(requests->Count("userpool"), 3u);
+    EXPECT_EQ(CountLog("refresh token refused; signing in again."), 1u);
+    EXPECT_EQ(signedIn, 2);
+
+    // The new login's refresh token serves the next expiry: one call, no platform.
+    requests->Clear();
+    MoveClock(3400);
+    EXPECT_FALSE(Await(Auth().GetIdToken()).empty());
+    EXPECT_EQ(requests->Count("userpool"), 1u);
+    EXPECT_EQ(requests->Count("identity"), 0u);
+    EXPECT_EQ(CountLog("refresh token refused; signing in again."), 1u);
+    EXPECT_EQ(signedIn, 3);
+}
+
+TEST_F(AuthenticationTest, WithdrawnSignInConsentStopsTheNextRefreshAndTheBackgroundChecks) {
+    StartBackend();
+    InitializeSignIn();
+    FirstLogin();
+    const auto token = Await(Auth().GetIdToken());
+
+    FakeConsent::Granted[PlatformTemplate] = false;
+    // The token in hand still serves until it expires.
+    EXPECT_EQ(Await(Auth().GetIdToken()), token);
+    MoveClock(3400);
+    auto refused = Auth().GetIdToken();
+    EXPECT_TRUE(Tests::Data::DriveUntilDone(rt.Runtime(), refused, 5));
+    ASSERT_TRUE(refused.IsFaulted());
+    EXPECT_NE(
+        Engine::DescribeError(refused.Exception()).find("user has not consented to platform authentication."),
+        std::string::npos);
+    rt.Runtime().Advance(125); // two background checks
+    rt.Runtime().Pause();
+    rt.Runtime().Resume();
+    rt.Runtime().Step();
+    EXPECT_EQ(requests->All(), std::vector<std::string>{});
+    EXPECT_EQ(signedIn, 1);
+
+    FakeConsent::Granted[PlatformTemplate] = true;
+    EXPECT_NE(Await(Auth().GetIdToken()), token);
+    EXPECT_EQ(requests->Count("userpool"), 1u) << "the refresh token still serves";
+    EXPECT_EQ(signedIn, 2);
 }
 
 } // namespace

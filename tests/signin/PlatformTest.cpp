@@ -1,4 +1,6 @@
 // The platform identity and its boot steps against the embedded local backend.
+#include "Code/Services/Boot.h"
+#include "Code/Services/Environment/EnvironmentService.h"
 #include "Code/Services/Platform/PlatformAuthentication.h"
 #include "Code/Services/Platform/PlatformServices.h"
 #include "Engine/Core/Files.h"
@@ -94,17 +96,65 @@ TEST_F(PlatformTest, MissingConsentStopsTheBootAtPlatformAuthenticationAfterPlat
     StartBackend();
     CreateServices();
     std::vector<std::string> errors;
+    int needed = 0, granted = 0;
     auto token = ServiceBase::Error.Add([&](std::string m) { errors.push_back(m); });
+    auto neededToken = PlatformAuthentication::SignInConsentNeeded.Add([&] { ++needed; });
+    auto grantedToken = PlatformAuthentication::SignInConsentGranted.Add([&] { ++granted; });
     Await(ServiceSingleton<PlatformServices>::Instance()->InitializeService());
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(Sdk::Platform::PlatformCore::IsInitialized());
 
+    // The step holds the boot, with the failure's lines in the log and the player asked, not the
+    // critical error screen.
+    auto step = Platform().InitializeService();
+    rt.Runtime().Advance(1);
+    EXPECT_FALSE(step.IsCompleted());
+    EXPECT_TRUE(Platform().IsWaitingForConsent());
+    EXPECT_EQ(needed, 1);
+    EXPECT_TRUE(errors.empty());
+    const auto errorLines = rt.Log().Lines(Engine::LogLevel::Error);
+    ASSERT_EQ(errorLines.size(), 2u);
+    EXPECT_EQ(errorLines[0], "error in service.");
+    EXPECT_NE(errorLines[1].find("user has not consented to platform authentication."), std::string::npos);
+
+    // Nothing signs in meanwhile, whoever asks.
+    auto id = Platform().GetPlatformPlayerId();
+    auto accessToken = Platform().GetAccessToken();
+    ASSERT_TRUE(id.IsFaulted());
+    ASSERT_TRUE(accessToken.IsFaulted());
+    EXPECT_EQ(Tests::Data::ErrorOf(id), "user has not consented to platform authentication.");
+    EXPECT_EQ(requests->All(), std::vector<std::string>{}) << "nothing signs in without consent";
+
+    FakeConsent::Granted[PlatformTemplate] = true;
+    rt.Runtime().Step();
+    EXPECT_TRUE(step.IsCompleted());
+    EXPECT_FALSE(step.IsFaulted());
+    EXPECT_EQ(granted, 1);
+    EXPECT_FALSE(Platform().IsWaitingForConsent());
+    ServiceBase::Error.Remove(token);
+    PlatformAuthentication::SignInConsentNeeded.Remove(neededToken);
+    PlatformAuthentication::SignInConsentGranted.Remove(grantedToken);
+    EXPECT_FALSE(Await(Platform().GetPlatformPlayerId()).empty());
+    EXPECT_EQ(requests->Count("identity"), 1u);
+}
+
+TEST_F(PlatformTest, AConsentServiceThatNeverStartedFailsTheStepAtOnceAndSignsNothingIn) {
+    StartBackend();
+    Code::Services::ServiceSingleton<Code::Services::Environment::EnvironmentService>::Create();
+    Code::Services::ServiceSingleton<Code::Services::CMP::CmpService>::Create(); // never initialised
+    Code::Services::Boot::BootServices();
+    Await(ServiceSingleton<PlatformServices>::Instance()->InitializeService());
+    std::vector<std::string> errors;
+    auto token = ServiceBase::Error.Add([&](std::string m) { errors.push_back(m); });
     auto step = Platform().InitializeService();
     ServiceBase::Error.Remove(token);
-    EXPECT_TRUE(step.IsFaulted());
+    ASSERT_TRUE(step.IsFaulted()) << "nobody could be asked: the step must not wait";
     EXPECT_EQ(Tests::Data::ErrorOf(step), "user has not consented to platform authentication.");
     EXPECT_EQ(errors, std::vector<std::string>{"error in service."});
-    EXPECT_EQ(requests->All(), std::vector<std::string>{}) << "nothing signs in at boot";
+    auto id = Platform().GetPlatformPlayerId();
+    EXPECT_TRUE(id.IsFaulted());
+    EXPECT_EQ(CountLog("CMP not initialized"), 0u);
+    EXPECT_EQ(requests->All(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -60,6 +60,7 @@ void RequestLines::Clear() {
 
 SignInTest::SignInTest() {
     FakeConsent::Granted = {{PlatformTemplate, true}, {AttributionTemplate, true}};
+    FakeConsent::OptedOut = false;
     _signedInToken = Authentication::AuthenticationService::SignedIn.Add([this] {
         ++signedIn;
         authEvents.push_back("SignedIn");
@@ -124,8 +125,8 @@ void SignInTest::StartBackend(const std::function<void(Server::LocalBackendOptio
             return;
         try {
             backend->Backend().FlushLog();
-        } catch (...) {
-            // A backend that did not start wrote no request line: there is nothing to wait for.
+        } catch (const std::exception&) {
+            // A backend that did not start logged nothing to flush.
         }
     };
 }

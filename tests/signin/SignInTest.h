@@ -18,10 +18,14 @@
 
 namespace Tests::SignIn {
 
-// Consents by template id, set by the test; ShowPrivacySettings applies the answer as the dialog would.
+// Consents by template id and the opt-out of selling and sharing, set by the test; ShowPrivacySettings
+// applies the answer as the dialog would.
 class FakeConsent : public Code::Services::CMP::CmpService {
 public:
     static inline std::map<std::string, bool> Granted;
+    static inline bool OptedOut = false;
+    bool OptedDoNotSell() const override { return OptedOut; }
+    bool IsInitialized() const override { return true; }
     bool HasConsent(const std::string& templateId) const override {
         auto it = Granted.find(templateId);
         return it != Granted.end() && it->second;

@@ -16,6 +16,10 @@ class TestRuntime {
 public:
     static constexpr const char* DefaultProfileJson =
         R"({"environment":"test","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"},"share":{"link":"https://tessary.test/get"}})";
+    // The default profile whose platform sign-in asks for the consent service "Player sign-in" of
+    // PrivacyJson: a boot with the privacy answers seeded gets past the sign-in's consent.
+    static constexpr const char* SignInProfileJson =
+        R"({"environment":"test","backend":{"domain":"tessary.test"},"userPool":{"clientId":"abcdefghijklmnopqrstuvwxyz"},"share":{"link":"https://tessary.test/get"},"platform":{"consentTemplateId":"hK3mP9-xA"}})";
     // Added to every profile that has none of its own: the legal pages and the consent services.
     static constexpr const char* PrivacyJson =
         R"({"privacy":{"termsUrl":"https://tessary.test/terms/","privacyUrl":"https://tessary.test/privacy/"},)"

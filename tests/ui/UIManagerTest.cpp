@@ -1,13 +1,16 @@
 #include "Code/Game/GameManager.h"
 #include "Code/Services/Boot.h"
+#include "Code/Services/Platform/PlatformAuthentication.h"
 #include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/Services/ServiceBase.h"
 #include "Code/Services/Settings/SettingsService.h"
 #include "Code/Services/ToSPP/TermsService.h"
+#include "Code/UI/ErrorAdvice.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Files.h"
 #include "Engine/Runtime/UIHost.h"
+#include "Engine/UI/Elements/Label.h"
 #include "Plugins/Desktop/DesktopPlugins.h"
 #include "tests/ui/UITestScene.h"
 
@@ -362,6 +365,23 @@ TEST_F(UIManagerWiringTest, TermsBootErrorsAndSettingsEachBringTheirScreen) {
     EXPECT_FALSE(manager().Root()->HasClass("dark"));
 }
 
+TEST_F(UIManagerWiringTest, MissingSignInConsentShowsItsScreenInsteadOfTheBootsAndGrantingBringsTheBootBack) {
+    Code::Game::GameManager::InitStarted.Invoke();
+    ui.Advance(0.3);
+    ASSERT_EQ(manager().ActiveModal(), ui.Init);
+    Code::Services::Platform::PlatformAuthentication::SignInConsentNeeded.Invoke();
+    ui.Advance(0.3);
+    EXPECT_EQ(manager().ActiveModal(), ui.ConsentRequired);
+    EXPECT_FALSE(ui.Init->IsDrawn());
+    EXPECT_FALSE(ui.ErrorScreen->IsDrawn());
+    EXPECT_NE(ui.Find(Code::UI::Modals::ConsentRequiredScreen::OpenPrivacyChoicesButton), nullptr);
+
+    Code::Services::Platform::PlatformAuthentication::SignInConsentGranted.Invoke();
+    ui.Advance(0.3);
+    EXPECT_EQ(manager().ActiveModal(), ui.Init);
+    EXPECT_FALSE(ui.ConsentRequired->IsDrawn());
+}
+
 TEST(UIManagerMissingModalTest, MissingModalEmptiesTheModalLayerAndSaysSo) {
     UITestScene ui(/*registerHintModal=*/false);
     auto main = ui.Manager->ShowMainMenu();
@@ -444,6 +464,55 @@ TEST_F(UIManagerTest, ErrorScreenCoversEverythingAndItsButtonQuitsWithOne) {
     EXPECT_TRUE(ui.ErrorScreen->Instance()->IsAncestorOf(*hit) || hit == ui.ErrorScreen->Instance());
     ui.TapCentreOf("ReloadButton");
     EXPECT_EQ(Engine::Application::ExitCode(), 1);
+}
+
+TEST_F(UIManagerTest, OneFailureReportedTwiceDrawsOneErrorScreenThatTakesEveryTapFromItsFirstFrame) {
+    auto main = manager().ShowMainMenu();
+    ui.Advance(0.3);
+    // A service's own report, then the boot's, as one failing boot step gives.
+    Code::Services::ServiceBase::Error.Invoke("error in service.");
+    Code::Services::Boot::Error().Invoke("exception raised initializing service.");
+    ui.Frame();
+    ASSERT_TRUE(ui.ErrorScreen->IsDrawn());
+    // Its padding, its corners and its empty middle all belong to it, also while it fades in.
+    const std::pair<float, float> spots[] = {{5, 5}, {385, 5}, {5, 839}, {385, 839}, {195, 20}, {195, 300}};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (auto [x, y] : spots) {
+            auto* hit = ui.Document.ElementAt({x, y});
+            ASSERT_NE(hit, nullptr) << x << "," << y;
+            EXPECT_TRUE(hit == ui.ErrorScreen->Instance() || ui.ErrorScreen->Instance()->IsAncestorOf(*hit))
+                << x << "," << y << " reaches " << hit->Name();
+            ui.TapAt(x, y);
+        }
+        ui.Advance(0.5);
+    }
+    EXPECT_EQ(ui.Modal->Taps, 0);
+    EXPECT_EQ(ui.Container(Code::UI::UIManager::ErrorContainer).ChildCount(), 1u);
+    Code::Services::ServiceBase::Error.Invoke("error in service."); // a later failure: still one screen
+    ui.Advance(0.5);
+    EXPECT_EQ(ui.Container(Code::UI::UIManager::ErrorContainer).ChildCount(), 1u);
+}
+
+TEST_F(UIManagerTest, ErrorScreenSaysWhatWillHelpAndKeepsTheAdviceThatTellsMost) {
+    auto text = [&] { return ui.Document.Root().Q<Engine::UI::Label>(Code::UI::Error::ErrorText)->Text(); };
+    Code::Services::ServiceBase::RecordError(std::make_exception_ptr(Engine::IoError("can't write file x")));
+    Code::Services::ServiceBase::Error.Invoke("error in service.");
+    ui.Advance(0.3);
+    EXPECT_EQ(text(), Code::UI::ErrorAdvice::For(Code::Services::ServiceBase::LastError()).Text);
+    EXPECT_NE(text().find("Free some storage space"), std::string::npos);
+
+    Code::Services::ServiceBase::RecordError(
+        std::make_exception_ptr(Code::Services::InstallationError("a template is missing")));
+    Code::Services::Boot::Error().Invoke("exception raised initializing service.");
+    ui.Advance(0.3);
+    EXPECT_NE(text().find("Reinstall Tessary"), std::string::npos);
+
+    // What follows from it (no consent service, so no sign-in) does not hide what helps.
+    Code::Services::ServiceBase::RecordError(
+        std::make_exception_ptr(Code::Services::Platform::SignInConsentMissing()));
+    Code::Services::ServiceBase::Error.Invoke("error in service.");
+    ui.Advance(0.3);
+    EXPECT_NE(text().find("Reinstall Tessary"), std::string::npos);
 }
 
 TEST_F(UIManagerTest, ModalSwitchFadesTheOldOneOutBeforeDrawingTheNew) {

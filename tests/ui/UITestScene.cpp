@@ -32,11 +32,13 @@ UITestScene::UITestScene(bool registerHintModal) : Fixtures(std::filesystem::pat
     Tabs->SetTabs({{"TabToday", PageToday}, {"TabRanks", PageRanks}, {"TabHelp", PageHelp}});
     Tabs->SetContainerIdentifier("TabPages");
     Init = &AddScreen<Code::UI::Modals::InitModal>("InitModal", Assets.LoadTemplate("InitModal.ui.xml"));
+    ConsentRequired = &AddScreen<Code::UI::Modals::ConsentRequiredScreen>(
+        "ConsentRequired", Assets.LoadTemplate("ConsentRequiredScreen.ui.xml"));
     LoadingScreen = &AddScreen<Code::UI::Loading>("Loading", Assets.LoadTemplate("Loading.ui.xml"));
     ErrorScreen = &AddScreen<Code::UI::Error>("Error", Assets.LoadTemplate("Error.ui.xml"));
 
     Code::UI::UIManager::Setup setup;
-    setup.Modals = {{"InitModal", Init}, {"MainModal", Modal}};
+    setup.Modals = {{"InitModal", Init}, {"MainModal", Modal}, {"ConsentRequiredScreen", ConsentRequired}};
     if (registerHintModal)
         setup.Modals.push_back({"HintModal", OtherModal});
     setup.Popups = {{"SamplePopup", Popup}, {"SecondPopup", SecondPopup},      {"PlainPopup", PlainPopup},

@@ -7,6 +7,7 @@
 #include "Code/UI/Library/Popups/ClosablePopupBase.h"
 #include "Code/UI/Library/ScreenPresence.h"
 #include "Code/UI/Loading.h"
+#include "Code/UI/Modals/ConsentRequiredScreen.h"
 #include "Code/UI/Modals/InitModal.h"
 #include "Code/UI/UIManager.h"
 #include "tests/support/HeadlessUI.h"
@@ -108,6 +109,7 @@ public:
     SamplePage* PageRanks = nullptr;
     SamplePage* PageHelp = nullptr;
     Code::UI::Modals::InitModal* Init = nullptr;
+    Code::UI::Modals::ConsentRequiredScreen* ConsentRequired = nullptr;
     Code::UI::Loading* LoadingScreen = nullptr;
     Code::UI::Error* ErrorScreen = nullptr;
     Code::UI::UIManager* Manager = nullptr;

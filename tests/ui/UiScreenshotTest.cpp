@@ -2,6 +2,7 @@
 // what a player would see at a few points.
 #include "Code/Game/GameManager.h"
 #include "Code/Services/Boot.h"
+#include "Code/Services/Platform/PlatformAuthentication.h"
 #include "tests/support/Screenshot.h"
 #include "tests/ui/UITestScene.h"
 
@@ -76,6 +77,23 @@ TEST_P(UiScreenshotTest, ErrorScreen) {
     ASSERT_NE(button, nullptr);
     auto r = button->WorldBound();
     auto shot = Save("error");
+    auto inButton = shot.At(static_cast<int>(r.X + 20), static_cast<int>(r.Y + r.Height / 2));
+    auto background = shot.At(5, 5);
+    EXPECT_NE(Screenshot::Brightness(inButton), Screenshot::Brightness(background));
+    EXPECT_EQ(Screenshot::Brightness(background) < 80, GetParam().Dark);
+}
+
+TEST_P(UiScreenshotTest, ConsentRequiredScreenSaysWhatIsMissingAndOffersTheChoices) {
+    ui.Manager->SetDarkMode(GetParam().Dark);
+    Code::Services::Platform::PlatformAuthentication::SignInConsentNeeded.Invoke();
+    ui.Advance(0.3);
+    auto* button = ui.Find(Code::UI::Modals::ConsentRequiredScreen::OpenPrivacyChoicesButton);
+    ASSERT_NE(button, nullptr);
+    auto r = button->WorldBound();
+    // The button lies on the screen, below the words, and its text fits it.
+    EXPECT_GT(r.Y, 500);
+    EXPECT_LE(r.Y + r.Height, 844);
+    auto shot = Save("consent-required");
     auto inButton = shot.At(static_cast<int>(r.X + 20), static_cast<int>(r.Y + r.Height / 2));
     auto background = shot.At(5, 5);
     EXPECT_NE(Screenshot::Brightness(inButton), Screenshot::Brightness(background));

@@ -19,7 +19,7 @@ Engine::Task<void> AttributionService::InitializeService() {
     ReportProgress(0.1f, "loading attribution framework.");
     auto* cmp = ServiceSingleton<CmpService>::Instance();
     cmp->ConsentsChanged.Add(this, &AttributionService::OnConsentsChanged);
-    if (cmp->HasConsent(TemplateId)) {
+    if (MayReport()) {
         auto& sdk = AttributionSdk::Instance();
         sdk.InitSdk(Engine::Configuration::GetString("attribution.devKey"),
                     Engine::Configuration::GetString("attribution.appId"));
@@ -46,10 +46,15 @@ void AttributionService::OnAuthSignUp() {
     AttributionSdk::Instance().SendEvent(CompleteRegistrationEvent);
 }
 
-void AttributionService::OnConsentsChanged() {
+bool AttributionService::MayReport() const {
+    // "Do not sell or share" takes attribution away as a withdrawal of its consent does.
     auto* cmp = ServiceSingleton<CmpService>::Instance();
+    return cmp && cmp->HasConsent(TemplateId) && !cmp->OptedDoNotSell();
+}
+
+void AttributionService::OnConsentsChanged() {
     auto& sdk = AttributionSdk::Instance();
-    if (cmp && !cmp->HasConsent(TemplateId) && sdk.IsInitialized() && !sdk.IsStopped())
+    if (!MayReport() && sdk.IsInitialized() && !sdk.IsStopped())
         sdk.Stop(true);
 }
 

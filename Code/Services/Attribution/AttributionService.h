@@ -2,8 +2,8 @@
 // AttributionService: reports the install and sign-in milestones to the attribution service, only
 // while the player consents (template id from the configuration profile). With consent at boot it
 // starts the SDK and sends "af_complete_registration" on every registration and "af_login" on every
-// sign-in (refreshes too); withdrawing consent stops the SDK. A consent given later in the run takes
-// effect at the next start.
+// sign-in (refreshes too); withdrawing consent, or opting out of selling and sharing, stops the SDK. A
+// consent given later in the run takes effect at the next start.
 #include "Code/Services/ServiceSingleton.h"
 #include "Sdk/Attribution/AttributionSdk.h"
 
@@ -25,6 +25,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Consented, and the player has not opted out of selling or sharing.
+    bool MayReport() const;
     void OnConsentsChanged();
     void InitializeAttributionEvents();
     void OnAuthSignIn();

@@ -7,6 +7,9 @@
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
+#include "Sdk/UserPool/UserPoolErrors.h"
+
+#include <algorithm>
 
 namespace Code::Services::Authentication {
 
@@ -139,16 +142,31 @@ Engine::Task<void> AuthenticationService::RespondToCustomChallenge(std::string s
 
 Engine::Task<void> AuthenticationService::RefreshAuth() {
     try {
+        // A refresh is a sign-in too: none without the player's consent, also after a withdrawal mid-run.
+        Platform().RequireSignInConsent();
         auto& client = PoolClient();
         UserPool::InitiateAuthRequest request;
         request.AuthFlow = "REFRESH_TOKEN_AUTH";
         request.AuthParameters["REFRESH_TOKEN"] = _refreshToken;
         request.ClientId = ClientId();
-        auto answer = co_await client.InitiateAuthAsync(std::move(request));
-        if (answer.AuthenticationResult)
-            AuthSuccess(*answer.AuthenticationResult);
-        else
-            co_await AuthenticateWithPlatform();
+        bool refused = false;
+        try {
+            auto answer = co_await client.InitiateAuthAsync(std::move(request));
+            if (answer.AuthenticationResult) {
+                AuthSuccess(*answer.AuthenticationResult);
+                co_return;
+            }
+        } catch (const UserPool::NotAuthorizedException&) {
+            refused = true;
+        }
+        if (refused) {
+            // The pool will not take this refresh token again (revoked or past its life): trying it
+            // until it is 29 days old would fail every time, so it goes, and the platform logs in.
+            Engine::Debug::Log("refresh token refused; signing in again.");
+            _refreshToken.clear();
+            _refreshTokenExpiresAt = Engine::UtcTime::min();
+        }
+        co_await AuthenticateWithPlatform();
     } catch (...) {
         Engine::ThrowWrapped("error refreshing authenticating, authentication init failed.");
     }
@@ -158,13 +176,19 @@ void AuthenticationService::AuthSuccess(const UserPool::AuthenticationResultType
     const auto now = Engine::Time::UtcNow();
     _tokenType = result.TokenType;
     _idToken = result.IdToken;
-    _currentTokenExpiresAt = now + std::chrono::seconds(result.ExpiresIn - RefreshThreshold);
+    _currentTokenExpiresAt = now + std::chrono::seconds(result.ExpiresIn - RefreshMargin(result.ExpiresIn));
     _tokenExpiryIsSet = true;
     if (!result.RefreshToken.empty()) {
         _refreshToken = result.RefreshToken;
         _refreshTokenExpiresAt = now + std::chrono::days(RefreshTokenExpiresInDays);
     }
     OnSignIn();
+}
+
+int AuthenticationService::RefreshMargin(int expiresIn) {
+    // A short-lived token would otherwise count as expired the moment it arrives, and every request
+    // would log in again.
+    return std::min(RefreshThreshold, std::max(expiresIn, 0) / 2);
 }
 
 void AuthenticationService::OnSignIn() {

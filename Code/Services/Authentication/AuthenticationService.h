@@ -6,8 +6,10 @@
 //   answer to the pool's custom challenge. A player the pool does not know is signed up first (with a
 //   random password nobody needs again).
 // - Tokens live in memory only. The first token request logs in; later ones are answered from memory
-//   until the token is 300 s from its end, then it is refreshed with the refresh token (while that is
-//   younger than 29 days) or logged in again through the platform.
+//   until the token is 300 s from its end (half its life for a token of 600 s or less), then it is
+//   refreshed with the refresh token (while that is younger than 29 days and the pool takes it) or
+//   logged in again through the platform.
+// - Nothing signs in, and nothing refreshes, while the player does not consent to the platform sign-in.
 // - The token is also checked after every 60 s of frame time and on resume, once signed in.
 // - SignedIn is raised after every successful authentication (every refresh too), SignedUp after a
 //   registration. No token or password is ever logged.
@@ -28,6 +30,9 @@ public:
     static constexpr int RefreshThreshold = 300; // seconds
     static constexpr int RefreshTokenExpiresInDays = 29;
     static constexpr float CheckAuthInterval = 60.0f; // seconds of frame time
+
+    // Seconds before its end at which a token of that lifetime counts as expired.
+    static int RefreshMargin(int expiresIn);
 
     AuthenticationService();
     const ServiceTypes& DependsOn() const override { return _dependsOn; }

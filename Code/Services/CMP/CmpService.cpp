@@ -23,8 +23,12 @@ Engine::Task<void> CmpService::InitializeService() {
             if (auto* cmp = self.Get())
                 cmp->OnError(error);
         });
-    while (!_isInitialized)
+    while (!_isInitialized) {
+        // A dialog that cannot be drawn would leave the player nothing to answer: the step fails.
+        if (_dialogFailure)
+            std::rethrow_exception(_dialogFailure);
         co_await Engine::NextFrame();
+    }
     ReportProgress(1, "privacy framework loaded.");
 }
 
@@ -86,10 +90,20 @@ void CmpService::ApplyConsent(const std::vector<Sdk::Consent::ServiceConsent>& c
 
 void CmpService::ShowFirstLayer() {
     Engine::ComponentHandle<CmpService> self(this);
-    ConsentManager::ShowFirstLayer(GetBannerSettings(), [self](const Sdk::Consent::UserResponse& response) {
-        if (auto* cmp = self.Get())
-            cmp->OnUserResponse(response);
-    });
+    try {
+        ConsentManager::ShowFirstLayer(GetBannerSettings(),
+                                       [self](const Sdk::Consent::UserResponse& response) {
+                                           if (auto* cmp = self.Get())
+                                               cmp->OnUserResponse(response);
+                                       });
+    } catch (...) {
+        try {
+            std::throw_with_nested(InstallationError("error showing the consent dialog."));
+        } catch (...) {
+            _dialogFailure = std::current_exception();
+        }
+        ReportError(_dialogFailure);
+    }
 }
 
 void CmpService::ShowSecondLayer() {

@@ -25,8 +25,10 @@ public:
     // Whether the data-processing service with this template id may run. Before initialisation it logs
     // "CMP not initialized" and answers false. Virtual so that tests can stand a double in.
     virtual bool HasConsent(const std::string& templateId) const;
-    // The US-privacy opt-out; false while the client has no such data.
-    bool OptedDoNotSell() const;
+    // A consent list has been applied (HasConsent answers from it). Virtual for the same doubles.
+    virtual bool IsInitialized() const { return _isInitialized; }
+    // The US-privacy opt-out ("Do not sell or share"); false while the client has no such data.
+    virtual bool OptedDoNotSell() const;
     // Opens the detailed privacy settings; the answer is applied like the first one.
     virtual void ShowPrivacySettings();
 
@@ -44,6 +46,8 @@ private:
 
     const ServiceTypes _dependsOn;
     bool _isInitialized = false;
+    std::exception_ptr _dialogFailure; // the first layer could not be drawn
+
     std::map<std::string, Sdk::Consent::ServiceConsent> _serviceConsents;
 };
 

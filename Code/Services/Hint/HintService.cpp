@@ -17,6 +17,14 @@ std::vector<std::string> HintService::GetRemainingWords() const {
     return hints;
 }
 
+Library::HintGrid HintService::GetRemainingGrid() const {
+    return Library::HintGrid::Of(Puzzle::PuzzleService::Instance()->GetRemainingWords());
+}
+
+std::vector<Library::Beginning> HintService::GetRemainingBeginnings() const {
+    return Library::Beginning::Of(Puzzle::PuzzleService::Instance()->GetRemainingWords());
+}
+
 std::string HintService::HideWord(const std::string& remainingWord) {
     const int length = static_cast<int>(remainingWord.size());
     const int reveal = GetRevealLetterCount(length);

@@ -3,11 +3,24 @@
 #include "Code/Services/CMP/CmpService.h"
 #include "Code/Services/Platform/PlatformServices.h"
 #include "Engine/Core/Configuration.h"
+#include "Engine/Core/Debug.h"
+#include "Engine/Core/Scheduler.h"
 #include "Sdk/Platform/PlayerAuthentication.h"
 
 namespace Code::Services::Platform {
 
 using Sdk::Platform::PlayerAuthentication;
+
+namespace {
+// A listener's error must not keep the boot from waiting for the player.
+void Raise(Engine::Event<>& event, const char* name) {
+    try {
+        event.Invoke();
+    } catch (const std::exception& e) {
+        Engine::Debug::LogError(std::string("error invoking ") + name + ": " + Engine::DescribeError(e));
+    }
+}
+} // namespace
 
 PlatformAuthentication::PlatformAuthentication()
     // A profile without it consents to nothing.
@@ -17,20 +30,43 @@ PlatformAuthentication::PlatformAuthentication()
 
 Engine::Task<void> PlatformAuthentication::InitializeService() {
     auto* cmp = ServiceSingleton<CMP::CmpService>::Instance();
-    if (!cmp || !cmp->HasConsent(TemplateId))
-        ReportError(
-            std::make_exception_ptr(Engine::Error("user has not consented to platform authentication.")));
+    // The consent service failed: nobody can be asked, so this step fails as well.
+    if (!cmp || !cmp->IsInitialized())
+        ReportError(std::make_exception_ptr(SignInConsentMissing()));
+    if (!HasSignInConsent()) {
+        // The same lines a failed step writes; the screen the player sees names what is missing.
+        Engine::Debug::LogError("error in service.");
+        Engine::Debug::LogError(std::make_exception_ptr(SignInConsentMissing()));
+        _waitingForConsent = true;
+        Raise(SignInConsentNeeded, "sign-in consent needed");
+        while (!HasSignInConsent())
+            co_await Engine::NextFrame();
+        _waitingForConsent = false;
+        Engine::Debug::Log("platform sign-in consented; the boot goes on.");
+        Raise(SignInConsentGranted, "sign-in consent granted");
+    }
     ReportProgress(1, "platform authentication initialized.");
-    co_return;
+}
+
+bool PlatformAuthentication::HasSignInConsent() const {
+    auto* cmp = ServiceSingleton<CMP::CmpService>::Instance();
+    return cmp && cmp->IsInitialized() && cmp->HasConsent(TemplateId);
+}
+
+void PlatformAuthentication::RequireSignInConsent() const {
+    if (!HasSignInConsent())
+        throw SignInConsentMissing();
 }
 
 Engine::Task<std::string> PlatformAuthentication::GetAccessToken() {
+    RequireSignInConsent();
     if (!PlayerAuthentication::Instance().IsSignedIn())
         co_await SignInAnonymouslyAsync();
     co_return PlayerAuthentication::Instance().AccessToken();
 }
 
 Engine::Task<std::string> PlatformAuthentication::GetPlatformPlayerId() {
+    RequireSignInConsent();
     if (!PlayerAuthentication::Instance().IsSignedIn())
         co_await SignInAnonymouslyAsync();
     co_return PlayerAuthentication::Instance().PlayerId();

@@ -50,6 +50,11 @@ public:
     int GetMaxScore() const { return _maxScore; }
     const Puzzle& GetPuzzle() const { return _puzzle; }
 
+    // A word's points in the puzzle of these letters: 1 for four letters, else one a letter, and 7 more
+    // for a pangram.
+    static int ScoreWord(const std::string& word, const std::string& centerChar,
+                         const std::vector<std::string>& outerChars);
+
     // Found words of any puzzle, or none.
     std::vector<std::string> GetFoundWordsForPuzzle(const std::string& puzzleId) const;
     // Deletes the found-words folder; the play state stays as it is.
@@ -69,8 +74,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    static int ScoreWord(const std::string& word, const std::string& centerChar,
-                         const std::vector<std::string>& outerChars);
     static bool IsPangram(const std::string& word, const std::string& centerChar,
                           const std::vector<std::string>& outerChars);
     static std::vector<std::string> UniqueLetters(const std::string& word);

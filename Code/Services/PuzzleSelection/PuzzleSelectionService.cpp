@@ -61,13 +61,37 @@ Engine::Task<std::string> PuzzleSelectionService::GetCurrentPuzzleId() {
     if (!selection)
         throw Engine::Error("no selection available for today.");
     // _today is read again: a clearing of the cache meanwhile makes this reply one for the wrong day.
-    if (selection->Date.value_or("") != _today.value_or(""))
-        throw Engine::Error("server returned selection for wrong date.");
+    std::string day = _today.value_or("");
+    if (selection->Date.value_or("") != day) {
+        if (!IsDayThatBeganMeanwhile(selection->Date.value_or("")))
+            throw Engine::Error("server returned selection for wrong date.");
+        // The game day turned while the request ran (a boot across 05:00): the clock's day is today.
+        day = *selection->Date;
+    }
     // Checked before it is written: a refused answer is a failed request, never data.
-    if (auto problem = SelectionCheck::Problem(*selection, *_today); !problem.empty())
+    if (auto problem = SelectionCheck::Problem(*selection, day); !problem.empty())
         throw Engine::Error("server returned a selection that can't be used: " + problem);
+    if (day != _today.value_or("")) {
+        _today = day;
+        _yesterday = GetYesterdaysDate();
+        Engine::Debug::Log("<color=\"yellow\">date now: " + *_today + "</color>");
+    }
     co_await CacheSelection(*selection);
     co_return selection->PuzzleId.value_or("");
+}
+
+bool PuzzleSelectionService::IsDayThatBeganMeanwhile(const std::string& date) const {
+    if (!_today || date != GetDate())
+        return false;
+    // Only the day right after the one this service is on: a "today" that is no date (a cleared
+    // cache) or a jump of days is not a turn of the day during one request.
+    Engine::UtcTime today;
+    try {
+        today = Engine::ParseUtc(*_today + "T00:00:00Z");
+    } catch (const Engine::Error&) {
+        return false;
+    }
+    return Engine::FormatDate(today) == *_today && Engine::FormatDate(today + std::chrono::hours(24)) == date;
 }
 
 bool PuzzleSelectionService::HasYesterdaysSelection() const {
@@ -79,6 +103,18 @@ std::string PuzzleSelectionService::GetYesterdaysPuzzleId() const {
     if (!selection)
         throw Engine::Error("yesterday's selection is not cached.");
     return *selection->PuzzleId;
+}
+
+std::vector<Selection> PuzzleSelectionService::GetCachedSelections() const {
+    std::vector<Selection> selections;
+    for (const auto& name : Engine::Files::FileNames(GetCachePath())) {
+        if (!name.ends_with(".json"))
+            continue;
+        // A damaged one is set aside by the reading; an unreadable one is no day this device vouches for.
+        if (auto selection = LoadDateFromCache(name.substr(0, name.size() - 5)))
+            selections.push_back(std::move(*selection));
+    }
+    return selections;
 }
 
 void PuzzleSelectionService::ClearCache() {

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Code::Services::PuzzleSelection {
 
@@ -27,10 +28,16 @@ public:
 
     // The game day now, from the clock (not the day the service is on).
     std::string GetDate() const;
-    // Today's puzzle id: from the cache, else from the backend (then cached).
+    // The game day the service is on, the day of the puzzle in play; empty before the boot step, and not a
+    // day at all from a clearing of the cache until the next clock check.
+    const std::optional<std::string>& GetSelectedDate() const { return _today; }
+    // Today's puzzle id: from the cache, else from the backend (then cached). A reply for the game day
+    // that began while it was asked (05:00 passed meanwhile) is taken, and that day becomes today.
     Engine::Task<std::string> GetCurrentPuzzleId();
     bool HasYesterdaysSelection() const;
     std::string GetYesterdaysPuzzleId() const;
+    // Every selection this device keeps whose file reads and names its own day, oldest first.
+    std::vector<Selection> GetCachedSelections() const;
     // Deletes every cached selection; the next clock check then loads the day anew.
     void ClearCache();
 
@@ -47,6 +54,8 @@ protected:
 private:
     // The game day before _today.
     std::string GetYesterdaysDate() const;
+    // date is the clock's game day now, and the day right after _today.
+    bool IsDayThatBeganMeanwhile(const std::string& date) const;
     bool IsCached(const std::string& dateString) const;
     // The cached selection of dateString, or none when the file is missing or damaged (then set aside).
     std::optional<Selection> LoadDateFromCache(const std::string& dateString) const;

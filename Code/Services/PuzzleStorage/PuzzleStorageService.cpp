@@ -49,6 +49,16 @@ Engine::Task<Puzzle> PuzzleStorageService::GetPuzzle(std::string id) {
     }
 }
 
+std::optional<Puzzle> PuzzleStorageService::GetCachedPuzzle(const std::string& id) const {
+    if (!PuzzleId::IsPlainName(id) || !IsPuzzleCached(id))
+        return std::nullopt;
+    try {
+        return LoadFromCache(id);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 void PuzzleStorageService::ClearCache() {
     Engine::Files::DeleteDirectory(GetCachePath());
 }

@@ -23,6 +23,8 @@ public:
     // From the cache, else from the backend (then cached under the record's own Id). Every failure is
     // logged once with "error retrieving puzzle: " and propagates.
     Engine::Task<Puzzle> GetPuzzle(std::string id);
+    // The puzzle of id if this device keeps it and it reads, else none; never the network.
+    std::optional<Puzzle> GetCachedPuzzle(const std::string& id) const;
     // Deletes the cache folder and everything in it.
     void ClearCache();
 

@@ -31,15 +31,22 @@ Engine::Task<void> TermsService::InitializeService() {
             ReportError(std::make_exception_ptr(
                 Engine::Error("error invoking terms acceptance: " + Engine::DescribeError(e))));
         }
+        _waiting = true;
         while (NeedToShow())
             co_await Engine::NextFrame();
+        _waiting = false;
     }
     ReportProgress(1, "legal terms completed.");
 }
 
 void TermsService::AcceptTerms() {
-    // Stored first: a failing listener below does not undo the acceptance.
-    PlayerPrefs::SetInt(VersionKey, Version);
+    // Stored first: a failing listener below does not undo the acceptance. An acceptance that cannot be
+    // stored is none: the boot keeps waiting, and the caller says so.
+    try {
+        PlayerPrefs::SetInt(VersionKey, Version);
+    } catch (...) {
+        Engine::ThrowWrapped("error saving terms acceptance.");
+    }
     ReportProgress(0.75f, "terms accepted.");
     try {
         TermsAccepted.Invoke();

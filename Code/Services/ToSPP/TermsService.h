@@ -19,7 +19,10 @@ public:
     // Completes once the terms are accepted; fails if raising NeedsTermsAcceptance fails.
     Engine::Task<void> InitializeService() override;
     // Records the acceptance, then raises TermsAccepted (a failing listener's error reaches the caller).
+    // Fails with "error saving terms acceptance." when it cannot be stored; nothing is recorded then.
     void AcceptTerms();
+    // True while the boot step waits for the player to accept the terms.
+    bool IsWaitingForAcceptance() const { return _waiting; }
 
     // The addresses of the legal pages (profile settings privacy.termsUrl and privacy.privacyUrl).
     static std::string TermsURL();
@@ -34,6 +37,7 @@ private:
     bool NeedToShow() const;
 
     const ServiceTypes _dependsOn;
+    bool _waiting = false;
 };
 
 } // namespace Code::Services::ToSPP

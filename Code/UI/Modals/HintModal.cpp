@@ -20,6 +20,8 @@ void HintModal::OnAdded() {
     _bindings.Bind(*_closeButton, [this] { OnCloseClicked(); });
     if (auto* document = GetUIManager()->Document())
         _escape.PressOnEscape(*document, *_closeButton);
+    _bindings.Bind(Require<Engine::UI::Button>(*Instance(), HintToolsButton, "hint screen"),
+                   [this] { OnHintToolsClicked(); });
     _remainingContainer = RequireRef(*Instance(), RemainingContainer, "hint screen");
     SetRemainingWords();
 }
@@ -37,6 +39,10 @@ void HintModal::SetRemainingWords() {
 
 void HintModal::OnCloseClicked() {
     Engine::RunDetached(*GetUIManager(), GetUIManager()->ShowMainMenu());
+}
+
+void HintModal::OnHintToolsClicked() {
+    Engine::RunDetached(*GetUIManager(), GetUIManager()->ShowHintTools());
 }
 
 void HintModal::OnRemoved() {

@@ -1,7 +1,7 @@
 #pragma once
 // HintModal: the full screen of hints, one per word still to be found (the word without its last letter),
 // with how many words are found. Built when shown; the close button (on a desktop also Escape) goes back to
-// the main screen.
+// the main screen; the tools button opens the grid and beginnings of the words still to find.
 #include "Code/UI/Library/Elements/ElementLookup.h"
 #include "Code/UI/Library/Elements/KeyBinding.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
@@ -15,6 +15,7 @@ public:
     static constexpr const char* FoundWordCount = "FoundWordCount";
     static constexpr const char* CloseButton = "CloseButton";
     static constexpr const char* RemainingContainer = "RemainingContainer";
+    static constexpr const char* HintToolsButton = "HintToolsButton";
     static constexpr const char* HintClass = "hint";
 
     // From OnAdded to OnRemoved; the UI manager does not greet a player over the hints.
@@ -29,6 +30,7 @@ protected:
 private:
     void SetRemainingWords();
     void OnCloseClicked();
+    void OnHintToolsClicked();
 
     Engine::UI::ElementRef<Engine::UI::Label> _foundWordCount;
     Engine::UI::ElementRef<Engine::UI::Button> _closeButton;

@@ -2,9 +2,9 @@
 
 #include "Code/Services/Environment/EnvironmentService.h"
 #include "Code/Services/Puzzle/PuzzleService.h"
+#include "Code/Services/Puzzle/TitleLadder.h"
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/Services/Settings/SettingsService.h"
-#include "Code/UI/Modals/TitleLadder.h"
 #include "Code/UI/Popups/ProgressPopupParameters.h"
 #include "Code/UI/Popups/SettingsPopupParameters.h"
 #include "Code/UI/UIManager.h"
@@ -29,6 +29,7 @@ using Library::Elements::RequireRef;
 using Library::Popups::PopupParameters;
 using Plugins::TavikHaptic::Haptic;
 using Services::Puzzle::PuzzleService;
+using Services::Puzzle::TitleLadder;
 using Services::PuzzleSelection::PuzzleSelectionService;
 using Services::Settings::SettingsService;
 using Util::StringUtils;
@@ -75,6 +76,8 @@ void MenuModal::OnAdded() {
         _helpButton->AddClass(BlueClass);
     _yesterdaysKeyButton = RequireRef<Button>(root, YesterdaysKeyButton, Screen);
     _bindings.Bind(*_yesterdaysKeyButton, [this] { OnYesterdaysKeyClicked(); });
+    _statsButton = RequireRef<Button>(root, StatsButton, Screen);
+    _bindings.Bind(*_statsButton, [this] { OnStatsClicked(); });
 
     _progressContainer = RequireRef<VisualElement>(root, ProgressContainer, Screen);
     _foundProgress = RequireRef<ProgressBar>(root, FoundProgress, Screen);
@@ -437,6 +440,10 @@ void MenuModal::OnSettingsClicked() {
 
 void MenuModal::OnYesterdaysKeyClicked() {
     RequestPopup("YesterdaysKeyPopup", std::make_shared<PopupParameters>());
+}
+
+void MenuModal::OnStatsClicked() {
+    RequestPopup("StatsPopup", std::make_shared<PopupParameters>());
 }
 
 void MenuModal::OnHintClicked() {

@@ -3,7 +3,7 @@
 // letters) type a word shown above them, enter submits it; the message line shows a rejection or the
 // praise for a find for 3 s; the found words are listed with their points, and the progress bar shows
 // the rank reached and the way through it. Buttons open the help, settings, yesterday's-key, progress
-// and completionist popups and the hint screen, and share the rank.
+// and completionist popups, the statistics popup and the hint screen, and share the rank.
 //
 // On a desktop the keyboard plays too: a letter of the puzzle (either case) presses its key, Backspace
 // erase, Enter enter, Space shuffle; through the same buttons as a tap, so they look and feel pressed.
@@ -53,6 +53,7 @@ public:
     static constexpr const char* ClearButton = "ClearButton";
     static constexpr const char* ShuffleButton = "ShuffleButton";
     static constexpr const char* HintButton = "HintButton";
+    static constexpr const char* StatsButton = "StatsButton";
 
     static constexpr const char* CenterClass = "center"; // a typed letter that is the centre one
     static constexpr const char* ValidClass = "valid";   // enter: the typed word is listed, not found
@@ -136,9 +137,11 @@ private:
     void OnSettingsClicked();
     void OnYesterdaysKeyClicked();
     void OnHintClicked();
+    void OnStatsClicked();
 
     static inline bool _isShowing = false;
-    Engine::UI::ElementRef<Engine::UI::Button> _settingsButton, _helpButton, _yesterdaysKeyButton;
+    Engine::UI::ElementRef<Engine::UI::Button> _settingsButton, _helpButton, _yesterdaysKeyButton,
+        _statsButton;
     Engine::UI::ElementRef<> _progressContainer;
     Engine::UI::ElementRef<Engine::UI::ProgressBar> _foundProgress;
     Engine::UI::ElementRef<Engine::UI::ScrollView> _foundContainer;

@@ -12,13 +12,13 @@ using Library::Elements::RequireRef;
 void ProgressPopup::OnAdded() {
     ClosablePopupBase::OnAdded();
     _progressContainer = RequireRef<Engine::UI::ScrollView>(*Instance(), ProgressContainer, "progress popup");
-    for (int n = 0; n < Modals::TitleLadder::LevelCount; ++n)
+    for (int n = 0; n < Services::Puzzle::TitleLadder::LevelCount; ++n)
         _levels[n] = RequireRef(*Instance(), LevelName(n), "progress popup");
 
     auto* parameters = dynamic_cast<ProgressPopupParameters*>(GetPopupParameters().get());
     const int achieved = parameters ? parameters->AchievedLevel : 0;
     Engine::UI::ElementRef<> target;
-    for (int n = 0; n < Modals::TitleLadder::LevelCount; ++n)
+    for (int n = 0; n < Services::Puzzle::TitleLadder::LevelCount; ++n)
         if (achieved >= n) {
             _levels[n]->AddClass(AchievedClass);
             target = _levels[n];

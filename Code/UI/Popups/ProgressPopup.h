@@ -1,8 +1,8 @@
 #pragma once
 // ProgressPopup: the ladder of the thirteen ranks, every rank up to the one reached marked "achieved",
 // scrolled so that the rank reached is in view. Shown with a ProgressPopupParameters.
+#include "Code/Services/Puzzle/TitleLadder.h"
 #include "Code/UI/Library/Popups/ClosablePopupBase.h"
-#include "Code/UI/Modals/TitleLadder.h"
 #include "Engine/UI/Elements/ScrollView.h"
 
 #include <array>
@@ -25,7 +25,7 @@ private:
     Engine::Task<void> ScrollToTargetOnNextFrame(Engine::UI::ElementRef<> target);
 
     Engine::UI::ElementRef<Engine::UI::ScrollView> _progressContainer;
-    std::array<Engine::UI::ElementRef<>, Modals::TitleLadder::LevelCount> _levels;
+    std::array<Engine::UI::ElementRef<>, Services::Puzzle::TitleLadder::LevelCount> _levels;
 };
 
 } // namespace Code::UI::Popups

@@ -2,6 +2,8 @@
 
 #include "Code/Services/ToSPP/TermsService.h"
 #include "Engine/Core/Application.h"
+#include "Engine/Core/Debug.h"
+#include "Engine/Core/Error.h"
 
 namespace Code::UI::Popups {
 
@@ -19,6 +21,7 @@ void TermsPopup::OnAdded() {
     auto& terms = Require<Label>(*Instance(), TermsLabel, "terms popup");
     auto& privacy = Require<Label>(*Instance(), PrivacyLabel, "terms popup");
     auto& lastUpdated = Require<Label>(*Instance(), LastUpdatedLabel, "terms popup");
+    _errorLine = Engine::UI::MakeRef(Require<Label>(*Instance(), ErrorLabel, "terms popup"));
 
     lastUpdated.SetText(std::string("Last updated on: ") + TermsService::LastUpdated);
     _acceptedToken = TermsService::TermsAccepted.Add([this] { Close(); });
@@ -39,7 +42,16 @@ void TermsPopup::OnDestroy() {
 }
 
 void TermsPopup::OnClicked() {
-    TermsService::Instance()->AcceptTerms();
+    try {
+        TermsService::Instance()->AcceptTerms();
+    } catch (const std::exception& e) {
+        // Not stored, so the boot still waits: the popup stays, and says why nothing happened.
+        Engine::Debug::LogError("error accepting terms: " + Engine::DescribeError(e));
+        if (auto* line = _errorLine.Get()) {
+            line->SetText(SaveFailedText);
+            line->Style().SetDisplay(Engine::UI::DisplayMode::Flex);
+        }
+    }
 }
 
 } // namespace Code::UI::Popups

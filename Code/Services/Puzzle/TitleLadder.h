@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-namespace Code::UI::Modals {
+namespace Code::Services::Puzzle {
 
 class TitleLadder {
 public:
@@ -23,4 +23,4 @@ public:
     static int RoundUpToPercentage(float progress);
 };
 
-} // namespace Code::UI::Modals
+} // namespace Code::Services::Puzzle

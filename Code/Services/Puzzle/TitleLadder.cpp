@@ -1,9 +1,9 @@
-#include "Code/UI/Modals/TitleLadder.h"
+#include "Code/Services/Puzzle/TitleLadder.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace Code::UI::Modals {
+namespace Code::Services::Puzzle {
 
 namespace {
 struct Rank {
@@ -68,4 +68,4 @@ int TitleLadder::RoundUpToPercentage(float progress) {
     return static_cast<int>(std::nearbyint(percent));
 }
 
-} // namespace Code::UI::Modals
+} // namespace Code::Services::Puzzle
