@@ -538,8 +538,11 @@ private:
             auto task = [self = shared_from_this(), request = std::move(request), gzip, head, close,
                          loop = asio::make_work_guard(_worker.Context)]() mutable {
                 auto response = std::make_shared<HttpResponse>(self->Respond(request, gzip));
-                asio::post(loop.get_executor(),
-                           [self, response, head, close] { self->Send(*response, head, close); });
+                // The session moves on to its loop: were the last reference dropped here, the session
+                // would end on this thread and touch its loop's session set from outside it.
+                asio::post(loop.get_executor(), [self = std::move(self), response, head, close] {
+                    self->Send(*response, head, close);
+                });
             };
             config.Background(std::move(task));
             return;
