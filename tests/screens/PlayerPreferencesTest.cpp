@@ -125,25 +125,30 @@ protected:
         }
         return names;
     }
-    // The ring against the element's own look without it (its fill over what lies behind).
+    // The ring lies outside the element, so it must stand out from what lies behind the element there
+    // (its parent's look), and the element keeps its own look (no border added over its fill).
     void ExpectVisibleRing(const std::string& where, bool dark) {
         auto* e = document.Focused();
         ASSERT_NE(e, nullptr) << where;
         ASSERT_TRUE(e->HasClass(UIDocument::FocusedClass));
+        ASSERT_NE(e->Parent(), nullptr);
         document.ResolvePending();
-        const auto& s = e->ResolvedStyle();
-        EXPECT_GE(s.BorderTopWidth, 2.0f) << where << " " << Tests::Describe(*e);
+        const auto focused = e->ResolvedStyle();
         e->RemoveClass(UIDocument::FocusedClass);
-        auto unfocused = Tests::BackdropOf(document, *e);
+        document.ResolvePending();
+        const auto plain = e->ResolvedStyle();
         e->AddClass(UIDocument::FocusedClass);
         document.ResolvePending();
-        auto ring = Tests::Over(e->ResolvedStyle().BorderTopColor, unfocused);
-        EXPECT_GE(Tests::ContrastRatio(ring, unfocused), 3.0) << where << " " << Tests::Describe(*e);
-        // For the record: the ring against what lies around the element (its parent's look there).
-        if (auto* parent = e->Parent())
-            std::cout << "ring: " << (dark ? "dark" : "light") << " | " << where << " | " << e->Name()
-                      << " | " << Tests::ContrastRatio(ring, unfocused) << " | "
-                      << Tests::ContrastRatio(ring, Tests::BackdropOf(document, *parent)) << "\n";
+        EXPECT_GE(focused.OutlineWidth, 2.0f) << where << " " << Tests::Describe(*e);
+        EXPECT_GE(focused.OutlineOffset + focused.OutlineWidth, focused.OutlineWidth) << "outside the edge";
+        EXPECT_EQ(focused.BorderTopWidth, plain.BorderTopWidth) << where << " " << Tests::Describe(*e);
+        EXPECT_EQ(focused.BackgroundColor, plain.BackgroundColor) << where << " " << Tests::Describe(*e);
+        auto around = Tests::BackdropOf(document, *e->Parent());
+        auto ring = Tests::Over(focused.OutlineColor, around);
+        double ratio = Tests::ContrastRatio(ring, around);
+        EXPECT_GE(ratio, 3.0) << where << " " << Tests::Describe(*e);
+        std::cout << "ring: " << (dark ? "dark" : "light") << " | " << where << " | " << e->Name() << " | "
+                  << ratio << "\n";
     }
 };
 
