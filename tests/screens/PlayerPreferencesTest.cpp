@@ -125,30 +125,15 @@ protected:
         }
         return names;
     }
-    // The ring lies outside the element, so it must stand out from what lies behind the element there
-    // (its parent's look), and the element keeps its own look (no border added over its fill).
     void ExpectVisibleRing(const std::string& where, bool dark) {
         auto* e = document.Focused();
         ASSERT_NE(e, nullptr) << where;
         ASSERT_TRUE(e->HasClass(UIDocument::FocusedClass));
-        ASSERT_NE(e->Parent(), nullptr);
-        document.ResolvePending();
-        const auto focused = e->ResolvedStyle();
-        e->RemoveClass(UIDocument::FocusedClass);
-        document.ResolvePending();
-        const auto plain = e->ResolvedStyle();
-        e->AddClass(UIDocument::FocusedClass);
-        document.ResolvePending();
-        EXPECT_GE(focused.OutlineWidth, 2.0f) << where << " " << Tests::Describe(*e);
-        EXPECT_GE(focused.OutlineOffset + focused.OutlineWidth, focused.OutlineWidth) << "outside the edge";
-        EXPECT_EQ(focused.BorderTopWidth, plain.BorderTopWidth) << where << " " << Tests::Describe(*e);
-        EXPECT_EQ(focused.BackgroundColor, plain.BackgroundColor) << where << " " << Tests::Describe(*e);
-        auto around = Tests::BackdropOf(document, *e->Parent());
-        auto ring = Tests::Over(focused.OutlineColor, around);
-        double ratio = Tests::ContrastRatio(ring, around);
-        EXPECT_GE(ratio, 3.0) << where << " " << Tests::Describe(*e);
+        auto ring = Tests::CheckFocusRing(document, *e);
+        EXPECT_EQ(ring.Fault, "") << where << " " << Tests::Describe(*e);
+        EXPECT_GE(ring.Ratio, 3.0) << where << " " << Tests::Describe(*e);
         std::cout << "ring: " << (dark ? "dark" : "light") << " | " << where << " | " << e->Name() << " | "
-                  << ratio << "\n";
+                  << ring.Ratio << "\n";
     }
 };
 
