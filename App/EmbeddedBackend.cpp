@@ -67,6 +67,33 @@ void RestoreFolder(const std::string& aside, const std::string& folder) {
         Engine::Debug::LogError("put " + aside + " back as " + folder);
 }
 
+// Starts the backend; when that fails, sets its folder aside and starts it once more afresh. When that
+// fails too, the old folder was not what stopped it: it goes back where it was, whole, and the failure
+// is the start problem the player is shown.
+void StartOnceMoreAfresh(const std::string& folder, const std::function<void()>& start,
+                         const std::function<void()>& beforeAfresh) {
+    try {
+        start();
+        return;
+    } catch (const std::exception& e) {
+        Engine::Debug::LogError("the embedded local backend did not start: " + Engine::DescribeError(e));
+    }
+    const std::string aside =
+        Engine::Files::DirectoryExists(folder)
+            ? Engine::DamagedFile::SetAside(folder, "the local backend can't start with it")
+            : "";
+    try {
+        beforeAfresh();
+        start();
+    } catch (const std::exception& e) {
+        const std::string cause = Engine::DescribeError(e);
+        Engine::Debug::LogError("the embedded local backend did not start afresh either: " + cause);
+        if (!aside.empty())
+            RestoreFolder(aside, folder);
+        throw BackendUnavailable(folder, cause);
+    }
+}
+
 } // namespace
 
 // The game's clock as the backend's request threads may read it: a snapshot taken on the main thread.
@@ -96,54 +123,26 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::StartForProfile(const CommandL
     const auto options = OptionsFor(Engine::Application::PersistentDataPath(), cl.PuzzleSeed);
     // What fails here at once (the folder cannot even be made) is handled as a failed start on the
     // starter thread is: once more afresh, else the start problem's screen.
-    const std::string folder = options.DataFolder.string();
-    try {
-        return std::make_unique<EmbeddedBackend>(options, true);
-    } catch (const std::exception& e) {
-        Engine::Debug::LogError("the embedded local backend did not start: " + Engine::DescribeError(e));
-    }
-    const std::string aside =
-        Engine::Files::DirectoryExists(folder)
-            ? Engine::DamagedFile::SetAside(folder, "the local backend can't start with it")
-            : "";
-    try {
-        return std::make_unique<EmbeddedBackend>(options, true);
-    } catch (const std::exception& e) {
-        const std::string cause = Engine::DescribeError(e);
-        Engine::Debug::LogError("the embedded local backend did not start afresh either: " + cause);
-        if (!aside.empty())
-            RestoreFolder(aside, folder);
-        throw BackendUnavailable(folder, cause);
-    }
+    std::unique_ptr<EmbeddedBackend> backend;
+    StartOnceMoreAfresh(
+        options.DataFolder.string(), [&] { backend = std::make_unique<EmbeddedBackend>(options, true); },
+        [] {});
+    return backend;
 }
 
 void EmbeddedBackend::StartWithRecovery(Server::LocalBackend& backend, bool setAside,
                                         const std::function<void()>& reopenLog) {
-    try {
+    if (!setAside) {
         backend.Start();
         return;
-    } catch (const std::exception& e) {
-        if (!setAside)
-            throw;
-        Engine::Debug::LogError("the embedded local backend did not start: " + Engine::DescribeError(e));
     }
     const std::string folder = backend.Options().DataFolder.string();
-    const std::string aside =
-        Engine::Files::DirectoryExists(folder)
-            ? Engine::DamagedFile::SetAside(folder, "the local backend can't start with it")
-            : "";
-    try {
-        std::filesystem::create_directories(folder);
-        reopenLog();
-        backend.Start();
-    } catch (const std::exception& e) {
-        const std::string cause = Engine::DescribeError(e);
-        Engine::Debug::LogError("the embedded local backend did not start afresh either: " + cause);
-        // The old folder was not what stopped it: it goes back where it was, whole.
-        if (!aside.empty())
-            RestoreFolder(aside, folder);
-        throw BackendUnavailable(folder, cause);
-    }
+    StartOnceMoreAfresh(
+        folder, [&] { backend.Start(); },
+        [&] {
+            std::filesystem::create_directories(folder);
+            reopenLog();
+        });
 }
 
 void EmbeddedBackend::WatchStart() {

@@ -1,7 +1,7 @@
 // tessary-server: the local backend as a program.
-#include "Server/GameCalendar.h"
 #include "Server/LocalBackend.h"
-#include "Server/PuzzlePlan.h"
+#include "Server/Puzzles/PuzzlePlan.h"
+#include "Server/Time/GameCalendar.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The local backend's request handlers, behind the transport: any request a client can frame is
 // answered with a status of its own, never with an error thrown out of a handler (500).
-#include "Server/HttpMessage.h"
+#include "Server/Http/HttpMessage.h"
 #include "Server/LocalBackend.h"
 
 #include <cstdint>

@@ -40,6 +40,12 @@ void ServiceBase::RecordError(std::exception_ptr error) {
 }
 
 void ServiceBase::ReportError(const std::exception_ptr& error) {
+    // A failure reported where it was caught and rethrown reaches the catches above it as the same
+    // exception: it is told once, and only passed on from there.
+    static std::exception_ptr lastReported;
+    if (error && error == lastReported)
+        std::rethrow_exception(error);
+    lastReported = error;
     RecordError(error);
     Engine::Debug::LogError("error in service.");
     Engine::Debug::LogError(error);

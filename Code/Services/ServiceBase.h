@@ -53,7 +53,8 @@ public:
 
 protected:
     void ReportProgress(float progress, const std::string& message);
-    // Logs "error in service." and the error, raises Error, then throws the error on.
+    // Logs "error in service." and the error, raises Error, then throws the error on. The same failure
+    // caught again further up (it was rethrown from here) is only thrown on: it is reported once.
     [[noreturn]] void ReportError(const std::exception_ptr& error);
     static bool ValidateDependencies(const ServiceBase& instance);
 };

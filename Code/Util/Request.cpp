@@ -9,16 +9,16 @@ namespace Code::Util {
 using Engine::Net::HttpMethod;
 
 Engine::Task<std::optional<std::string>> Request::Send(HttpMethod method, std::string address,
-                                                       AuthenticationService* authenticationService,
+                                                       TokenProvider* tokens,
                                                        std::function<std::string()> content) {
     try {
         Engine::Net::HttpClient client;
-        if (authenticationService && authenticationService->IsAlive()) {
-            Engine::ComponentHandle<AuthenticationService> authentication(authenticationService);
-            std::string tokenType = co_await authentication->GetTokenType();
-            if (!authentication)
+        std::shared_ptr<const bool> alive = tokens ? tokens->TokenProviderAlive() : nullptr;
+        if (alive && *alive) {
+            std::string tokenType = co_await tokens->GetTokenType();
+            if (!*alive)
                 throw Engine::Error("authentication service is gone.");
-            std::string idToken = co_await authentication->GetIdToken();
+            std::string idToken = co_await tokens->GetIdToken();
             client.SetAuthorization(tokenType, idToken);
         }
         Engine::Debug::Log("<color=green>[>] " + address + " </color>");

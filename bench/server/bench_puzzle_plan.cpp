@@ -1,7 +1,8 @@
-#include "Server/PuzzleGenerator.h"
-#include "Server/PuzzlePlan.h"
-#include "Server/WordFrequencies.h"
-#include "Server/WordList.h"
+#include "Server/LocalBackend.h"
+#include "Server/Puzzles/PuzzleGenerator.h"
+#include "Server/Puzzles/PuzzlePlan.h"
+#include "Server/Puzzles/WordFrequencies.h"
+#include "Server/Puzzles/WordList.h"
 
 #include <benchmark/benchmark.h>
 

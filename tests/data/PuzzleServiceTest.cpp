@@ -189,7 +189,7 @@ TEST_F(PuzzleServiceTest, AttemptsAreSharedByEveryLoadOfTheRun) {
     server.Set(PuzzleHost(), "/p2/", Reply(500, "down", "text/plain"));
     NewDay("2024-03-10T06:00:00Z");
     ASSERT_TRUE(Drive(
-        rt.Runtime(), [&] { return errorEvents == 2; }, 70));
+        rt.Runtime(), [&] { return errorEvents == 1; }, 70));
     EXPECT_EQ(Messages(0.25f), (Strings{"can't load, check your connection. (3 / 5)",
                                         "can't load, check your connection. (4 / 5)",
                                         "can't load, check your connection. (5 / 5)"}));
@@ -202,9 +202,30 @@ TEST_F(PuzzleServiceTest, AttemptsAreSharedByEveryLoadOfTheRun) {
     server.ClearRequests();
     NewDay("2024-03-11T06:00:00Z");
     ASSERT_TRUE(Drive(
-        rt.Runtime(), [&] { return errorEvents == 4; }, 1));
+        rt.Runtime(), [&] { return errorEvents == 2; }, 1));
     EXPECT_EQ(server.RequestCount(), 1u); // the selection only
     EXPECT_EQ(puzzleChanges, 0);
+}
+
+TEST_F(PuzzleServiceTest, ADayChangeWhosePuzzleDownloadAnswers500IsReportedOnce) {
+    ASSERT_FALSE(Boot().IsFaulted());
+    server.Set(SelectionHost(), "/today/", Reply(200, JsonHelper::ToJson(Selection{"2024-03-10", "p2"})));
+    server.Set(PuzzleHost(), "/p2/", Reply(500, "down", "text/plain"));
+    rt.Log().Clear();
+    NewDay("2024-03-10T06:00:00Z");
+    ASSERT_TRUE(Drive(
+        rt.Runtime(), [&] { return errorEvents == 1; }, 70));
+    rt.Runtime().Advance(5); // long enough for a second report to come
+    EXPECT_EQ(errorEvents, 1);
+    EXPECT_EQ(rt.Log().Count("error in service."), 1u);
+    EXPECT_EQ(puzzleChanges, 0);
+    EXPECT_EQ(puzzle->GetPuzzle().Id, "p1");
+
+    // A failure of another day change is a new one, and told again.
+    NewDay("2024-03-11T06:00:00Z");
+    ASSERT_TRUE(Drive(
+        rt.Runtime(), [&] { return errorEvents == 2; }, 5));
+    EXPECT_EQ(rt.Log().Count("error in service."), 2u);
 }
 
 TEST_F(PuzzleServiceTest, FoundWordsComeBackInOrderWithOneLineEach) {

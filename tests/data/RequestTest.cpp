@@ -2,6 +2,7 @@
 
 #include "Code/Services/PuzzleSelection/Library/Selection.h"
 #include "Code/Services/PuzzleStorage/Library/Puzzle.h"
+#include "Code/Util/TokenProvider.h"
 #include "Engine/Core/GameObject.h"
 #include "tests/data/DataTest.h"
 
@@ -134,6 +135,48 @@ TEST_F(RequestTest, PostSendsTheBodyAsJsonTextAndLogsOnlyTheAddress) {
     EXPECT_EQ(seen[0].Headers["content-type"], "text/plain; charset=utf-8");
     EXPECT_EQ(seen[0].Headers["authorization"], "Bearer test-id-token");
     EXPECT_EQ(InfoLines().front(), "<color=green>[>] " + Url("/echo/") + " </color>");
+}
+
+// A token provider that is torn down at a chosen point of a request.
+class VanishingTokens : public Code::Util::TokenProvider {
+public:
+    enum class GoneAt { Before, AfterTokenType };
+    explicit VanishingTokens(GoneAt at) : _at(at) {
+        if (_at == GoneAt::Before)
+            *_alive = false;
+    }
+    Engine::Task<std::string> GetTokenType() override {
+        Calls.push_back("GetTokenType");
+        *_alive = false;
+        return Engine::Task<std::string>::FromResult("Bearer");
+    }
+    Engine::Task<std::string> GetIdToken() override {
+        Calls.push_back("GetIdToken");
+        return Engine::Task<std::string>::FromResult("late-token");
+    }
+    std::shared_ptr<const bool> TokenProviderAlive() const override { return _alive; }
+    std::vector<std::string> Calls;
+
+private:
+    GoneAt _at;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+TEST_F(RequestTest, ProviderGoneBeforeTheRequestSendsWithoutAuthorizationGoneMidwayFailsBeforeSending) {
+    server.Set(SelectionHost(), "/today/", Reply{200, "null"});
+    VanishingTokens before(VanishingTokens::GoneAt::Before);
+    auto sent = Finish(Request::Get<Selection>(Url("/today/"), &before));
+    ASSERT_FALSE(sent.IsFaulted()) << ErrorOf(sent);
+    EXPECT_TRUE(before.Calls.empty());
+    ASSERT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(server.Requests()[0].Headers.count("authorization"), 0u);
+
+    VanishingTokens midway(VanishingTokens::GoneAt::AfterTokenType);
+    auto failed = Finish(Request::Get<Selection>(Url("/today/"), &midway));
+    ASSERT_TRUE(failed.IsFaulted());
+    EXPECT_EQ(ErrorOf(failed), "authentication service is gone.");
+    EXPECT_EQ(midway.Calls, std::vector<std::string>{"GetTokenType"});
+    EXPECT_EQ(server.RequestCount(), 1u); // nothing more was sent
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "tests/data/TestCertificates.h"
 
 #include "Engine/Core/Files.h"
-#include "Server/CertificateAuthority.h"
+#include "Server/Crypto/CertificateAuthority.h"
 #include "tests/support/TestRuntime.h"
 
 #include <filesystem>

@@ -1,18 +1,24 @@
-# Scans the #include lines of every layer for what the layering forbids (run by CTest as LayerIncludes):
-# the include roots of the build keep a layer from finding another layer's headers, but system
-# headers are on the default path for everyone. -DROOT=<repository root>.
+#Scans the #include lines of every layer for what the layering forbids(run by CTest as LayerIncludes):
+#the include roots of the build keep a layer from finding another layer's headers, but system
+#headers are on the default path for everyone.- DROOT = < repository root>.
 #
-# Rules (a path prefix and what files under it must not include):
-# - Engine/ knows nothing of the game: no Code/, Sdk/, Plugins/, Server/ or App/ header.
-# - Sdk/ and Plugins/ stand below the game: no Code/, Server/ or App/ header.
-# - Code/ sees only Engine/, Sdk/ and Plugins/: no Server/ or App/ header, and no SDL, curl or pugixml;
-#   nlohmann/json only in Code/Util/, where the JSON mechanics of the game live.
-# - Engine/UI/: each folder uses only the folders before it in UiLayers, and none uses UIDocument.h.
-if(NOT ROOT)
+#Rules(a path prefix and what files under it must not include):
+#- Engine / knows nothing of the game : no Code /, Sdk /, Plugins /, Server / or App / header.
+#- Sdk / and Plugins / stand below the game : no Code /, Server / or App / header.
+#- Code / sees only Engine /, Sdk / and Plugins / : no Server / or App / header, and no SDL, curl or pugixml;
+#nlohmann / json only in Code / Util /, where the JSON mechanics of the game live.Inside, each folder
+#uses only the folders before it in CodeLayers(Util < Services < Game < UI).
+#- Engine / UI / : each folder uses only the folders before it in UiLayers, and none uses UIDocument.h.
+#- Server / stands apart from the game : no Engine /, Code /, Sdk /, Plugins / or App / header.Each of its
+#folders uses only the folders before it in ServerLayers, and none the composition at the top
+#(Server / LocalBackend.h).
+if (NOT ROOT)
   message(FATAL_ERROR "pass -DROOT=<repository root>")
 endif()
 
 set(UiLayers Base Style Paint Input Animation Elements Layout Templates)
+set(CodeLayers Util Services Game UI)
+set(ServerLayers Time Crypto Store Keys Http Auth Attribution Puzzles)
 set(GameHeaders "\"(Code|Server|App)/")
 set(Engine3rd "<(SDL2/|SDL[_.]|curl/|pugixml|nlohmann/)|\"(SDL|curl|pugixml|nlohmann)")
 
@@ -29,10 +35,26 @@ macro(check_file file)
     set(forbidden "\"(Server|App)/|<(SDL2/|SDL[_.]|curl/|pugixml)")
   elseif(rel MATCHES "^Code/")
     set(forbidden "\"(Server|App)/|${Engine3rd}")
+  elseif(rel MATCHES "^Server/")
+    set(forbidden "\"(Engine|Code|Sdk|Plugins|App)/")
   endif()
   set(uiIndex -1)
   if(rel MATCHES "^Engine/UI/([A-Za-z]+)/")
     list(FIND UiLayers ${CMAKE_MATCH_1} uiIndex)
+  endif()
+  set(codeIndex -1)
+  if(rel MATCHES "^Code/([A-Za-z]+)/")
+    list(FIND CodeLayers ${CMAKE_MATCH_1} codeIndex)
+    if(codeIndex EQUAL -1)
+      list(APPEND violations "${rel}: Code/${CMAKE_MATCH_1} is not in CodeLayers")
+    endif()
+  endif()
+  set(serverIndex -1)
+  if(rel MATCHES "^Server/([A-Za-z]+)/")
+    list(FIND ServerLayers ${CMAKE_MATCH_1} serverIndex)
+    if(serverIndex EQUAL -1)
+      list(APPEND violations "${rel}: Server/${CMAKE_MATCH_1} is not in ServerLayers")
+    endif()
   endif()
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*" "" target "${line}")
@@ -49,10 +71,26 @@ macro(check_file file)
         endif()
       endif()
     endif()
+    if(codeIndex GREATER -1 AND target MATCHES "^\"Code/([A-Za-z]+)/")
+      list(FIND CodeLayers ${CMAKE_MATCH_1} targetIndex)
+      if(targetIndex GREATER codeIndex)
+        list(APPEND violations "${rel}: ${target} (Code/${CMAKE_MATCH_1} stands above this folder)")
+      endif()
+    endif()
+    if(serverIndex GREATER -1)
+      if(target MATCHES "^\"Server/[A-Za-z]+\\.h\"")
+        list(APPEND violations "${rel}: ${target} (the composition stands above every Server folder)")
+      elseif(target MATCHES "^\"Server/([A-Za-z]+)/")
+        list(FIND ServerLayers ${CMAKE_MATCH_1} targetIndex)
+        if(targetIndex GREATER serverIndex)
+          list(APPEND violations "${rel}: ${target} (Server/${CMAKE_MATCH_1} stands above this folder)")
+        endif()
+      endif()
+    endif()
   endforeach()
 endmacro()
 
-foreach(layer Engine Sdk Plugins Code)
+foreach(layer Engine Sdk Plugins Code Server)
   file(GLOB_RECURSE files ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.hpp ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.cc)
   foreach(file ${files})
     check_file(${file})

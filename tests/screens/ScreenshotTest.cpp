@@ -50,6 +50,17 @@ protected:
         EXPECT_GT(c.G, 150);
         EXPECT_LT(c.B, 80);
     }
+    // A popup's main button: ink on the light card, honey on the dark one.
+    void ExpectPrimaryButton(Engine::UI::Color c) {
+        if (GetParam().Dark)
+            ExpectHoney(c);
+        else
+            EXPECT_LT(Screenshot::Brightness(c), 80);
+    }
+    // The popup's layer dims the screen beneath it.
+    static void ExpectDimmed(const Screenshot& shot) {
+        EXPECT_LT(Screenshot::Brightness(shot.At(10, 10)), 150);
+    }
     void SettleFrames() {
         Advance(1.2); // fades, the bar's glide and the next-frame scrolls
     }
@@ -106,7 +117,9 @@ TEST_P(ScreenshotTest, YesterdaysKey) {
 TEST_P(ScreenshotTest, WelcomeBack) {
     BootThemed({"plan", "clap"}, true);
     ASSERT_EQ(TopPopup(), "WelcomeBackPopup");
-    Shot("welcome-back");
+    auto shot = Shot("welcome-back");
+    ExpectDimmed(shot);
+    EXPECT_EQ(TextOf("FoundWordCount"), "2 / " + std::to_string(FortyPointPuzzle().ValidWords->size()));
 }
 
 TEST_P(ScreenshotTest, NewPuzzle) {
@@ -114,7 +127,9 @@ TEST_P(ScreenshotTest, NewPuzzle) {
     BootThemed({"plan"});
     CrossIntoTomorrow();
     ASSERT_EQ(TopPopup(), "NewPuzzlePopup");
-    Shot("new-puzzle");
+    auto shot = Shot("new-puzzle");
+    ExpectDimmed(shot);
+    ExpectPrimaryButton(AtCentreOf(shot, "ContinueButton"));
 }
 
 TEST_P(ScreenshotTest, Ranks) {
@@ -135,7 +150,9 @@ TEST_P(ScreenshotTest, Completionist) {
     auto puzzle = FortyPointPuzzle();
     BootThemed(*puzzle.ValidWords);
     ASSERT_EQ(TopPopup(), "CompletionistPopup");
-    Shot("completionist");
+    auto shot = Shot("completionist");
+    ExpectDimmed(shot);
+    ExpectPrimaryButton(AtCentreOf(shot, "ShareButton"));
 }
 
 TEST_P(ScreenshotTest, Settings) {
@@ -143,7 +160,7 @@ TEST_P(ScreenshotTest, Settings) {
     Tap("SettingsButton");
     Settle();
     ASSERT_EQ(TopPopup(), "SettingsPopup");
-    Shot("settings");
+    ExpectDimmed(Shot("settings"));
     EXPECT_NE(Find("ClearCachesButton"), nullptr); // a test build
 }
 
@@ -152,7 +169,11 @@ TEST_P(ScreenshotTest, YesterdaysKeyWithoutPlay) {
     Boot(FortyPointPuzzle());
     Tap("YesterdaysKeyButton");
     Settle();
-    Shot("yesterdays-key-none");
+    ASSERT_EQ(TopPopup(), "YesterdaysKeyPopup");
+    ExpectDimmed(Shot("yesterdays-key-none"));
+    EXPECT_EQ(TextOf("PuzzleDescriptionLabel"), "You didn't play yesterday.");
+    EXPECT_EQ(TextOf("FoundWordCountLabel"), "Play today to get tomorrow's key!");
+    EXPECT_EQ(Find("ValidWordsContainer"), nullptr) << "no list of answers for a day not played";
 }
 
 TEST_P(ScreenshotTest, StatisticsAfterAMonth) {

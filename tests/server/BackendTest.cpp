@@ -1,6 +1,6 @@
 #include "BackendTest.h"
 
-#include "Server/GameCalendar.h"
+#include "Server/Time/GameCalendar.h"
 
 #include <random>
 

@@ -1,9 +1,9 @@
 #include "BackendTest.h"
-#include "Server/GameCalendar.h"
-#include "Server/Jwt.h"
-#include "Server/PuzzlePlan.h"
-#include "Server/SigningKey.h"
-#include "Server/WordList.h"
+#include "Server/Keys/Jwt.h"
+#include "Server/Keys/SigningKey.h"
+#include "Server/Puzzles/PuzzlePlan.h"
+#include "Server/Puzzles/WordList.h"
+#include "Server/Time/GameCalendar.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "Server/GameCalendar.h"
+#include "Server/Time/GameCalendar.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@ struct GameDayCase {
     const char* GameDay;
 };
 
-class GameDayTest : public ::testing::TestWithParam<GameDayCase> {};
+class GameCalendarDayTest : public ::testing::TestWithParam<GameDayCase> {};
 
-TEST_P(GameDayTest, GameDayIsUtcDateFiveHoursEarlier) {
+TEST_P(GameCalendarDayTest, GameDayIsUtcDateFiveHoursEarlier) {
     auto moment = GameCalendar::ParseDateTime(GetParam().Moment);
     ASSERT_TRUE(moment.has_value());
     EXPECT_EQ(GameCalendar::FormatDate(GameCalendar::GameDayNumber(*moment)), GetParam().GameDay);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boundaries, GameDayTest,
+INSTANTIATE_TEST_SUITE_P(Boundaries, GameCalendarDayTest,
                          ::testing::Values(GameDayCase{"2024-03-10T04:59:59Z", "2024-03-09"},
                                            GameDayCase{"2024-03-10T05:00:00Z", "2024-03-10"},
                                            GameDayCase{"2024-03-10T04:59:59.999Z", "2024-03-09"},

@@ -2,9 +2,9 @@
 // dripped one at a time, forged spellings of tokens, file handles run out.
 #include "BackendTest.h"
 #include "RawTlsClient.h"
-#include "Server/CertificateAuthority.h"
-#include "Server/Crypto.h"
-#include "Server/DataFile.h"
+#include "Server/Crypto/CertificateAuthority.h"
+#include "Server/Crypto/Crypto.h"
+#include "Server/Store/DataFile.h"
 
 #include <condition_variable>
 #include <fstream>

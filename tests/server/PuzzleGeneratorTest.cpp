@@ -1,10 +1,11 @@
-#include "Server/PuzzleGenerator.h"
+#include "Server/Puzzles/PuzzleGenerator.h"
 
-#include "Server/Blocklist.h"
-#include "Server/GameCalendar.h"
-#include "Server/PuzzlePlan.h"
-#include "Server/WordFrequencies.h"
-#include "Server/WordList.h"
+#include "Server/LocalBackend.h"
+#include "Server/Puzzles/Blocklist.h"
+#include "Server/Puzzles/PuzzlePlan.h"
+#include "Server/Puzzles/WordFrequencies.h"
+#include "Server/Puzzles/WordList.h"
+#include "Server/Time/GameCalendar.h"
 
 #include <bit>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "BackendTest.h"
 #include "RawTlsClient.h"
-#include "Server/DataFile.h"
+#include "Server/Store/DataFile.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,5 +1,5 @@
 #include "BackendTest.h"
-#include "Server/Crypto.h"
+#include "Server/Crypto/Crypto.h"
 
 #include <optional>
 

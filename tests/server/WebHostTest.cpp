@@ -1,8 +1,8 @@
 // tessary-server serve --web: the browser build's page on play.<domain>, and CORS on the service hosts
 // for that page's origin alone.
-#include "Server/CorsPolicy.h"
-#include "Server/HttpMessage.h"
-#include "Server/WebFolder.h"
+#include "Server/Http/CorsPolicy.h"
+#include "Server/Http/HttpMessage.h"
+#include "Server/Http/WebFolder.h"
 #include "tests/server/BackendTest.h"
 
 #include <fstream>

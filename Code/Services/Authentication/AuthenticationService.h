@@ -14,6 +14,7 @@
 // - SignedIn is raised after every successful authentication (every refresh too), SignedUp after a
 //   registration. No token or password is ever logged.
 #include "Code/Services/ServiceSingleton.h"
+#include "Code/Util/TokenProvider.h"
 #include "Engine/Core/Event.h"
 #include "Engine/Core/Time.h"
 #include "Sdk/UserPool/UserPoolClient.h"
@@ -23,7 +24,7 @@
 
 namespace Code::Services::Authentication {
 
-class AuthenticationService : public ServiceSingleton<AuthenticationService> {
+class AuthenticationService : public ServiceSingleton<AuthenticationService>, public Util::TokenProvider {
 public:
     static constexpr const char* ChallengeType = "CUSTOM_CHALLENGE";
     static constexpr int RefreshThreshold = 300; // seconds
@@ -37,9 +38,10 @@ public:
     const ServiceTypes& DependsOn() const override { return _dependsOn; }
     Engine::Task<void> InitializeService() override;
 
-    // Virtual so that request tests can stand in a token source.
-    virtual Engine::Task<std::string> GetIdToken();
-    virtual Engine::Task<std::string> GetTokenType();
+    // The backend requests' token provider (request tests stand in a token source by overriding these).
+    Engine::Task<std::string> GetIdToken() override;
+    Engine::Task<std::string> GetTokenType() override;
+    std::shared_ptr<const bool> TokenProviderAlive() const override { return AliveFlag(); }
 
     static inline Engine::Event<> SignedIn;
     static inline Engine::Event<> SignedUp;

@@ -32,7 +32,7 @@ void TermsPopup::OnAdded() {
 
 void TermsPopup::OnRemoved() {
     _bindings.UnbindAll();
-    // Not in the listed steps of OnRemoved, but a removed popup must not close itself again.
+    // A removed popup must not close itself again when the terms are accepted later.
     TermsService::TermsAccepted.Remove(_acceptedToken);
 }
 
