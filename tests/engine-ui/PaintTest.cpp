@@ -156,7 +156,8 @@ TEST(Paint, OutlinesLieOutsideTheBoxAndAreClipped) {
         "#Hex { position: absolute; left: 70px; top: 20px; width: 30px; height: 34px; "
         "shape: hexagon-pointy; background-color: #00c800; } "
         "#Clip { position: absolute; left: 130px; top: 20px; width: 30px; height: 30px; overflow: hidden; } "
-        "#Inside { position: absolute; left: 0; top: 0; width: 30px; height: 30px; background-color: #00c800; }",
+        "#Inside { position: absolute; left: 0; top: 0; width: 30px; height: 30px; background-color: "
+        "#00c800; }",
         {200, 80});
     AddNamed(doc->Root(), "Box", "ring");
     AddNamed(doc->Root(), "Hex", "ring");

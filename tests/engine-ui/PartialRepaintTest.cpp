@@ -107,11 +107,11 @@ TEST_P(PartialRepaint, EqualsAFullPaintAfterEveryChange) {
         {"the focus moved into the list (its ring clipped by it)",
          [](Screen& x) {
              x.Keys[2]->RemoveClass("focused");
-             x.List->ChildAt(0)->AddClass("focused");
+             x.List->ChildAt(0).AddClass("focused");
          }},
         {"the focus moved to the toast",
          [](Screen& x) {
-             x.List->ChildAt(0)->RemoveClass("focused");
+             x.List->ChildAt(0).RemoveClass("focused");
              x.Toast->AddClass("focused");
          }},
         {"a key removed (the row closes up)",

@@ -9,15 +9,15 @@ namespace Engine::UI {
 class VisualElement;
 
 // Paints an element tree through a Painter: per element its background and border (or hexagon),
-// its content, its children (clipped when overflow is hidden), its overlay and its outline. Opacity multiplies down
-// the tree; a subtree at opacity 0, or outside the clip, is skipped.
+// its content, its children (clipped when overflow is hidden), its overlay and its outline. Opacity
+// multiplies down the tree; a subtree at opacity 0, or outside the clip, is skipped.
 class TreePainter {
 public:
     TreePainter(Painter& painter, FontLibrary& fonts) : _painter(painter), _fonts(fonts) {}
 
     void Paint(const VisualElement& root);
-    // Only what the element paints itself (background, border, content, overlay, outline; not its children), in
-    // its own coordinates, with the transform already pushed; nothing when it is visibility: hidden.
+    // Only what the element paints itself (background, border, content, overlay, outline; not its children),
+    // in its own coordinates, with the transform already pushed; nothing when it is visibility: hidden.
     void PaintSelf(const VisualElement& e, float opacity);
 
 private:

@@ -15,10 +15,10 @@ using Detail::Token;
 using P = StyleProperty;
 
 enum class Form : std::uint8_t {
-    Sides,  // 1 to 4 values for top, right, bottom, left (corners from top-left for border-radius)
-    Border, // a width and/or a colour, for the longhands of border-width and border-color
+    Sides,   // 1 to 4 values for top, right, bottom, left (corners from top-left for border-radius)
+    Border,  // a width and/or a colour, for the longhands of border-width and border-color
     Outline, // a width and/or a colour: outline-width, outline-color
-    Flex,   // none | auto | grow [shrink] [basis]
+    Flex,    // none | auto | grow [shrink] [basis]
 };
 
 struct Shorthand {
@@ -93,8 +93,9 @@ std::optional<DeclarationError> ParseSides(const std::vector<Token>& tokens, std
 }
 
 // A width and/or a colour (or none), each set on every longhand of its span.
-std::optional<DeclarationError> ParseWidthAndColor(const std::vector<Token>& tokens, std::span<const P> widths,
-                                                   std::span<const P> colours, std::vector<StyleDeclaration>& out) {
+std::optional<DeclarationError> ParseWidthAndColor(const std::vector<Token>& tokens,
+                                                   std::span<const P> widths, std::span<const P> colours,
+                                                   std::vector<StyleDeclaration>& out) {
     std::optional<StyleValue> width, color;
     for (const Token& t : tokens) {
         StyleValue v;
