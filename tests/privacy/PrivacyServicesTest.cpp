@@ -12,6 +12,7 @@
 #include "Sdk/Consent/ConsentManager.h"
 #include "tests/privacy/PrivacyScene.h"
 #include "tests/support/LayoutChecks.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/SeedData.h"
 
 #include <cstdlib>
@@ -232,6 +233,8 @@ TEST_P(ConsentFocusRing, StandsOutAroundEveryButtonOfTheConsentLayers) {
             if (!seen.empty() && e->Name() == seen.front())
                 break;
             seen.push_back(e->Name());
+            if (e->Name() == ConsentDialog::AcceptAllButton) // the filled button, for looking at
+                Tests::Screenshot(document, "focus-consent-primary", GetParam());
             auto ring = Tests::CheckFocusRing(document, *e);
             EXPECT_EQ(ring.Fault, "") << layer << " " << e->Name();
             EXPECT_GE(ring.Ratio, 3.0) << layer << " " << e->Name();
