@@ -144,6 +144,47 @@ TEST(Paint, OffscreenCanvasMatchesTheTree) {
     std::filesystem::remove(path);
 }
 
+// An outline lies outside the border box, past its offset, over a neighbour, and is clipped like the
+// rest of its element's paint.
+TEST(Paint, OutlinesLieOutsideTheBoxAndAreClipped) {
+    constexpr Color Ring = Color::Rgb(0, 0, 255), Green = Color::Rgb(0, 200, 0);
+    auto doc = MakeDocument(
+        ".root { background-color: white; } "
+        ".ring { outline: 3px #0000ff; outline-offset: 2px; } "
+        "#Box { position: absolute; left: 20px; top: 20px; width: 20px; height: 20px; "
+        "background-color: #00c800; } "
+        "#Hex { position: absolute; left: 70px; top: 20px; width: 30px; height: 34px; "
+        "shape: hexagon-pointy; background-color: #00c800; } "
+        "#Clip { position: absolute; left: 130px; top: 20px; width: 30px; height: 30px; overflow: hidden; } "
+        "#Inside { position: absolute; left: 0; top: 0; width: 30px; height: 30px; background-color: "
+        "#00c800; }",
+        {200, 80});
+    AddNamed(doc->Root(), "Box", "ring");
+    AddNamed(doc->Root(), "Hex", "ring");
+    AddNamed(AddNamed(doc->Root(), "Clip"), "Inside", "ring");
+    OffscreenCanvas canvas(doc->ViewportSize(), 1, doc->Fonts());
+    doc->Paint(canvas.GetPainter());
+    struct Probe {
+        int X, Y;
+        Color Expected;
+        const char* What;
+    };
+    for (const Probe& p : std::initializer_list<Probe>{
+             {30, 30, Green, "the box keeps its fill"},
+             {20, 30, Green, "its edge is not covered"},
+             {18, 30, Color::White(), "the offset leaves a gap"},
+             {16, 30, Ring, "the ring, left"},
+             {30, 43, Ring, "the ring, below"},
+             {12, 30, Color::White(), "nothing beyond the ring"},
+             {85, 37, Green, "the hexagon keeps its fill"},
+             {67, 37, Ring, "the ring follows the hexagon's side"},
+             {85, 15, Ring, "and its top corner"},
+             {145, 35, Green, "a clipped element paints inside"},
+             {127, 35, Color::White(), "its ring is clipped with it"},
+         })
+        EXPECT_EQ(canvas.PixelAt(p.X, p.Y), p.Expected) << p.What << " at " << p.X << ", " << p.Y;
+}
+
 TEST(Paint, PixelScaleMultipliesTheCanvas) {
     UIDocument doc({390, 844}, 2);
     OffscreenCanvas canvas(doc.ViewportSize(), doc.PixelScale(), doc.Fonts());

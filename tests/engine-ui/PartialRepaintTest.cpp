@@ -28,6 +28,7 @@ constexpr const char* ScreenCss = R"(
 #List { height: 80px; border: 1px var(--ink); border-radius: 6px; }
 .item { height: 20px; font-size: 14px; color: var(--ink); }
 #Toast { height: 24px; background-color: #2E86DE; color: white; border-radius: 12px; }
+.focused { outline: 3px #1D4ED8; outline-offset: 2px; }
 )";
 
 struct Screen {
@@ -97,6 +98,22 @@ TEST_P(PartialRepaint, EqualsAFullPaintAfterEveryChange) {
         {"a word added to the list",
          [](Screen& x) { AddNamed<Label>(*x.List, "item", "item").SetText("more"); }},
         {"the list scrolled", [](Screen& x) { x.List->ScrollBy(0, 15); }},
+        {"a key focused (its ring lies outside it)", [](Screen& x) { x.Keys[1]->AddClass("focused"); }},
+        {"the focus moved to the next key",
+         [](Screen& x) {
+             x.Keys[1]->RemoveClass("focused");
+             x.Keys[2]->AddClass("focused");
+         }},
+        {"the focus moved into the list (its ring clipped by it)",
+         [](Screen& x) {
+             x.Keys[2]->RemoveClass("focused");
+             x.List->ChildAt(0).AddClass("focused");
+         }},
+        {"the focus moved to the toast",
+         [](Screen& x) {
+             x.List->ChildAt(0).RemoveClass("focused");
+             x.Toast->AddClass("focused");
+         }},
         {"a key removed (the row closes up)",
          [](Screen& x) {
              x.Keys[0]->RemoveFromHierarchy();
@@ -110,7 +127,8 @@ TEST_P(PartialRepaint, EqualsAFullPaintAfterEveryChange) {
         {"the badge moved", [](Screen& x) { x.Badge->Style().SetTop(Length::Px(30)); }},
         {"the list emptied", [](Screen& x) { x.List->Clear(); }},
         {"the dark theme", [](Screen& x) { x.Doc->Root().AddClass("dark"); }},
-        {"the toast back, in the dark", [](Screen& x) { x.Toast->Style().SetOpacity(1); }},
+        {"the toast back, in the dark, focused", [](Screen& x) { x.Toast->Style().SetOpacity(1); }},
+        {"the focus gone", [](Screen& x) { x.Toast->RemoveClass("focused"); }},
     };
     for (const Step& step : steps) {
         step.Change(s);

@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseErrorCase{"UnterminatedComment", ".a { }\n/* never closed", 2, 1, "comment"},
         ParseErrorCase{"BadKeyword", ".a {\n  flex-direction: sideways;\n}", 2, 19, "row, row-reverse"},
         ParseErrorCase{"NegativeBorder", ".a { border-width: -1px; }", 1, 20, "negative"},
+        ParseErrorCase{"NegativeOutlineWidth", ".a { outline-width: -2px; }", 1, 21, "negative"},
+        ParseErrorCase{"OutlineInPercent", ".a { outline-offset: 10%; }", 1, 22, "length in px"},
+        ParseErrorCase{"OutlineTwoWidths", ".a { outline: 2px 3px; }", 1, 19, "a width in px and a colour"},
         ParseErrorCase{"TooManySides", ".a { margin: 1px 2px 3px 4px 5px; }", 1, 30, "1 to 4"},
         ParseErrorCase{"VarWithoutDashes", ".a { color: var(accent); }", 1, 17, "custom property name"},
         ParseErrorCase{"VarWithTwoNames", ".a { color: var(--a --b); }", 1, 21, "expected ')'"},
@@ -146,6 +149,36 @@ TEST(Cascade, ElementSheetAppliesToItsSubtreeOnly) {
     EXPECT_EQ(inside.ResolvedStyle().TextColor, Red);
     EXPECT_EQ(outside.ResolvedStyle().TextColor, Color::Black());
 }
+
+struct OutlineCase {
+    const char* Declarations;
+    float Width, Offset;
+    Color Colour;
+};
+
+class OutlineValues : public testing::TestWithParam<OutlineCase> {};
+
+TEST_P(OutlineValues, SetTheLonghands) {
+    auto doc = MakeDocument(std::string(".a { ") + GetParam().Declarations + " }");
+    auto& e = AddNamed(doc->Root(), "E", "a");
+    doc->Update(0);
+    const ComputedStyle& s = e.ResolvedStyle();
+    EXPECT_FLOAT_EQ(s.OutlineWidth, GetParam().Width);
+    EXPECT_FLOAT_EQ(s.OutlineOffset, GetParam().Offset);
+    EXPECT_EQ(s.OutlineColor, GetParam().Colour);
+    EXPECT_FLOAT_EQ(s.BorderTopWidth, 0) << "an outline is no border";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutlineValues,
+    testing::Values(OutlineCase{"", 0, 0, Color::Black()},
+                    OutlineCase{"outline-width: 3px; outline-color: #ff0000; outline-offset: 2px;", 3, 2,
+                                Color::Rgb(255, 0, 0)},
+                    OutlineCase{"outline: 3px #00ff00;", 3, 0, Color::Rgb(0, 255, 0)},
+                    OutlineCase{"outline: #0000ff 4px; outline-offset: -1px;", 4, -1, Color::Rgb(0, 0, 255)},
+                    OutlineCase{"outline: 2px;", 2, 0, Color::Black()},
+                    OutlineCase{"outline: 3px red; outline: none;", 0, 0, Color::Rgb(255, 0, 0)},
+                    OutlineCase{"outline: 3px red; outline: initial;", 0, 0, Color::Black()}));
 
 TEST(StyleValues, ShorthandsExpandToLonghands) {
     auto doc = MakeDocument(".a { margin: 1px 2px 3px; padding: 4px 5px; flex: 2; border: 3px #00ff00; "

@@ -11,6 +11,8 @@
 #include "Sdk/Consent/ConsentDialog.h"
 #include "Sdk/Consent/ConsentManager.h"
 #include "tests/privacy/PrivacyScene.h"
+#include "tests/support/LayoutChecks.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/SeedData.h"
 
 #include <cstdlib>
@@ -210,6 +212,45 @@ TEST_F(CmpServiceTest, AFirstStartWaitsForTheBannerAndAppliesTheAnswer) {
     EXPECT_FALSE(cmp->HasConsent(SignIn));
     EXPECT_TRUE(cmp->OptedDoNotSell());
 }
+
+class ConsentFocusRing : public CmpServiceTest, public ::testing::WithParamInterface<bool> {};
+
+// Every button of the banner and of its detailed choices, walked by Tab in the theme's colours.
+TEST_P(ConsentFocusRing, StandsOutAroundEveryButtonOfTheConsentLayers) {
+    auto init = cmp->InitializeService();
+    ui.Advance(1);
+    auto& document = ui.Document;
+    auto walk = [&](const std::string& layer) {
+        auto* root = document.Root().Q(ConsentDialog::LayerName);
+        ASSERT_NE(root, nullptr) << layer;
+        root->EnableClass("dark", GetParam());
+        std::vector<std::string> seen;
+        for (int i = 0; i < 30; ++i) {
+            document.KeyDown(Engine::UI::KeyEvent{"Tab"});
+            ui.Frame();
+            auto* e = document.Focused();
+            ASSERT_NE(e, nullptr) << layer;
+            if (!seen.empty() && e->Name() == seen.front())
+                break;
+            seen.push_back(e->Name());
+            if (e->Name() == ConsentDialog::AcceptAllButton) // the filled button, for looking at
+                Tests::Screenshot(document, "focus-consent-primary", GetParam());
+            auto ring = Tests::CheckFocusRing(document, *e);
+            EXPECT_EQ(ring.Fault, "") << layer << " " << e->Name();
+            EXPECT_GE(ring.Ratio, 3.0) << layer << " " << e->Name();
+            std::cout << "ring: " << (GetParam() ? "dark" : "light") << " | " << layer << " | " << e->Name()
+                      << " | " << ring.Ratio << "\n";
+        }
+        EXPECT_GE(seen.size(), 2u) << layer;
+    };
+    walk("banner");
+    ui.Tap(ConsentDialog::MoreOptionsButton);
+    ui.Advance(1);
+    walk("choices");
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ConsentFocusRing, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "dark" : "light"; });
 
 TEST_F(CmpServiceTest, PrivacySettingsReplaceTheRecordsAndAnnounceAgain) {
     Tests::SeedPrivacyAnswers(ui.rt.DataPath());

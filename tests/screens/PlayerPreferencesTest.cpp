@@ -125,25 +125,15 @@ protected:
         }
         return names;
     }
-    // The ring against the element's own look without it (its fill over what lies behind).
     void ExpectVisibleRing(const std::string& where, bool dark) {
         auto* e = document.Focused();
         ASSERT_NE(e, nullptr) << where;
         ASSERT_TRUE(e->HasClass(UIDocument::FocusedClass));
-        document.ResolvePending();
-        const auto& s = e->ResolvedStyle();
-        EXPECT_GE(s.BorderTopWidth, 2.0f) << where << " " << Tests::Describe(*e);
-        e->RemoveClass(UIDocument::FocusedClass);
-        auto unfocused = Tests::BackdropOf(document, *e);
-        e->AddClass(UIDocument::FocusedClass);
-        document.ResolvePending();
-        auto ring = Tests::Over(e->ResolvedStyle().BorderTopColor, unfocused);
-        EXPECT_GE(Tests::ContrastRatio(ring, unfocused), 3.0) << where << " " << Tests::Describe(*e);
-        // For the record: the ring against what lies around the element (its parent's look there).
-        if (auto* parent = e->Parent())
-            std::cout << "ring: " << (dark ? "dark" : "light") << " | " << where << " | " << e->Name()
-                      << " | " << Tests::ContrastRatio(ring, unfocused) << " | "
-                      << Tests::ContrastRatio(ring, Tests::BackdropOf(document, *parent)) << "\n";
+        auto ring = Tests::CheckFocusRing(document, *e);
+        EXPECT_EQ(ring.Fault, "") << where << " " << Tests::Describe(*e);
+        EXPECT_GE(ring.Ratio, 3.0) << where << " " << Tests::Describe(*e);
+        std::cout << "ring: " << (dark ? "dark" : "light") << " | " << where << " | " << e->Name() << " | "
+                  << ring.Ratio << "\n";
     }
 };
 

@@ -200,6 +200,30 @@ Color Over(Color top, Color below) {
     return Color::Rgb(mix(top.R, below.R), mix(top.G, below.G), mix(top.B, below.B));
 }
 
+FocusRingCheck CheckFocusRing(Engine::UI::UIDocument& document, VisualElement& focused) {
+    using Engine::UI::UIDocument;
+    document.ResolvePending();
+    const Engine::UI::ComputedStyle ring = focused.ResolvedStyle();
+    bool had = focused.HasClass(UIDocument::FocusedClass);
+    focused.RemoveClass(UIDocument::FocusedClass);
+    document.ResolvePending();
+    const Engine::UI::ComputedStyle plain = focused.ResolvedStyle();
+    if (had)
+        focused.AddClass(UIDocument::FocusedClass);
+    document.ResolvePending();
+    FocusRingCheck out;
+    if (ring.OutlineWidth < 2 || ring.OutlineOffset < 0)
+        out.Fault = "no outline of 2 px or more outside the edge";
+    else if (ring.BorderTopWidth != plain.BorderTopWidth || !(ring.BorderTopColor == plain.BorderTopColor) ||
+             !(ring.BackgroundColor == plain.BackgroundColor))
+        out.Fault = "the focus changes the element's own border or fill";
+    if (ring.OutlineWidth <= 0 || focused.Parent() == nullptr)
+        return out;
+    Color around = BackdropOf(document, *focused.Parent());
+    out.Ratio = ContrastRatio(Over(ring.OutlineColor, around), around);
+    return out;
+}
+
 Color BackdropOf(Engine::UI::UIDocument& document, const VisualElement& element) {
     document.ResolvePending();
     Rect target = element.WorldBound();

@@ -35,6 +35,14 @@ Engine::UI::Color Over(Engine::UI::Color top, Engine::UI::Color below);
 // it (a popup's dimmed background beneath the popup's card) where they cover its box.
 Engine::UI::Color BackdropOf(Engine::UI::UIDocument& document, const Engine::UI::VisualElement& element);
 
+// The focused element's ring: an outline of 2 px or more outside its edge, the element keeping its own
+// border and fill, and the ring's contrast with what lies around the element (its parent's backdrop).
+struct FocusRingCheck {
+    double Ratio = 0;  // ring against its surroundings; 0 without a ring
+    std::string Fault; // empty when the ring is an outline that leaves the element's look alone
+};
+FocusRingCheck CheckFocusRing(Engine::UI::UIDocument& document, Engine::UI::VisualElement& focused);
+
 struct ContrastPair {
     std::string Element;
     std::string Text;

@@ -29,7 +29,7 @@ void PaintDamage::Visit(VisualElement& e, float parentOpacity) {
     Rect box{0, 0, e._layout.Width, e._layout.Height};
     _bounds.PushTransform(LocalTransform(e));
     bool clips = s.Overflow == OverflowMode::Hidden;
-    if (_bounds.IsClippedOut(box) && (clips || e._children.empty())) {
+    if (_bounds.IsClippedOut(PaintExtent(s, box)) && (clips || e._children.empty())) {
         _bounds.PopTransform();
         Forget(e);
         return;

@@ -90,6 +90,22 @@ CornerRadii ResolveRadii(const ComputedStyle& s, const Rect& box) {
             ResolvePx(s.BorderBottomRightRadius, base), ResolvePx(s.BorderBottomLeftRadius, base)};
 }
 
+namespace {
+
+// How far the outline's outer edge lies outside the border box.
+float OutlineReach(const ComputedStyle& s) {
+    if (s.OutlineWidth <= 0 || s.OutlineColor.A == 0)
+        return 0;
+    return std::max(0.0f, s.OutlineOffset + s.OutlineWidth);
+}
+
+} // namespace
+
+Rect PaintExtent(const ComputedStyle& s, const Rect& box) {
+    float reach = OutlineReach(s);
+    return reach > 0 ? box.Inset(-reach, -reach, -reach, -reach) : box;
+}
+
 bool ContainsLocalPoint(const VisualElement& e, Point p) {
     const Rect& r = e.Layout();
     Rect box{0, 0, r.Width, r.Height};
@@ -130,6 +146,29 @@ void TreePainter::PaintSelf(const VisualElement& e, float opacity) {
     PaintBox(e, context.BorderBox, opacity);
     e.PaintContent(context);
     e.PaintOverlay(context);
+    PaintOutline(e, context.BorderBox, opacity);
+}
+
+// Outside the border box by outline-offset, following its corners or its hexagon.
+void TreePainter::PaintOutline(const VisualElement& e, const Rect& box, float opacity) {
+    const ComputedStyle& s = e._computed;
+    if (OutlineReach(s) <= 0)
+        return;
+    float reach = s.OutlineOffset + s.OutlineWidth;
+    Color color = s.OutlineColor.WithOpacity(opacity);
+    if (s.Shape == ShapeKind::Box) {
+        CornerRadii radii = ResolveRadii(s, box);
+        auto grow = [&](float r) { return r > 0 ? std::max(0.0f, r + reach) : 0.0f; };
+        CornerRadii outer{grow(radii.TopLeft), grow(radii.TopRight), grow(radii.BottomRight),
+                          grow(radii.BottomLeft)};
+        float w = s.OutlineWidth;
+        _painter.StrokeRoundedRect(box.Inset(-reach, -reach, -reach, -reach), outer,
+                                   BorderSides{w, w, w, w, color, color, color, color});
+        return;
+    }
+    std::vector<Point> hex = RoundPolygon(HexagonPoints(box, s.Shape), ResolveRadii(s, box).TopLeft);
+    MakeClockwise(hex);
+    _painter.StrokePolygon(InsetConvex(hex, -reach), s.OutlineWidth, color);
 }
 
 void TreePainter::PaintBox(const VisualElement& e, const Rect& box, float opacity) {
@@ -165,7 +204,7 @@ void TreePainter::PaintElement(const VisualElement& e, float parentOpacity) {
     Rect box{0, 0, e._layout.Width, e._layout.Height};
     _painter.PushTransform(LocalTransform(e));
     bool clips = s.Overflow == OverflowMode::Hidden;
-    if (_painter.IsClippedOut(box) && (clips || e._children.empty())) {
+    if (_painter.IsClippedOut(PaintExtent(s, box)) && (clips || e._children.empty())) {
         _painter.PopTransform();
         return;
     }
@@ -182,8 +221,10 @@ void TreePainter::PaintElement(const VisualElement& e, float parentOpacity) {
         PaintElement(*child, opacity);
     if (clips)
         _painter.PopClip();
-    if (visible)
+    if (visible) {
         e.PaintOverlay(context);
+        PaintOutline(e, box, opacity);
+    }
     _painter.PopTransform();
 }
 

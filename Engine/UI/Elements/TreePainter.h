@@ -9,20 +9,21 @@ namespace Engine::UI {
 class VisualElement;
 
 // Paints an element tree through a Painter: per element its background and border (or hexagon),
-// its content, its children (clipped when overflow is hidden) and its overlay. Opacity multiplies down
-// the tree; a subtree at opacity 0, or outside the clip, is skipped.
+// its content, its children (clipped when overflow is hidden), its overlay and its outline. Opacity
+// multiplies down the tree; a subtree at opacity 0, or outside the clip, is skipped.
 class TreePainter {
 public:
     TreePainter(Painter& painter, FontLibrary& fonts) : _painter(painter), _fonts(fonts) {}
 
     void Paint(const VisualElement& root);
-    // Only what the element paints itself (background, border, content, overlay; not its children), in
-    // its own coordinates, with the transform already pushed; nothing when it is visibility: hidden.
+    // Only what the element paints itself (background, border, content, overlay, outline; not its children),
+    // in its own coordinates, with the transform already pushed; nothing when it is visibility: hidden.
     void PaintSelf(const VisualElement& e, float opacity);
 
 private:
     void PaintElement(const VisualElement& e, float parentOpacity);
     void PaintBox(const VisualElement& e, const Rect& box, float opacity);
+    void PaintOutline(const VisualElement& e, const Rect& box, float opacity);
     PaintContext ContextFor(const VisualElement& e, float opacity);
 
     Painter& _painter;
@@ -41,5 +42,8 @@ std::vector<Point> HexagonPoints(const Rect& box, ShapeKind shape);
 // A convex polygon with its corners rounded by radius.
 std::vector<Point> RoundPolygon(const std::vector<Point>& points, float radius);
 CornerRadii ResolveRadii(const ComputedStyle& s, const Rect& box);
+// The border box grown by what the outline adds outside it (no outline: the box itself). Outlines take
+// no room in layout; this is what clipping and damage must count as the element's paint.
+Rect PaintExtent(const ComputedStyle& s, const Rect& box);
 
 } // namespace Engine::UI

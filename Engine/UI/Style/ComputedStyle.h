@@ -54,6 +54,9 @@ namespace Engine::UI {
     X(BorderTopColor, "border-top-color", Color, ColorValue, false, Color::Black())                          \
     X(BorderRightColor, "border-right-color", Color, ColorValue, false, Color::Black())                      \
     X(BorderBottomColor, "border-bottom-color", Color, ColorValue, false, Color::Black())                    \
+    X(OutlineWidth, "outline-width", float, Pixels, false, 0.0f)                                             \
+    X(OutlineColor, "outline-color", Color, ColorValue, false, Color::Black())                               \
+    X(OutlineOffset, "outline-offset", float, Pixels, false, 0.0f)                                           \
     X(BorderTopLeftRadius, "border-top-left-radius", Length, LengthPercent, false, Length::Px(0))            \
     X(BorderTopRightRadius, "border-top-right-radius", Length, LengthPercent, false, Length::Px(0))          \
     X(BorderBottomRightRadius, "border-bottom-right-radius", Length, LengthPercent, false, Length::Px(0))    \

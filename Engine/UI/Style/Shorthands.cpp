@@ -15,9 +15,10 @@ using Detail::Token;
 using P = StyleProperty;
 
 enum class Form : std::uint8_t {
-    Sides,  // 1 to 4 values for top, right, bottom, left (corners from top-left for border-radius)
-    Border, // a width and/or a colour, for the longhands of border-width and border-color
-    Flex,   // none | auto | grow [shrink] [basis]
+    Sides,   // 1 to 4 values for top, right, bottom, left (corners from top-left for border-radius)
+    Border,  // a width and/or a colour, for the longhands of border-width and border-color
+    Outline, // a width and/or a colour: outline-width, outline-color
+    Flex,    // none | auto | grow [shrink] [basis]
 };
 
 struct Shorthand {
@@ -40,6 +41,7 @@ constexpr Shorthand Shorthands[] = {
      {P::BorderTopLeftRadius, P::BorderTopRightRadius, P::BorderBottomRightRadius,
       P::BorderBottomLeftRadius}},
     {"border", Form::Border, {}},
+    {"outline", Form::Outline, {P::OutlineWidth, P::OutlineColor}},
     {"flex", Form::Flex, {P::FlexGrow, P::FlexShrink, P::FlexBasis}},
 };
 
@@ -61,6 +63,8 @@ std::vector<P> LonghandsOf(const Shorthand& s) {
         return {s.Longhands.begin(), s.Longhands.end()};
     case Form::Flex:
         return {s.Longhands.begin(), s.Longhands.begin() + 3};
+    case Form::Outline:
+        return {s.Longhands.begin(), s.Longhands.begin() + 2};
     case Form::Border: {
         std::vector<P> all;
         for (std::string_view part : {"border-width", "border-color"})
@@ -88,9 +92,10 @@ std::optional<DeclarationError> ParseSides(const std::vector<Token>& tokens, std
     return std::nullopt;
 }
 
-std::optional<DeclarationError> ParseBorder(const std::vector<Token>& tokens,
-                                            std::vector<StyleDeclaration>& out) {
-    std::span<const P> widths = Sides("border-width"), colours = Sides("border-color");
+// A width and/or a colour (or none), each set on every longhand of its span.
+std::optional<DeclarationError> ParseWidthAndColor(const std::vector<Token>& tokens,
+                                                   std::span<const P> widths, std::span<const P> colours,
+                                                   std::vector<StyleDeclaration>& out) {
     std::optional<StyleValue> width, color;
     for (const Token& t : tokens) {
         StyleValue v;
@@ -169,7 +174,10 @@ std::optional<DeclarationError> ParseShorthand(const Shorthand& shorthand, const
     case Form::Sides:
         return ParseSides(tokens, valueEnd, shorthand.Longhands, out);
     case Form::Border:
-        return ParseBorder(tokens, out);
+        return ParseWidthAndColor(tokens, Sides("border-width"), Sides("border-color"), out);
+    case Form::Outline:
+        return ParseWidthAndColor(tokens, std::span(shorthand.Longhands).first(1),
+                                  std::span(shorthand.Longhands).subspan(1, 1), out);
     case Form::Flex:
         return ParseFlex(tokens, out);
     }

@@ -222,7 +222,8 @@ std::optional<DeclarationError> ParseSingle(StyleProperty p, const Token& t, Sty
         Length l;
         if (auto e = ParseLength(t, Syntax::Pixels, l))
             return e;
-        if (l.Value < 0)
+        // An outline may be drawn inside the edge; nothing else takes a negative width.
+        if (l.Value < 0 && p != StyleProperty::OutlineOffset)
             return DeclarationError{"must not be negative", t.Offset};
         out.Number = l.Value;
         return std::nullopt;
