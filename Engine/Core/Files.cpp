@@ -246,8 +246,11 @@ void Files::WriteAllText(const std::string& path, const std::string& text) {
 
 Task<void> Files::WriteAllTextAsync(std::string path, std::string text) {
     std::shared_ptr<WriteJob> job = FileWorker::Instance().Enqueue(std::move(path), std::move(text));
-    while (!job->Done.load(std::memory_order_acquire))
+    // Completes in a later frame, on the main thread, also where the write was made at once (the page,
+    // a forked child): callers see one order of events everywhere.
+    do {
         co_await NextFrame();
+    } while (!job->Done.load(std::memory_order_acquire));
     if (job->Failure)
         std::rethrow_exception(job->Failure);
     ++g_changes;
