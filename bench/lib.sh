@@ -22,3 +22,25 @@ time_to_drawn() {
   line=$(timeout 60 "$@" 2>/dev/null | grep -m1 '^drawn ' || true)
   [ -n "$line" ] && echo $(( ${line##* } - t0 ))
 }
+
+# Fails with a clear message where the window benchmarks cannot run.
+require_xvfb() {
+  local tool
+  for tool in xvfb-run Xvfb; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing (scripts/install-deps)" >&2; exit 1; }
+  done
+}
+
+# A returning player's data folder: today's puzzle on the device, the first start's questions (terms,
+# consent) answered once through the driver, then FOUND_JSON as today's found words.
+# Args: GAME DATA_DIR FOUND_JSON
+returning_player_folder() {
+  local game=$1 data=$2 found=$3 day
+  day=$(date -u -d '-5 hours' +%F)
+  mkdir -p "$data/selection-cache" "$data/puzzle-cache" "$data/found-words"
+  echo "{\"Date\":\"$day\",\"PuzzleId\":\"bench\"}" > "$data/selection-cache/$day.json"
+  echo '{"Id":"bench","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["plan","clap","pant","tape","lane","plant","planet","placent"]}' > "$data/puzzle-cache/bench.json"
+  { first_start_answers 30; printf '%s\n' 'wait KeyboardCenter 30' 'quit'; } |
+    "$game" --headless --script - --data-dir "$data" >/dev/null 2>&1 || true
+  echo "$found" > "$data/found-words/bench.json"
+}

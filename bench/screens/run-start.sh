@@ -12,23 +12,14 @@ build=${1:-$root/build}
 runs=${2:-7}
 game=$build/App/tessary
 floor=$build/bench/screens/floor_window
-for tool in xvfb-run Xvfb; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing (scripts/install-deps)" >&2; exit 1; }
-done
+require_xvfb
 
 work=$(mktemp -d)
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
-# A returning player: today's puzzle on the device, the first start's questions answered.
 data=$work/returning
-day=$(date -u -d '-5 hours' +%F)
-mkdir -p "$data/selection-cache" "$data/puzzle-cache" "$data/found-words"
-echo "{\"Date\":\"$day\",\"PuzzleId\":\"bench\"}" > "$data/selection-cache/$day.json"
-echo '{"Id":"bench","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["plan","clap","pant","tape","lane","plant","planet","placent"]}' > "$data/puzzle-cache/bench.json"
-{ first_start_answers 30; printf '%s\n' 'wait KeyboardCenter 30' 'quit'; } |
-  "$game" --headless --script - --data-dir "$data" >/dev/null 2>&1 || true
-echo '[]' > "$data/found-words/bench.json"
+returning_player_folder "$game" "$data" '[]'
 
 cat > "$work/inside.sh" <<INSIDE
 set -euo pipefail

@@ -15,24 +15,14 @@ seconds=${2:-5}
 game=$build/App/tessary
 reference=$build/bench/screens/idle_window
 floor=$build/bench/screens/floor_window
-for tool in xvfb-run Xvfb; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing (scripts/install-deps)" >&2; exit 1; }
-done
+require_xvfb
 
 work=$(mktemp -d)
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
-# A returning player: today's puzzle on the device with a few finds.
 data=$work/data
-day=$(date -u -d '-5 hours' +%F)
-mkdir -p "$data/selection-cache" "$data/puzzle-cache" "$data/found-words"
-echo "{\"Date\":\"$day\",\"PuzzleId\":\"bench\"}" > "$data/selection-cache/$day.json"
-echo '{"Id":"bench","CenterLetter":"a","OuterLetters":["t","p","n","l","e","c"],"ValidWords":["plan","clap","pant","tape","lane","plant","planet","placent"]}' > "$data/puzzle-cache/bench.json"
-# The first start's questions (terms, consent), answered once through the driver.
-{ first_start_answers 30; printf '%s\n' 'wait KeyboardCenter 30' 'quit'; } |
-  "$game" --headless --script - --data-dir "$data" >/dev/null 2>&1 || true
-echo "${FOUND:-[\"plan\",\"clap\",\"plant\"]}" > "$data/found-words/bench.json"
+returning_player_folder "$game" "$data" "${FOUND:-[\"plan\",\"clap\",\"plant\"]}"
 
 hz=$(getconf CLK_TCK)
 
