@@ -40,7 +40,8 @@ TEST(ShippingE2ETest, FlagsForTheLeftOutPartsAreRefusedNamingThem) {
 TEST(ShippingE2ETest, HelpListsOnlyWhatThisBuildDoes) {
     auto run = RunShipping("--help");
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_NE(run.Output.find("--profile NAME     configuration profile (default production)"), std::string::npos)
+    EXPECT_NE(run.Output.find("--profile NAME     configuration profile (default production)"),
+              std::string::npos)
         << run.Output;
     EXPECT_NE(run.Output.find("This is a shipping build"), std::string::npos);
     EXPECT_EQ(run.Output.find("[--script"), std::string::npos) << run.Output;
