@@ -170,15 +170,13 @@ protected:
     void SetScrollOffset(Point offset);
 
 private:
-    friend class UIDocument;
+    // The passes over the tree's own state, and the narrow doors the layout and the document use.
     friend class InlineStyle;
-    friend class Manipulator;
-    friend class ValueAnimation;
     friend class StyleResolver;
-    friend class FlexLayout;
     friend class TreePainter;
     friend class PaintDamage;
-    friend class ScrollView;
+    friend class LayoutAccess;
+    friend class DocumentAccess;
 
     struct RegisteredCallback {
         CallbackToken Token;
