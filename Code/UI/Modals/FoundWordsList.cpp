@@ -2,21 +2,19 @@
 
 #include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/UI/Library/Elements/ElementLookup.h"
-#include "Code/UI/Modals/MenuModal.h"
 
 #include <memory>
 
 namespace Code::UI::Modals {
 
-void FoundWordsList::Find(Engine::UI::VisualElement& root) {
-    _foundContainer = Library::Elements::RequireRef<Engine::UI::ScrollView>(root, MenuModal::FoundContainer,
-                                                                            MenuModal::ScreenName);
+void FoundWordsList::Find(Engine::UI::VisualElement& root, const char* screen) {
+    _foundContainer = Library::Elements::RequireRef<Engine::UI::ScrollView>(root, FoundContainer, screen);
 }
 
 void FoundWordsList::Clear() {
     if (auto* found = _foundContainer.Get()) {
         found->Clear();
-        found->RemoveClass(MenuModal::FilledClass);
+        found->RemoveClass(FilledClass);
     }
 }
 
@@ -26,9 +24,9 @@ FoundWordsList::Line FoundWordsList::Add(const std::string& foundWord) {
         return added;
     const int points = Services::Puzzle::PuzzleService::Instance()->GetScoreForWord(foundWord);
     auto line = std::make_unique<Engine::UI::Label>(foundWord + " (" + std::to_string(points) + ")");
-    line->AddClass(MenuModal::FoundWordClass);
+    line->AddClass(FoundWordClass);
     added.Label = Engine::UI::MakeRef(added.List->Add(std::move(line)));
-    added.List->AddClass(MenuModal::FilledClass);
+    added.List->AddClass(FilledClass);
     return added;
 }
 

@@ -11,13 +11,18 @@ namespace Code::UI::Modals {
 
 class FoundWordsList {
 public:
+    static constexpr const char* FoundContainer = "FoundContainer";
+    static constexpr const char* FoundWordClass = "found-word";
+    static constexpr const char* FilledClass = "filled"; // the list holds a word (covers its hint)
+
     // A line just added, and the list it went into (the screen's copy may be replaced meanwhile).
     struct Line {
         Engine::UI::ElementRef<Engine::UI::ScrollView> List;
         Engine::UI::ElementRef<Engine::UI::Label> Label;
     };
 
-    void Find(Engine::UI::VisualElement& root);
+    // screen names the template in a missing element's error.
+    void Find(Engine::UI::VisualElement& root, const char* screen);
     void Clear();
     // Appends the line for foundWord (upper case); its list is null when the screen has no list.
     Line Add(const std::string& foundWord);

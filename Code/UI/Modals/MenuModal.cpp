@@ -65,16 +65,16 @@ void MenuModal::OnAdded() {
     _statsButton = RequireRef<Button>(root, StatsButton, ScreenName);
     _bindings.Bind(*_statsButton, [this] { OnStatsClicked(); });
 
-    _rankBar.Bind(root, _bindings);
+    _rankBar.Bind(root, ScreenName, _bindings);
     _shareButton = RequireRef<Button>(root, ShareButton, ScreenName);
     _bindings.Bind(*_shareButton, [this] { OnShareButtonClicked(); });
-    _foundWords.Find(root);
+    _foundWords.Find(root, ScreenName);
 
     _wordFoundToken = Puzzle().ValidWordSubmitted.Add([this](std::string w) { OnWordFound(std::move(w)); });
-    _messageLine.Find(root);
+    _messageLine.Find(root, ScreenName);
     _invalidWordToken =
         Puzzle().InvalidWordSubmitted.Add([this](std::string m) { OnInvalidWord(std::move(m)); });
-    _wordEntry.Bind(root, _bindings, [this] { OnEnterClicked(); });
+    _wordEntry.Bind(root, ScreenName, _bindings, [this] { OnEnterClicked(); });
     _hintButton = RequireRef<Button>(root, HintButton, ScreenName);
     _bindings.Bind(*_hintButton, [this] { OnHintClicked(); });
 

@@ -34,50 +34,50 @@ namespace Code::UI::Modals {
 
 class MenuModal : public Library::Modals::ModalBase {
 public:
+    // The elements it finds in its template; those its parts find are named after theirs.
     static constexpr const char* SettingsButton = "SettingsButton";
     static constexpr const char* HelpButton = "HelpButton";
     static constexpr const char* YesterdaysKeyButton = "YesterdaysKeyButton";
-    static constexpr const char* ProgressContainer = "ProgressContainer";
-    static constexpr const char* FoundProgress = "FoundProgress";
-    static constexpr const char* FoundContainer = "FoundContainer";
+    static constexpr const char* ProgressContainer = RankBar::ProgressContainer;
+    static constexpr const char* FoundProgress = RankBar::FoundProgress;
+    static constexpr const char* FoundContainer = FoundWordsList::FoundContainer;
     static constexpr const char* ShareButton = "ShareButton";
-    static constexpr const char* MessageLabel = "MessageLabel";
-    static constexpr const char* WordContainer = "WordContainer";
-    static constexpr const char* EnterButton = "EnterButton";
-    static constexpr const char* KeyboardOuter1 = "KeyboardOuter1Label";
-    static constexpr const char* KeyboardOuter2 = "KeyboardOuter2Label";
-    static constexpr const char* KeyboardOuter3 = "KeyboardOuter3Label";
-    static constexpr const char* KeyboardOuter4 = "KeyboardOuter4Label";
-    static constexpr const char* KeyboardOuter5 = "KeyboardOuter5Label";
-    static constexpr const char* KeyboardOuter6 = "KeyboardOuter6Label";
-    static constexpr const char* KeyboardCenter = "KeyboardCenter";
-    static constexpr const char* EraseButton = "EraseButton";
-    static constexpr const char* ClearButton = "ClearButton";
-    static constexpr const char* ShuffleButton = "ShuffleButton";
+    static constexpr const char* MessageLabel = MessageLine::MessageLabel;
+    static constexpr const char* WordContainer = WordEntry::WordContainer;
+    static constexpr const char* EnterButton = WordEntry::EnterButton;
+    static constexpr const char* KeyboardOuter1 = WordEntry::KeyboardOuter1;
+    static constexpr const char* KeyboardOuter2 = WordEntry::KeyboardOuter2;
+    static constexpr const char* KeyboardOuter3 = WordEntry::KeyboardOuter3;
+    static constexpr const char* KeyboardOuter4 = WordEntry::KeyboardOuter4;
+    static constexpr const char* KeyboardOuter5 = WordEntry::KeyboardOuter5;
+    static constexpr const char* KeyboardOuter6 = WordEntry::KeyboardOuter6;
+    static constexpr const char* KeyboardCenter = WordEntry::KeyboardCenter;
+    static constexpr const char* EraseButton = WordEntry::EraseButton;
+    static constexpr const char* ClearButton = WordEntry::ClearButton;
+    static constexpr const char* ShuffleButton = WordEntry::ShuffleButton;
     static constexpr const char* HintButton = "HintButton";
     static constexpr const char* StatsButton = "StatsButton";
     static constexpr const char* ScreenName = "main screen"; // how a missing element's message names it
 
-    static constexpr const char* CenterClass = "center"; // a typed letter that is the centre one
-    static constexpr const char* ValidClass = "valid";   // enter: the typed word is listed, not found
-    // On the typed word when it is long: smaller letters, then smaller still (the floor), then it scrolls.
-    static constexpr const char* LongWordClass = "word--long";
-    static constexpr const char* LongerWordClass = "word--longer";
-    static constexpr std::size_t LongWordLetters = 9;
-    static constexpr std::size_t LongerWordLetters = 12;
-    static constexpr const char* VisibleClass = "visible";     // message line and progress block shown
-    static constexpr const char* ErrorClass = "error";         // message line: a rejection
-    static constexpr const char* CelebrateClass = "celebrate"; // message line: praise
-    static constexpr const char* BlueClass = "blue";           // help: not opened yet
-    static constexpr const char* FoundWordClass = "found-word";
-    static constexpr const char* FilledClass = "filled"; // the found list holds a word (covers its hint)
+    // Looks set on the screen's elements; those of its parts are theirs.
+    static constexpr const char* CenterClass = WordEntry::CenterClass;
+    static constexpr const char* ValidClass = WordEntry::ValidClass;
+    static constexpr const char* LongWordClass = WordEntry::LongWordClass;
+    static constexpr const char* LongerWordClass = WordEntry::LongerWordClass;
+    static constexpr std::size_t LongWordLetters = WordEntry::LongWordLetters;
+    static constexpr std::size_t LongerWordLetters = WordEntry::LongerWordLetters;
+    static constexpr const char* VisibleClass = MessageLine::VisibleClass; // also the rank bar's block
+    static constexpr const char* ErrorClass = MessageLine::ErrorClass;
+    static constexpr const char* CelebrateClass = MessageLine::CelebrateClass;
+    static constexpr const char* BlueClass = "blue"; // help: not opened yet
+    static constexpr const char* FoundWordClass = FoundWordsList::FoundWordClass;
+    static constexpr const char* FilledClass = FoundWordsList::FilledClass;
 
     static constexpr int OuterKeyCount = WordEntry::OuterKeyCount;
-    static constexpr int MessageMilliseconds = 3000;
-    static constexpr int RankChangeMilliseconds = 500;
-    // The bar glides to each new value; the rank change keeps its 500 ms beats.
-    static constexpr int BarGlideMilliseconds = 400;
-    static constexpr int BarDrainMilliseconds = 200;
+    static constexpr int MessageMilliseconds = MessageLine::MessageMilliseconds;
+    static constexpr int RankChangeMilliseconds = RankBar::RankChangeMilliseconds;
+    static constexpr int BarGlideMilliseconds = RankBar::BarGlideMilliseconds;
+    static constexpr int BarDrainMilliseconds = RankBar::BarDrainMilliseconds;
     static constexpr const char* ClipboardMessage = "Copied to the clipboard!";
     static constexpr const char* SaveFailedMessage = "Couldn't save that word. Try again.";
 

@@ -1,7 +1,6 @@
 #include "Code/UI/Modals/MessageLine.h"
 
 #include "Code/UI/Library/Elements/ElementLookup.h"
-#include "Code/UI/Modals/MenuModal.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Scheduler.h"
 
@@ -9,17 +8,16 @@
 
 namespace Code::UI::Modals {
 
-void MessageLine::Find(Engine::UI::VisualElement& root) {
-    _messageLabel = Library::Elements::RequireRef<Engine::UI::Label>(root, MenuModal::MessageLabel,
-                                                                     MenuModal::ScreenName);
+void MessageLine::Find(Engine::UI::VisualElement& root, const char* screen) {
+    _messageLabel = Library::Elements::RequireRef<Engine::UI::Label>(root, MessageLabel, screen);
 }
 
 void MessageLine::ShowErrorMessage(const std::string& message) {
-    Engine::RunDetached(_owner, ShowMessage(message, MenuModal::ErrorClass, MenuModal::CelebrateClass));
+    Engine::RunDetached(_owner, ShowMessage(message, ErrorClass, CelebrateClass));
 }
 
 void MessageLine::ShowCelebrateMessage(const std::string& message) {
-    Engine::RunDetached(_owner, ShowMessage(message, MenuModal::CelebrateClass, MenuModal::ErrorClass));
+    Engine::RunDetached(_owner, ShowMessage(message, CelebrateClass, ErrorClass));
 }
 
 Engine::Task<void> MessageLine::ShowMessage(std::string message, const char* lookOn, const char* lookOff) {
@@ -31,18 +29,18 @@ Engine::Task<void> MessageLine::ShowMessage(std::string message, const char* loo
         co_return;
     label->SetText(std::move(message));
     label->RemoveClass(lookOff);
-    label->AddClass(MenuModal::VisibleClass);
+    label->AddClass(VisibleClass);
     label->AddClass(lookOn);
     auto source = std::make_shared<Engine::CancellationTokenSource>();
     _messageCancellationTokenSource = source;
     try {
-        co_await Engine::Delay(MenuModal::MessageMilliseconds, source->Token());
+        co_await Engine::Delay(MessageMilliseconds, source->Token());
     } catch (const Engine::OperationCanceledError&) {
     }
     if (_messageCancellationTokenSource == source)
         _messageCancellationTokenSource = nullptr;
     if (auto* l = label.Get())
-        l->RemoveClass(MenuModal::VisibleClass);
+        l->RemoveClass(VisibleClass);
 }
 
 } // namespace Code::UI::Modals

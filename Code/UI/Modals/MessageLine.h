@@ -14,10 +14,17 @@ namespace Code::UI::Modals {
 
 class MessageLine {
 public:
+    static constexpr const char* MessageLabel = "MessageLabel";
+    static constexpr const char* VisibleClass = "visible";     // a message is on display
+    static constexpr const char* ErrorClass = "error";         // a rejection
+    static constexpr const char* CelebrateClass = "celebrate"; // praise
+    static constexpr int MessageMilliseconds = 3000;
+
     // owner: the screen, whose lifetime bounds the waits.
     explicit MessageLine(const Engine::Component& owner) : _owner(owner) {}
 
-    void Find(Engine::UI::VisualElement& root);
+    // screen names the template in a missing element's error.
+    void Find(Engine::UI::VisualElement& root, const char* screen);
     void ShowErrorMessage(const std::string& message);
     void ShowCelebrateMessage(const std::string& message);
 

@@ -2,7 +2,6 @@
 
 #include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/Services/Puzzle/TitleLadder.h"
-#include "Code/UI/Modals/MenuModal.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Scheduler.h"
 
@@ -20,9 +19,9 @@ RankBar::RankBar(const Engine::Component& owner, std::function<void()> onTapped,
                  std::function<void()> onComplete)
     : _owner(owner), _onComplete(std::move(onComplete)), _progressClickable(std::move(onTapped)) {}
 
-void RankBar::Bind(VisualElement& root, Library::Elements::ClickBindings& bindings) {
-    _progressContainer = RequireRef<VisualElement>(root, MenuModal::ProgressContainer, MenuModal::ScreenName);
-    _foundProgress = RequireRef<ProgressBar>(root, MenuModal::FoundProgress, MenuModal::ScreenName);
+void RankBar::Bind(VisualElement& root, const char* screen, Library::Elements::ClickBindings& bindings) {
+    _progressContainer = RequireRef<VisualElement>(root, ProgressContainer, screen);
+    _foundProgress = RequireRef<ProgressBar>(root, FoundProgress, screen);
     _foundProgress->SetValue(0);
     _foundProgress->SetTitle("");
     bindings.Attach(*_foundProgress, _progressClickable);
@@ -35,10 +34,10 @@ void RankBar::UpdateProgress() {
     if (!block || !bar)
         return;
     if (p > 0) {
-        block->AddClass(MenuModal::VisibleClass);
+        block->AddClass(VisibleClass);
         Engine::RunDetached(_owner, AnimateProgress(p));
     } else {
-        block->RemoveClass(MenuModal::VisibleClass);
+        block->RemoveClass(VisibleClass);
         _barGlide.Stop();
         bar->SetValue(0);
         bar->SetTitle("");
@@ -60,17 +59,17 @@ Engine::Task<void> RankBar::AnimateProgress(float progress) {
     const std::string& title = TitleLadder::GetTitle(progress);
     if (!bar->Title().empty() && bar->Title() != title) {
         // A new rank: the bar fills up, empties, then starts the new rank's band.
-        GlideBar(*bar, 100, MenuModal::BarGlideMilliseconds);
-        co_await Engine::Delay(MenuModal::RankChangeMilliseconds);
+        GlideBar(*bar, 100, BarGlideMilliseconds);
+        co_await Engine::Delay(RankChangeMilliseconds);
         if (!bar)
             co_return;
-        GlideBar(*bar, 0, MenuModal::BarDrainMilliseconds);
-        co_await Engine::Delay(MenuModal::RankChangeMilliseconds);
+        GlideBar(*bar, 0, BarDrainMilliseconds);
+        co_await Engine::Delay(RankChangeMilliseconds);
         if (!bar)
             co_return;
     }
     bar->SetTitle(title);
-    GlideBar(*bar, TitleLadder::GetNormalizedProgress(progress) * 100, MenuModal::BarGlideMilliseconds);
+    GlideBar(*bar, TitleLadder::GetNormalizedProgress(progress) * 100, BarGlideMilliseconds);
     if (progress > TitleLadder::CompletionistThreshold && _onComplete)
         _onComplete();
 }

@@ -17,11 +17,21 @@ namespace Code::UI::Modals {
 
 class RankBar {
 public:
+    static constexpr const char* ProgressContainer = "ProgressContainer";
+    static constexpr const char* FoundProgress = "FoundProgress";
+    static constexpr const char* VisibleClass = "visible"; // the block is shown
+    static constexpr int RankChangeMilliseconds = 500;
+    // The bar glides to each new value; the rank change keeps its 500 ms beats.
+    static constexpr int BarGlideMilliseconds = 400;
+    static constexpr int BarDrainMilliseconds = 200;
+
     // owner: the screen, whose lifetime bounds the animation's waits.
     RankBar(const Engine::Component& owner, std::function<void()> onTapped, std::function<void()> onComplete);
 
-    // Finds the block and the bar below root, empties the bar and makes it tappable.
-    void Bind(Engine::UI::VisualElement& root, Library::Elements::ClickBindings& bindings);
+    // Finds the block and the bar below root, empties the bar and makes it tappable. screen names the
+    // template in a missing element's error.
+    void Bind(Engine::UI::VisualElement& root, const char* screen,
+              Library::Elements::ClickBindings& bindings);
     // Shows the puzzle's progress now: the block hidden at 0, otherwise the bar animated to it.
     void UpdateProgress();
 

@@ -1,7 +1,6 @@
 #include "Code/UI/Modals/WordEntry.h"
 
 #include "Code/Services/Puzzle/PuzzleService.h"
-#include "Code/UI/Modals/MenuModal.h"
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Random.h"
 #include "Engine/UI/Elements/Label.h"
@@ -21,37 +20,37 @@ using Util::StringUtils;
 
 namespace {
 constexpr std::array<const char*, WordEntry::OuterKeyCount> OuterKeyNames{
-    MenuModal::KeyboardOuter1, MenuModal::KeyboardOuter2, MenuModal::KeyboardOuter3,
-    MenuModal::KeyboardOuter4, MenuModal::KeyboardOuter5, MenuModal::KeyboardOuter6};
+    WordEntry::KeyboardOuter1, WordEntry::KeyboardOuter2, WordEntry::KeyboardOuter3,
+    WordEntry::KeyboardOuter4, WordEntry::KeyboardOuter5, WordEntry::KeyboardOuter6};
 
-Services::Puzzle::PuzzleService& Puzzle() {
-    return *Services::Puzzle::PuzzleService::Instance();
+// The centre letter as the keys show it.
+std::string CenterLetter() {
+    return StringUtils::ToUpper(Services::Puzzle::PuzzleService::Instance()->GetCenterCharacter());
 }
 } // namespace
 
-void WordEntry::Bind(VisualElement& root, Library::Elements::ClickBindings& bindings,
+void WordEntry::Bind(VisualElement& root, const char* screen, Library::Elements::ClickBindings& bindings,
                      std::function<void()> onEnter) {
-    const char* screen = MenuModal::ScreenName;
-    _wordContainer = RequireRef<VisualElement>(root, MenuModal::WordContainer, screen);
-    _enterButton = RequireRef<Button>(root, MenuModal::EnterButton, screen);
+    _wordContainer = RequireRef<VisualElement>(root, WordContainer, screen);
+    _enterButton = RequireRef<Button>(root, EnterButton, screen);
     bindings.Bind(*_enterButton, std::move(onEnter));
     for (int k = 0; k < OuterKeyCount; ++k) {
         _keyboardOuter[k] = RequireRef<Button>(root, OuterKeyNames[k], screen);
         bindings.Bind(*_keyboardOuter[k], [this, k] { OnKeyboardOuter(k + 1); });
     }
-    _keyboardCenter = RequireRef<Button>(root, MenuModal::KeyboardCenter, screen);
+    _keyboardCenter = RequireRef<Button>(root, KeyboardCenter, screen);
     bindings.Bind(*_keyboardCenter, [this] { OnKeyboardCenter(); });
-    _eraseButton = RequireRef<Button>(root, MenuModal::EraseButton, screen);
+    _eraseButton = RequireRef<Button>(root, EraseButton, screen);
     bindings.Bind(*_eraseButton, [this] { OnEraseClicked(); });
-    _clearButton = RequireRef<Button>(root, MenuModal::ClearButton, screen);
+    _clearButton = RequireRef<Button>(root, ClearButton, screen);
     bindings.Bind(*_clearButton, [this] { OnClearClicked(); });
-    _shuffleButton = RequireRef<Button>(root, MenuModal::ShuffleButton, screen);
+    _shuffleButton = RequireRef<Button>(root, ShuffleButton, screen);
     bindings.Bind(*_shuffleButton, [this] { OnShuffleClicked(); });
 }
 
 void WordEntry::SetLetters() {
     if (auto* center = _keyboardCenter.Get())
-        center->SetText(StringUtils::ToUpper(Puzzle().GetCenterCharacter()));
+        center->SetText(CenterLetter());
     SetOuterChars();
 }
 
@@ -79,7 +78,7 @@ Button* WordEntry::KeyShowing(const std::string& letter) const {
 }
 
 void WordEntry::SetOuterChars() {
-    const auto& outer = Puzzle().GetOuterCharacters();
+    const auto& outer = Services::Puzzle::PuzzleService::Instance()->GetOuterCharacters();
     for (int k = 0; k < OuterKeyCount; ++k) {
         auto* key = _keyboardOuter[k].Get();
         const auto index = static_cast<size_t>(_outerIndices[k]);
@@ -110,8 +109,8 @@ void WordEntry::AddLetter(const std::string& letter) {
     _word += letter;
     WordUpdated();
     auto tile = std::make_unique<Engine::UI::Label>(letter);
-    if (letter == StringUtils::ToUpper(Puzzle().GetCenterCharacter()))
-        tile->AddClass(MenuModal::CenterClass);
+    if (letter == CenterLetter())
+        tile->AddClass(CenterClass);
     if (auto* container = _wordContainer.Get()) {
         auto& added = container->Add(std::move(tile));
         if (auto* scroll = dynamic_cast<Engine::UI::ScrollView*>(container))
@@ -120,12 +119,13 @@ void WordEntry::AddLetter(const std::string& letter) {
 }
 
 void WordEntry::WordUpdated() {
-    if (auto* enter = _enterButton.Get())
-        enter->EnableClass(MenuModal::ValidClass,
-                           Puzzle().IsValidWord(_word) && !Puzzle().IsFoundWord(_word));
+    if (auto* enter = _enterButton.Get()) {
+        const auto& puzzle = *Services::Puzzle::PuzzleService::Instance();
+        enter->EnableClass(ValidClass, puzzle.IsValidWord(_word) && !puzzle.IsFoundWord(_word));
+    }
     if (auto* container = _wordContainer.Get()) {
-        container->EnableClass(MenuModal::LongWordClass, _word.size() > MenuModal::LongWordLetters);
-        container->EnableClass(MenuModal::LongerWordClass, _word.size() > MenuModal::LongerWordLetters);
+        container->EnableClass(LongWordClass, _word.size() > LongWordLetters);
+        container->EnableClass(LongerWordClass, _word.size() > LongerWordLetters);
     }
 }
 

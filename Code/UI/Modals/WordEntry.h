@@ -11,6 +11,7 @@
 #include "Engine/UI/Input/KeyEvent.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,11 +20,32 @@ namespace Code::UI::Modals {
 
 class WordEntry {
 public:
+    static constexpr const char* WordContainer = "WordContainer";
+    static constexpr const char* EnterButton = "EnterButton";
+    static constexpr const char* KeyboardOuter1 = "KeyboardOuter1Label";
+    static constexpr const char* KeyboardOuter2 = "KeyboardOuter2Label";
+    static constexpr const char* KeyboardOuter3 = "KeyboardOuter3Label";
+    static constexpr const char* KeyboardOuter4 = "KeyboardOuter4Label";
+    static constexpr const char* KeyboardOuter5 = "KeyboardOuter5Label";
+    static constexpr const char* KeyboardOuter6 = "KeyboardOuter6Label";
+    static constexpr const char* KeyboardCenter = "KeyboardCenter";
+    static constexpr const char* EraseButton = "EraseButton";
+    static constexpr const char* ClearButton = "ClearButton";
+    static constexpr const char* ShuffleButton = "ShuffleButton";
+
+    static constexpr const char* CenterClass = "center"; // a typed letter that is the centre one
+    static constexpr const char* ValidClass = "valid";   // enter: the typed word is listed, not found
+    // On the typed word when it is long: smaller letters, then smaller still (the floor), then it scrolls.
+    static constexpr const char* LongWordClass = "word--long";
+    static constexpr const char* LongerWordClass = "word--longer";
+    static constexpr std::size_t LongWordLetters = 9;
+    static constexpr std::size_t LongerWordLetters = 12;
+
     static constexpr int OuterKeyCount = 6;
 
     // Finds the word row and the keys below root, in the template's reading order, and binds them: Enter
-    // to onEnter, the others to their own handlers.
-    void Bind(Engine::UI::VisualElement& root, Library::Elements::ClickBindings& bindings,
+    // to onEnter, the others to their own handlers. screen names the template in a missing element's error.
+    void Bind(Engine::UI::VisualElement& root, const char* screen, Library::Elements::ClickBindings& bindings,
               std::function<void()> onEnter);
 
     // The day's letters on the keys: the centre, and the outer ones in the current order.
