@@ -11,8 +11,11 @@
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Guarded.h"
 #include "Engine/Core/Scheduler.h"
 #include "Plugins/TavikHaptic/Haptic.h"
+
+#include <functional>
 
 namespace Code::UI::Modals {
 
@@ -29,19 +32,11 @@ namespace {
 PuzzleService& Puzzle() {
     return *PuzzleService::Instance();
 }
-
-void RaiseGuarded(Engine::Event<>& event, const char* what) {
-    try {
-        event.Invoke();
-    } catch (const std::exception& e) {
-        Engine::Debug::LogError(std::string("error invoking ") + what + ": " + e.what());
-    }
-}
 } // namespace
 
 MenuModal::MenuModal()
-    : _messageLine(*this), _rankBar(
-                               *this, [this] { OnProgressBarClicked(); }, [this] { OnRankComplete(); }) {}
+    : _messageLine(*this), _rankBar(*this, std::bind_front(&MenuModal::OnProgressBarClicked, this),
+                                    std::bind_front(&MenuModal::OnRankComplete, this)) {}
 MenuModal::~MenuModal() = default;
 
 std::string MenuModal::ShareText(const std::string& title, int percentage, const std::string& date) {
@@ -82,7 +77,7 @@ void MenuModal::OnAdded() {
     if (auto* document = GetUIManager()->Document())
         _keys.Listen(*document, [this](const Engine::UI::KeyEvent& key) { return OnKeyDown(key); });
     SetPuzzle();
-    RaiseGuarded(MenuAdded, "menu added");
+    Engine::InvokeGuarded(MenuAdded, {"error invoking menu added: ", Engine::ErrorText::Message});
 }
 
 void MenuModal::OnRemoved() {
@@ -94,7 +89,7 @@ void MenuModal::OnRemoved() {
     }
     _bindings.UnbindAll();
     _keys.Stop();
-    RaiseGuarded(MenuRemoved, "menu removed");
+    Engine::InvokeGuarded(MenuRemoved, {"error invoking menu removed: ", Engine::ErrorText::Message});
 }
 
 // --- refresh and keys -------------------------------------------------------------------------------
