@@ -34,7 +34,7 @@ void WordEntry::Bind(VisualElement& root, const char* screen, Library::Elements:
     _wordContainer = RequireRef<VisualElement>(root, WordContainer, screen);
     _enterButton = RequireRef<Button>(root, EnterButton, screen);
     bindings.Bind(*_enterButton, std::move(onEnter));
-    for (int k = 0; k < OuterKeyCount; ++k) {
+    for (std::size_t k = 0; k < OuterKeyNames.size(); ++k) {
         _keyboardOuter[k] = RequireRef<Button>(root, OuterKeyNames[k], screen);
         bindings.Bind(*_keyboardOuter[k], [this, k] { OnKeyboardOuter(k + 1); });
     }
@@ -79,9 +79,9 @@ Button* WordEntry::KeyShowing(const std::string& letter) const {
 
 void WordEntry::SetOuterChars() {
     const auto& outer = Services::Puzzle::PuzzleService::Instance()->GetOuterCharacters();
-    for (int k = 0; k < OuterKeyCount; ++k) {
+    for (std::size_t k = 0; k < _keyboardOuter.size(); ++k) {
         auto* key = _keyboardOuter[k].Get();
-        const auto index = static_cast<size_t>(_outerIndices[k]);
+        const auto index = static_cast<std::size_t>(_outerIndices[k]);
         if (key && index < outer.size())
             key->SetText(StringUtils::ToUpper(outer[index]));
     }
@@ -89,7 +89,8 @@ void WordEntry::SetOuterChars() {
 
 void WordEntry::ShuffleOuter() {
     for (int i = OuterKeyCount; i >= 2; --i)
-        std::swap(_outerIndices[i - 1], _outerIndices[Engine::Random::Range(0, i)]);
+        std::swap(_outerIndices[static_cast<std::size_t>(i - 1)],
+                  _outerIndices[static_cast<std::size_t>(Engine::Random::Range(0, i))]);
     SetOuterChars();
 }
 
@@ -99,7 +100,7 @@ void WordEntry::OnKeyboardCenter() {
         AddLetter(key->Text());
 }
 
-void WordEntry::OnKeyboardOuter(int key) {
+void WordEntry::OnKeyboardOuter(std::size_t key) {
     Haptic::LightFeedback();
     if (auto* button = _keyboardOuter[key - 1].Get())
         AddLetter(button->Text());

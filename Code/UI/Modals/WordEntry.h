@@ -61,7 +61,7 @@ public:
 
 private:
     void OnKeyboardCenter();
-    void OnKeyboardOuter(int key); // 1 to 6
+    void OnKeyboardOuter(std::size_t key); // 1 to 6
     void OnEraseClicked();
     void OnClearClicked();
     void OnShuffleClicked();
