@@ -170,12 +170,12 @@ protected:
     void SetScrollOffset(Point offset);
 
 private:
-    // The passes over the tree's own state, and the narrow doors the layout and the document use.
+    // The inline style and the cascade own parts of the element's style state; layout, painting and the
+    // document reach it through narrow doors of their own.
     friend class InlineStyle;
     friend class StyleResolver;
-    friend class TreePainter;
-    friend class PaintDamage;
     friend class LayoutAccess;
+    friend class PaintAccess;
     friend class DocumentAccess;
 
     struct RegisteredCallback {
