@@ -85,6 +85,11 @@ TlsStream::~TlsStream() {
 }
 
 TlsStream::Want TlsStream::Step(Op op, void* data, std::size_t size, std::size_t& moved, ErrorCode& error) {
+    // A closed socket's number may already be another connection's: never touch it again.
+    if (!_socket.is_open()) {
+        error = boost::asio::error::bad_descriptor;
+        return Want::Done;
+    }
     // The thread's error queue is shared by every connection of the loop: start each call clean.
     ERR_clear_error();
     int result = 0;
