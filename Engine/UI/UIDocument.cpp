@@ -200,6 +200,7 @@ UIDocument::PaintStats UIDocument::PaintChanges(Painter& painter) {
         stats.Full = true;
         stats.Regions = 1;
         stats.PixelsPainted = stats.TargetPixels;
+        stats.Rects.push_back(target);
     } else {
         TreePainter tree(painter, *_fonts);
         for (const PixelRect& r : _damage.Rects()) {
@@ -211,6 +212,7 @@ UIDocument::PaintStats UIDocument::PaintChanges(Painter& painter) {
             tree.Paint(*_root);
             ++stats.Regions;
             stats.PixelsPainted += region.Area();
+            stats.Rects.push_back(region);
         }
         painter.SetDamageClip(std::nullopt);
     }
