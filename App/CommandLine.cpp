@@ -34,7 +34,9 @@ const char* CommandLine::Usage() {
            "  --scene FILE       scene wiring (default Scenes/Game.scene.json in the assets folder)\n"
            "  --exit-when-drawn NAME\n"
            "                     (window) print the wall-clock time in ms once the element NAME has been\n"
-           "                     presented fully drawn, then quit with status 0\n";
+           "                     presented fully drawn, then quit with status 0\n"
+           "  --frame-stats FILE (window) on closing, write a line per presented frame to FILE: its end\n"
+           "                     (wall clock, ms), its work in ms and the share of the game painted\n";
 }
 
 CommandLine CommandLine::Parse(int argc, char** argv) {
@@ -62,6 +64,8 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
             cl.Scene = value(i, a);
         else if (a == "--exit-when-drawn")
             cl.ExitWhenDrawn = value(i, a);
+        else if (a == "--frame-stats")
+            cl.FrameStats = value(i, a);
         else if (a == "--help" || a == "-h")
             cl.Help = true;
         else
@@ -71,6 +75,8 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
         throw std::invalid_argument("--script needs --headless");
     if (cl.ExitWhenDrawn && cl.Headless)
         throw std::invalid_argument("--exit-when-drawn needs the window");
+    if (cl.FrameStats && cl.Headless)
+        throw std::invalid_argument("--frame-stats needs the window");
     return cl;
 }
 
