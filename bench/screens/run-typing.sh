@@ -3,7 +3,10 @@
 # screen takes letters and erasures at 20 keys/s (xdotool), and the game records every presented frame
 # (--frame-stats). Beside it, in the same X server, the SDL floor repaints its whole window at the same
 # pace. Reported per painted frame while typing: median, p99 and max work, frames over 16 ms, the share
-# of the game painted. Rounds alternate floor, game; the figures are over all rounds' frames.
+# of the game painted. The game runs twice a round: as it draws (its window's surface, the changed
+# rectangles pushed) and through a renderer (SDL_RENDER_DRIVER=opengl: the kept frame copied whole and
+# the whole window presented). Rounds alternate floor, game, game through the renderer; the figures are
+# over all rounds' frames.
 # usage: run-typing.sh [BUILD_DIR] [ROUNDS] [SECONDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -35,10 +38,10 @@ typing() {
   done
   xdotool key --delay 50 "\${seq[@]:0:$keys}"
 }
-for round in \$(seq 1 $rounds); do
-  "$floor" --repaint $keys | sed -n 's/^frame //p' >> "$work/floor.txt"
-
-  "$game" --data-dir "$data" --frame-stats "$work/frames.\$round" >/dev/null 2>&1 &
+# Args: series name, then the environment of the game (none or NAME=VALUE).
+type_into_game() {
+  local series=\$1; shift
+  env "\$@" "$game" --data-dir "$data" --frame-stats "$work/frames" >/dev/null 2>&1 &
   pid=\$!
   wid=
   for _ in \$(seq 1 100); do
@@ -52,11 +55,15 @@ for round in \$(seq 1 $rounds); do
   from=\$(now_ms)
   typing
   to=\$(now_ms)
-  echo "\$from \$to" > "$work/typed.\$round"
   kill -TERM \$pid
   wait \$pid || true
   # The frames presented while the keys came, a frame's length after the last one included.
-  awk -v from="\$from" -v to="\$to" '\$1 >= from && \$1 <= to + 50 { print \$2, \$3 }' "$work/frames.\$round" >> "$work/game.txt"
+  awk -v from="\$from" -v to="\$to" '\$1 >= from && \$1 <= to + 50 { print \$2, \$3 }' "$work/frames" >> "$work/\$series.txt"
+}
+for round in \$(seq 1 $rounds); do
+  "$floor" --repaint $keys | sed -n 's/^frame //p' >> "$work/floor.txt"
+  type_into_game game
+  type_into_game renderer SDL_RENDER_DRIVER=opengl
 done
 INSIDE
 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 600x900x24' bash "$work/inside.sh"
@@ -76,3 +83,4 @@ summary() {
 }
 summary "SDL floor, whole-window repaint (clear, one text, present) at 20 a second" "$work/floor.txt"
 summary "Tessary, a frame while typing at 20 keys/s" "$work/game.txt"
+summary "Tessary through a renderer (SDL_RENDER_DRIVER=opengl), the same typing" "$work/renderer.txt"
