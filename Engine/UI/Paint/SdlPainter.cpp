@@ -5,7 +5,6 @@
 #include "Engine/UI/Paint/StrokeGeometry.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -47,10 +46,8 @@ using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 } // namespace
 
-std::uint64_t SdlPainter::_texturesCreated = 0;
-
 SdlPainter::SdlPainter(SDL_Renderer* renderer, FontLibrary& fonts, float pixelScale)
-    : _renderer(renderer), _fonts(fonts), _transforms(pixelScale) {}
+    : _renderer(renderer), _transforms(pixelScale), _texts(renderer, fonts) {}
 
 SdlPainter::~SdlPainter() = default;
 
@@ -153,7 +150,6 @@ SdlPainter::CachedTexture* SdlPainter::Mask(std::string& key, int width, int hei
         }
     }
     TextureCache::Handle texture(SDL_CreateTextureFromSurface(_renderer, surface.get()));
-    ++_texturesCreated;
     if (!texture) {
         ReportFailure(NoMaskTexture, "create a texture for a shape");
         return nullptr;
@@ -406,36 +402,12 @@ void SdlPainter::StrokePolygon(std::span<const Point> points, float width, Color
 
 // --- Text ----------------------------------------------------------------------------------------------
 
-SdlPainter::CachedTexture* SdlPainter::TextTexture(std::string_view text, int pixelSize, bool bold) {
-    std::uint32_t size = (static_cast<std::uint32_t>(pixelSize) << 1) | (bold ? 1u : 0u);
-    std::string& key = _key;
-    key.assign(reinterpret_cast<const char*>(&size), sizeof size);
-    key.append(text);
-    if (CachedTexture* cached = _texts.Find(key))
-        return cached;
-    std::string line(text);
-    Surface surface(
-        TTF_RenderUTF8_Blended(_fonts.Font(pixelSize, bold), line.c_str(), SDL_Color{255, 255, 255, 255}));
-    if (!surface) {
-        ReportFailure(NoTextSurface, "render text");
-        return nullptr;
-    }
-    TextureCache::Handle texture(SDL_CreateTextureFromSurface(_renderer, surface.get()));
-    ++_texturesCreated;
-    if (!texture) {
-        ReportFailure(NoTextTexture, "create a texture for text");
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-    return _texts.Insert(key, std::move(texture), surface->w, surface->h);
-}
-
 void SdlPainter::DrawText(std::string_view text, const FontSpec& font, Point topLeft, Color color) {
     if (text.empty() || color.A == 0)
         return;
     Transform2D t = Device();
     float scale = t.ScaleFactor();
-    CachedTexture* entry = TextTexture(text, std::max(1, Round(font.Size * scale)), font.Bold);
+    CachedTexture* entry = _texts.Line(text, std::max(1, Round(font.Size * scale)), font.Bold);
     if (!entry)
         return;
     if (t.IsAxisAligned()) {

@@ -2,6 +2,7 @@
 
 #include "Engine/UI/Paint/ClipStack.h"
 #include "Engine/UI/Paint/Painter.h"
+#include "Engine/UI/Paint/TextTextures.h"
 #include "Engine/UI/Paint/TextureCache.h"
 #include "Engine/UI/Paint/TransformStack.h"
 
@@ -20,7 +21,8 @@ namespace Engine::UI {
 // are anti-aliased coverage masks (CoverageMask) computed once per shape and size and kept as alpha
 // textures, drawn tinted (rotated ones as a textured quad). A failing SDL call is logged the first time
 // it fails in a painter, and the shape or text is left out. Its parts: the transform and clip stacks
-// (TransformStack, ClipStack), the kept textures (TextureCache) and the masks' shapes (StrokeGeometry).
+// (TransformStack, ClipStack), the kept textures (TextureCache), the masks' shapes (StrokeGeometry) and
+// the rendered text (TextTextures).
 class SdlPainter final : public Painter {
 public:
     // The renderer must outlive the painter; so must fonts.
@@ -50,16 +52,11 @@ public:
     std::size_t CachedTextCount() const { return _texts.Size(); }
     std::size_t CachedMaskCount() const { return _masks.Size(); }
     // Textures made by every painter of the process so far: what the caches did not save.
-    static std::uint64_t TexturesCreated() { return _texturesCreated; }
+    static std::uint64_t TexturesCreated() { return TextureCache::Made(); }
 
 private:
     using CachedTexture = TextureCache::Entry;
-    enum Failure : std::uint8_t {
-        NoMaskSurface = 1,
-        NoMaskTexture = 2,
-        NoTextSurface = 4,
-        NoTextTexture = 8
-    };
+    enum Failure : std::uint8_t { NoMaskSurface = 1, NoMaskTexture = 2 };
 
     Transform2D Device() const { return _transforms.Device(); }
     void ApplyClip();
@@ -75,19 +72,16 @@ private:
     void FillBoxAxisAligned(int x0, int y0, int x1, int y1, const CornerRadii& radii, Color color);
     void StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const CornerRadii& radii, const int widths[4],
                               const Color colors[4]);
-    CachedTexture* TextTexture(std::string_view text, int pixelSize, bool bold);
     // Logs an SDL failure the first time it happens in this painter (each kind once).
     void ReportFailure(Failure failure, std::string_view what);
 
     SDL_Renderer* _renderer;
-    FontLibrary& _fonts;
     TransformStack _transforms;
     ClipStack _clips;
-    TextureCache _texts;
+    TextTextures _texts;
     TextureCache _masks;
     std::string _key; // the cache key being built (Key), reused from lookup to lookup
     std::uint8_t _reportedFailures = 0;
-    static std::uint64_t _texturesCreated;
 };
 
 } // namespace Engine::UI

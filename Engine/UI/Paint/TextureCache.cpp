@@ -17,6 +17,7 @@ TextureCache::Entry* TextureCache::Find(const std::string& key) {
 }
 
 TextureCache::Entry* TextureCache::Insert(const std::string& key, Handle texture, int width, int height) {
+    ++_made;
     return &_entries.insert_or_assign(key, Entry{std::move(texture), width, height, _frame}).first->second;
 }
 

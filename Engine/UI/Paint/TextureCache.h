@@ -34,10 +34,13 @@ public:
     // A new frame begins (the painter's Clear).
     void BeginFrame();
     std::size_t Size() const { return _entries.size(); }
+    // Textures every cache of the process took in so far: what the caches did not save.
+    static std::uint64_t Made() { return _made; }
 
 private:
     std::unordered_map<std::string, Entry> _entries;
     std::uint64_t _frame = 0;
+    static inline std::uint64_t _made = 0;
 };
 
 } // namespace Engine::UI
