@@ -125,10 +125,15 @@ void DesktopRuntime::Show(UI::UIDocument& document) {
 void DesktopRuntime::UpdateSizes() {
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(_window, &w, &h);
-    if (_inPlace)
-        SDL_GetWindowSizeInPixels(_window, &pw, &ph);
-    else
+    if (_inPlace) {
+        // The game is fitted into the surface it is painted in, whatever its density.
+        if (SDL_Surface* surface = SDL_GetWindowSurface(_window)) {
+            pw = surface->w;
+            ph = surface->h;
+        }
+    } else {
         SDL_GetRendererOutputSize(_renderer, &pw, &ph);
+    }
     _windowSize = {static_cast<float>(w), static_cast<float>(h)};
     _drawableSize = {static_cast<float>(pw), static_cast<float>(ph)};
     if (_view) {
