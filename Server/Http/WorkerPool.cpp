@@ -1,7 +1,5 @@
 #include "Server/Http/WorkerPool.h"
 
-#include <cstdint>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,33 +9,6 @@ namespace Server {
 namespace {
 
 constexpr int BackgroundNice = 10;
-constexpr std::uint64_t BackgroundSliceNanoseconds = 100'000;
-
-// The kernel's struct sched_attr, first version (its header clashes with the C library's sched.h).
-struct SchedulingAttributes {
-    std::uint32_t Size = sizeof(SchedulingAttributes);
-    std::uint32_t Policy = SCHED_OTHER;
-    std::uint64_t Flags = 0;
-    std::int32_t Nice = 0;
-    std::uint32_t Priority = 0;
-    std::uint64_t Runtime = 0; // for SCHED_OTHER: the slice
-    std::uint64_t Deadline = 0;
-    std::uint64_t Period = 0;
-};
-static_assert(sizeof(SchedulingAttributes) == 48);
-
-// Below the event loops: when every core is busy, moving bytes comes before making tokens. The lower
-// weight alone still lets a worker finish its slice (a few milliseconds on a busy machine) before a
-// loop that wakes on its core runs; with the shortest slice the loop has the core within 0.1 ms.
-// Kernels without slices of a task's own keep their default one.
-void LowerPriority() {
-    auto thread = static_cast<pid_t>(syscall(SYS_gettid));
-    setpriority(PRIO_PROCESS, static_cast<id_t>(thread), BackgroundNice);
-    SchedulingAttributes attributes;
-    attributes.Nice = BackgroundNice;
-    attributes.Runtime = BackgroundSliceNanoseconds;
-    syscall(SYS_sched_setattr, thread, &attributes, 0u);
-}
 
 } // namespace
 
@@ -67,7 +38,8 @@ void WorkerPool::Post(std::function<void()> task) {
 }
 
 void WorkerPool::Run() {
-    LowerPriority();
+    // Below the event loops: when every core is busy, moving bytes comes before making tokens.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), BackgroundNice);
     std::unique_lock lock(_mutex);
     while (true) {
         _changed.wait(lock, [this] { return _stopping || !_tasks.empty(); });
