@@ -16,7 +16,8 @@ std::int64_t ServerClock::SteadyMicroseconds() {
 
 ServerClock::TimePoint ServerClock::Now() const {
     if (_isSet.load(std::memory_order_acquire)) {
-        return TimePoint(std::chrono::microseconds(SteadyMicroseconds() + _offset.load(std::memory_order_relaxed)));
+        return TimePoint(
+            std::chrono::microseconds(SteadyMicroseconds() + _offset.load(std::memory_order_relaxed)));
     }
     return std::chrono::time_point_cast<TimePoint::duration>(_source ? _source()
                                                                      : std::chrono::system_clock::now());
