@@ -162,10 +162,15 @@ void DailyPuzzleService::HandlePuzzle(const HttpRequest& req, HttpResponse& res)
         }
     }
     if (!day) {
-        // Not published: the plan's id of a day, which is published once it has come.
-        day = _generator.DayForId(id);
-        if (day && *day <= today && Publish(*day).Id != id) {
-            day.reset();
+        // Not published: the plan's id of a day, which is published once it has come. The day the id
+        // names is read first, cheaply: planning a day far from today takes long, so only days of the
+        // last year that were not stored (a server that did not run then) are planned here.
+        std::optional<std::int64_t> named = _generator.DayOfId(id);
+        if (named && *named <= today && today - *named <= MaxFillDays) {
+            day = _generator.DayForId(id);
+            if (day && Publish(*day).Id != id) {
+                day.reset();
+            }
         }
     }
     if (!day || *day > today) {
