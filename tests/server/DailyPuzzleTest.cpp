@@ -340,16 +340,16 @@ protected:
 TEST_F(MissedDaysTest, ANewDayIsAnsweredWhileTheDaysMissedBeforeItWaitToBeStored) {
     auto daily = Open();
     Day first = Today();
-    std::string firstId = daily->Publish(first).Id;
+    std::string firstId = daily->Publish(first)->Id;
     EXPECT_TRUE(_held.empty()) << "the first start stores its days itself";
 
     JumpTo(first + 200);
     EXPECT_FALSE(daily->IsPublished(Today()));
-    EXPECT_EQ(daily->Publish(Today()).Id, _generator->IdForDay(first + 200));
+    EXPECT_EQ(daily->Publish(Today())->Id, _generator->IdForDay(first + 200));
     ASSERT_EQ(_held.size(), 1u);
     EXPECT_EQ(StoredDays(), (std::vector<Day>{first, first + 200})) << "the day asked for is stored first";
     EXPECT_TRUE(daily->IsPublished(first + 200));
-    EXPECT_EQ(daily->Publish(first).Id, firstId);
+    EXPECT_EQ(daily->Publish(first)->Id, firstId);
     EXPECT_FALSE(daily->IsPublished(first + 100));
 
     RunHeld();
