@@ -7,7 +7,9 @@
 #- Sdk / and Plugins / stand below the game : no Code /, Server / or App / header.
 #- Code / sees only Engine /, Sdk / and Plugins / : no Server / or App / header, and no SDL, curl or pugixml;
 #nlohmann / json only in Code / Util /, where the JSON mechanics of the game live.Inside, each folder
-#uses only the folders before it in CodeLayers(Util < Services < Game < UI).
+#uses only the folders before it in CodeLayers(Util < Services < Game < UI).Inside Code / UI / each
+#folder uses only the folders before it in CodeUiLayers and no file at Code / UI / itself (the manager,
+#the catalog), and the manager (Code / UI / UIManager.*) includes no screen folder: it knows screens by name.
 #- Engine / UI / : each folder uses only the folders before it in UiLayers, and none uses UIDocument.h.
 #- Server / stands apart from the game : no Engine /, Code /, Sdk /, Plugins / or App / header.Each of its
 #folders uses only the folders before it in ServerLayers, and none the composition at the top
@@ -18,6 +20,7 @@ endif()
 
 set(UiLayers Base Style Paint Input Animation Elements Layout Templates Document)
 set(CodeLayers Util Services Game UI)
+set(CodeUiLayers Library Parameters Modals Popups)
 set(ServerLayers Time Crypto Store Keys Http Auth Attribution Puzzles)
 set(GameHeaders "\"(Code|Server|App)/")
 set(Engine3rd "<(SDL2/|SDL[_.]|curl/|pugixml|nlohmann/)|\"(SDL|curl|pugixml|nlohmann)")
@@ -49,6 +52,13 @@ macro(check_file file)
       list(APPEND violations "${rel}: Code/${CMAKE_MATCH_1} is not in CodeLayers")
     endif()
   endif()
+  set(codeUiIndex -1)
+  if(rel MATCHES "^Code/UI/([A-Za-z]+)/")
+    list(FIND CodeUiLayers ${CMAKE_MATCH_1} codeUiIndex)
+    if(codeUiIndex EQUAL -1)
+      list(APPEND violations "${rel}: Code/UI/${CMAKE_MATCH_1} is not in CodeUiLayers")
+    endif()
+  endif()
   set(serverIndex -1)
   if(rel MATCHES "^Server/([A-Za-z]+)/")
     list(FIND ServerLayers ${CMAKE_MATCH_1} serverIndex)
@@ -76,6 +86,19 @@ macro(check_file file)
       if(targetIndex GREATER codeIndex)
         list(APPEND violations "${rel}: ${target} (Code/${CMAKE_MATCH_1} stands above this folder)")
       endif()
+    endif()
+    if(codeUiIndex GREATER -1)
+      if(target MATCHES "^\"Code/UI/[A-Za-z]+\\.h\"")
+        list(APPEND violations "${rel}: ${target} (the manager and the catalog stand above every Code/UI folder)")
+      elseif(target MATCHES "^\"Code/UI/([A-Za-z]+)/")
+        list(FIND CodeUiLayers ${CMAKE_MATCH_1} targetIndex)
+        if(targetIndex GREATER codeUiIndex)
+          list(APPEND violations "${rel}: ${target} (Code/UI/${CMAKE_MATCH_1} stands above this folder)")
+        endif()
+      endif()
+    endif()
+    if(rel MATCHES "^Code/UI/UIManager\\." AND target MATCHES "^\"Code/UI/(Modals|Popups)/")
+      list(APPEND violations "${rel}: ${target} (the manager knows screens by name)")
     endif()
     if(serverIndex GREATER -1)
       if(target MATCHES "^\"Server/[A-Za-z]+\\.h\"")
