@@ -8,6 +8,7 @@
 #include "Engine/Core/Task.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Runtime/SdlKeys.h"
+#include "Engine/Runtime/SdlWindow.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -53,16 +54,13 @@ DesktopRuntime::DesktopRuntime(Options options) : _options(std::move(options)) {
         throw Error("can't open a window (" + message +
                     "): run tessary --headless, or start it under xvfb-run");
     }
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
-    if (!_renderer)
-        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    _renderer = CreateWindowRenderer(_window);
     if (!_renderer) {
         std::string message = SDL_GetError();
         SDL_DestroyWindow(_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw Error("can't draw in the window: " + message);
     }
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     SDL_SetWindowMinimumSize(_window,
                              static_cast<int>(std::ceil(static_cast<float>(_options.Width) * MinimumScale)),
                              static_cast<int>(std::ceil(static_cast<float>(_options.Height) * MinimumScale)));
@@ -89,11 +87,7 @@ DesktopRuntime::~DesktopRuntime() {
     DestroySuspendedCoroutines();
     Scheduler::Reset();
     Application::ResetForRuntime();
-    if (_renderer)
-        SDL_DestroyRenderer(_renderer);
-    if (_window)
-        SDL_DestroyWindow(_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    CloseWindow(_window, _renderer);
 }
 
 void DesktopRuntime::Show(UI::UIDocument& document) {
@@ -103,11 +97,9 @@ void DesktopRuntime::Show(UI::UIDocument& document) {
 }
 
 void DesktopRuntime::UpdateSizes() {
-    int w = 0, h = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(_window, &w, &h);
-    SDL_GetRendererOutputSize(_renderer, &pw, &ph);
-    _windowSize = {static_cast<float>(w), static_cast<float>(h)};
-    _drawableSize = {static_cast<float>(pw), static_cast<float>(ph)};
+    const auto sizes = MeasureWindow(_window, _renderer);
+    _windowSize = sizes.Window;
+    _drawableSize = sizes.Drawable;
     if (_view)
         _view->Resize(_windowSize, _drawableSize);
     _needsRepaint = true;
