@@ -97,11 +97,9 @@ void DesktopRuntime::Show(UI::UIDocument& document) {
 }
 
 void DesktopRuntime::UpdateSizes() {
-    const auto sizes = MeasureWindow(_window, _renderer);
+    const auto sizes = FitViewToWindow(_window, _renderer, _view.get());
     _windowSize = sizes.Window;
     _drawableSize = sizes.Drawable;
-    if (_view)
-        _view->Resize(_windowSize, _drawableSize);
     _needsRepaint = true;
 }
 

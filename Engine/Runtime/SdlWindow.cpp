@@ -1,5 +1,7 @@
 #include "Engine/Runtime/SdlWindow.h"
 
+#include "Engine/Runtime/DocumentView.h"
+
 #include <SDL.h>
 
 namespace Engine {
@@ -13,11 +15,15 @@ SDL_Renderer* CreateWindowRenderer(SDL_Window* window) {
     return renderer;
 }
 
-WindowSizes MeasureWindow(SDL_Window* window, SDL_Renderer* renderer) {
+WindowSizes FitViewToWindow(SDL_Window* window, SDL_Renderer* renderer, DocumentView* view) {
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window, &w, &h);
     SDL_GetRendererOutputSize(renderer, &pw, &ph);
-    return {{static_cast<float>(w), static_cast<float>(h)}, {static_cast<float>(pw), static_cast<float>(ph)}};
+    const WindowSizes sizes{{static_cast<float>(w), static_cast<float>(h)},
+                            {static_cast<float>(pw), static_cast<float>(ph)}};
+    if (view)
+        view->Resize(sizes.Window, sizes.Drawable);
+    return sizes;
 }
 
 void CloseWindow(SDL_Window* window, SDL_Renderer* renderer) {

@@ -101,11 +101,9 @@ void WebRuntime::Show(UI::UIDocument& document) {
 void WebRuntime::FitToPage() {
     // The canvas takes the page's size in CSS pixels and device pixels behind them (SDL's high-DPI canvas).
     SDL_SetWindowSize(_window, TessaryPageWidth(), TessaryPageHeight());
-    const auto sizes = MeasureWindow(_window, _renderer);
+    const auto sizes = FitViewToWindow(_window, _renderer, _view.get());
     _windowSize = sizes.Window;
     _drawableSize = sizes.Drawable;
-    if (_view)
-        _view->Resize(_windowSize, _drawableSize);
     _needsRepaint = true;
 }
 
