@@ -44,8 +44,8 @@ struct TransferOutcomes {
 
 class TransferBook : public std::enable_shared_from_this<TransferBook> {
 public:
-    virtual ~TransferBook() = default;
     TransferBook() = default;
+    virtual ~TransferBook() = default;
     TransferBook(const TransferBook&) = delete;
     TransferBook& operator=(const TransferBook&) = delete;
 
