@@ -13,7 +13,8 @@ constexpr std::int64_t MaxFillDays = 366;
 } // namespace
 
 DailyPuzzleService::DailyPuzzleService(PuzzleGenerator& generator, Database& database,
-                                       const ServerClock& clock, const UserPoolService& userPool)
+                                       const ServerClock& clock, const UserPoolService& userPool,
+                                       Background background)
     : _generator(generator), _database(database), _clock(clock), _userPool(userPool) {
     _database.ExecuteScript(R"(
         CREATE TABLE IF NOT EXISTS published_puzzles (
@@ -27,42 +28,90 @@ DailyPuzzleService::DailyPuzzleService(PuzzleGenerator& generator, Database& dat
         _days[day] = {Database::Text(row[1]), Database::Text(row[2])};
         _dayOfId[Database::Text(row[1])] = day;
     }
+    // A day is stored before the days missed ahead of it, so a run that ended between the two left a
+    // gap of at most a year behind a stored day: it is filled now, as that run would have.
+    std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
+    for (auto day = _days.begin(); day != _days.end() && std::next(day) != _days.end(); ++day) {
+        std::int64_t next = std::next(day)->first;
+        if (next - day->first > 1 && next - day->first <= MaxFillDays) {
+            gaps.emplace_back(day->first + 1, next);
+        }
+    }
+    for (auto [from, to] : gaps) {
+        StoreMissed(from, to);
+    }
     Publish(GameCalendar::GameDayNumber(_clock.Now()));
+    _background = std::move(background);
 }
 
-void DailyPuzzleService::Store(std::int64_t dayNumber) {
+std::optional<DailyPuzzleService::Published> DailyPuzzleService::Find(std::int64_t dayNumber) const {
+    std::shared_lock lock(_mutex);
+    auto found = _days.find(dayNumber);
+    return found == _days.end() ? std::nullopt : std::optional(found->second);
+}
+
+bool DailyPuzzleService::IsPublished(std::int64_t dayNumber) const {
+    std::shared_lock lock(_mutex);
+    return _days.contains(dayNumber);
+}
+
+std::int64_t DailyPuzzleService::FillStart(std::int64_t dayNumber) const {
+    std::shared_lock lock(_mutex);
+    auto before = _days.lower_bound(dayNumber);
+    if (before != _days.begin()) {
+        std::int64_t last = std::prev(before)->first;
+        if (dayNumber - last <= MaxFillDays) {
+            return last + 1;
+        }
+    }
+    return dayNumber;
+}
+
+DailyPuzzleService::Published DailyPuzzleService::Store(std::int64_t dayNumber) {
     auto planned = _generator.ForDay(dayNumber);
     const std::string& id = planned->Record.Id;
     _database.Execute("INSERT OR IGNORE INTO published_puzzles (day, id, json) VALUES (?, ?, ?)",
                       {dayNumber, id, planned->Json});
+    std::unique_lock lock(_mutex);
     _days[dayNumber] = {id, planned->Json};
     _dayOfId[id] = dayNumber;
+    return _days[dayNumber];
 }
 
-DailyPuzzleService::Published DailyPuzzleService::Publish(std::int64_t dayNumber) {
-    {
-        std::shared_lock lock(_mutex);
-        auto found = _days.find(dayNumber);
-        if (found != _days.end()) {
-            return found->second;
-        }
-    }
-    std::unique_lock lock(_mutex);
-    // The days between the last published one and this one were days too, while nobody asked.
-    auto before = _days.lower_bound(dayNumber);
-    std::int64_t from = dayNumber;
-    if (before != _days.begin()) {
-        std::int64_t last = std::prev(before)->first;
-        if (dayNumber - last <= MaxFillDays) {
-            from = last + 1;
-        }
-    }
-    for (std::int64_t day = from; day <= dayNumber; ++day) {
-        if (!_days.contains(day)) {
+void DailyPuzzleService::StoreMissed(std::int64_t from, std::int64_t to) {
+    for (std::int64_t day = from; day < to; ++day) {
+        // A day at a time, so a request publishing a new day waits for one day's store at most.
+        std::lock_guard storing(_storing);
+        if (!IsPublished(day)) {
             Store(day);
         }
     }
-    return _days.at(dayNumber);
+}
+
+DailyPuzzleService::Published DailyPuzzleService::Publish(std::int64_t dayNumber) {
+    if (auto found = Find(dayNumber)) {
+        return *found;
+    }
+    std::int64_t from = dayNumber;
+    Published published;
+    {
+        std::lock_guard storing(_storing);
+        if (auto found = Find(dayNumber)) {
+            return *found;
+        }
+        // The days between the last published one and this one were days too, while nobody asked.
+        from = FillStart(dayNumber);
+        published = Store(dayNumber);
+    }
+    if (from < dayNumber) {
+        auto missed = [this, from, dayNumber] { StoreMissed(from, dayNumber); };
+        if (_background) {
+            _background(std::move(missed));
+        } else {
+            missed();
+        }
+    }
+    return published;
 }
 
 bool DailyPuzzleService::Authorize(const HttpRequest& req, HttpResponse& res) const {
