@@ -392,7 +392,7 @@ bool UserPoolService::IsValidIdToken(std::string_view token) const {
     std::int64_t now = _clock.NowSeconds();
     {
         std::shared_lock lock(_verifiedMutex);
-        auto known = _verified.find(std::string(token));
+        auto known = _verified.find(token);
         if (known != _verified.end()) {
             return known->second > now;
         }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <shared_mutex>
@@ -86,8 +87,12 @@ private:
 
     static constexpr std::size_t VerifiedLimit = 10000;
     mutable std::shared_mutex _verifiedMutex;
+    struct TokenHash {
+        using is_transparent = void; // looked up by the request's view of the token, without a copy
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     // ID token -> exp. Only canonical base64url decodes, so a token has one spelling and one entry.
-    mutable std::unordered_map<std::string, std::int64_t> _verified;
+    mutable std::unordered_map<std::string, std::int64_t, TokenHash, std::equal_to<>> _verified;
     // Origins of revoked refresh tokens -> until when tokens issued with them could live.
     std::unordered_map<std::string, std::int64_t> _revoked;
 };

@@ -25,7 +25,8 @@ DailyPuzzleService::DailyPuzzleService(PuzzleGenerator& generator, Database& dat
     )");
     for (const Database::Row& row : _database.Query("SELECT day, id, json FROM published_puzzles")) {
         std::int64_t day = Database::Integer(row[0]);
-        _days[day] = {Database::Text(row[1]), Database::Text(row[2])};
+        _days[day] =
+            std::make_shared<const Published>(Published{Database::Text(row[1]), Database::Text(row[2])});
         _dayOfId[Database::Text(row[1])] = day;
     }
     // A day is stored before the days missed ahead of it, so a run that ended between the two left a
@@ -44,10 +45,10 @@ DailyPuzzleService::DailyPuzzleService(PuzzleGenerator& generator, Database& dat
     _background = std::move(background);
 }
 
-std::optional<DailyPuzzleService::Published> DailyPuzzleService::Find(std::int64_t dayNumber) const {
+std::shared_ptr<const DailyPuzzleService::Published> DailyPuzzleService::Find(std::int64_t dayNumber) const {
     std::shared_lock lock(_mutex);
     auto found = _days.find(dayNumber);
-    return found == _days.end() ? std::nullopt : std::optional(found->second);
+    return found == _days.end() ? nullptr : found->second;
 }
 
 bool DailyPuzzleService::IsPublished(std::int64_t dayNumber) const {
@@ -67,15 +68,16 @@ std::int64_t DailyPuzzleService::FillStart(std::int64_t dayNumber) const {
     return dayNumber;
 }
 
-DailyPuzzleService::Published DailyPuzzleService::Store(std::int64_t dayNumber) {
+std::shared_ptr<const DailyPuzzleService::Published> DailyPuzzleService::Store(std::int64_t dayNumber) {
     auto planned = _generator.ForDay(dayNumber);
     const std::string& id = planned->Record.Id;
     _database.Execute("INSERT OR IGNORE INTO published_puzzles (day, id, json) VALUES (?, ?, ?)",
                       {dayNumber, id, planned->Json});
+    auto published = std::make_shared<const Published>(Published{id, planned->Json});
     std::unique_lock lock(_mutex);
-    _days[dayNumber] = {id, planned->Json};
+    _days[dayNumber] = published;
     _dayOfId[id] = dayNumber;
-    return _days[dayNumber];
+    return published;
 }
 
 void DailyPuzzleService::StoreMissed(std::int64_t from, std::int64_t to) {
@@ -88,16 +90,16 @@ void DailyPuzzleService::StoreMissed(std::int64_t from, std::int64_t to) {
     }
 }
 
-DailyPuzzleService::Published DailyPuzzleService::Publish(std::int64_t dayNumber) {
+std::shared_ptr<const DailyPuzzleService::Published> DailyPuzzleService::Publish(std::int64_t dayNumber) {
     if (auto found = Find(dayNumber)) {
-        return *found;
+        return found;
     }
     std::int64_t from = dayNumber;
-    Published published;
+    std::shared_ptr<const Published> published;
     {
         std::lock_guard storing(_storing);
         if (auto found = Find(dayNumber)) {
-            return *found;
+            return found;
         }
         // The days between the last published one and this one were days too, while nobody asked.
         from = FillStart(dayNumber);
@@ -135,7 +137,7 @@ void DailyPuzzleService::HandleSelection(const HttpRequest& req, HttpResponse& r
     std::int64_t today = GameCalendar::GameDayNumber(_clock.Now());
     nlohmann::ordered_json selection;
     selection["Date"] = GameCalendar::FormatDate(today);
-    selection["PuzzleId"] = Publish(today).Id;
+    selection["PuzzleId"] = Publish(today)->Id;
     res.status = 200;
     res.set_content(selection.dump(), HttpJson::JsonType);
 }
@@ -162,10 +164,15 @@ void DailyPuzzleService::HandlePuzzle(const HttpRequest& req, HttpResponse& res)
         }
     }
     if (!day) {
-        // Not published: the plan's id of a day, which is published once it has come.
-        day = _generator.DayForId(id);
-        if (day && *day <= today && Publish(*day).Id != id) {
-            day.reset();
+        // Not published: the plan's id of a day, which is published once it has come. The day the id
+        // names is read first, cheaply: planning a day far from today takes long, so only days of the
+        // last year that were not stored (a server that did not run then) are planned here.
+        std::optional<std::int64_t> named = _generator.DayOfId(id);
+        if (named && *named <= today && today - *named <= MaxFillDays) {
+            day = _generator.DayForId(id);
+            if (day && Publish(*day)->Id != id) {
+                day.reset();
+            }
         }
     }
     if (!day || *day > today) {
@@ -173,7 +180,7 @@ void DailyPuzzleService::HandlePuzzle(const HttpRequest& req, HttpResponse& res)
         return;
     }
     res.status = 200;
-    res.set_content(Publish(*day).Json, HttpJson::JsonType);
+    res.set_content(Publish(*day)->Json, HttpJson::JsonType);
 }
 
 } // namespace Server

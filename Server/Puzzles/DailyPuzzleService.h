@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -50,20 +51,21 @@ public:
         std::string Json;
     };
     // The day's stored puzzle, publishing it first when it is not stored yet; the unpublished days
-    // before it, back to the last one published or a year, then follow on the background.
-    Published Publish(std::int64_t dayNumber);
+    // before it, back to the last one published or a year, then follow on the background. Shared, not
+    // copied: every /today/ asks for it.
+    std::shared_ptr<const Published> Publish(std::int64_t dayNumber);
     // Whether a request for this day finds it stored (and so cannot wait for a store).
     bool IsPublished(std::int64_t dayNumber) const;
 
 private:
     // Sends 401 and returns false unless the request carries a valid ID token.
     bool Authorize(const HttpRequest& req, HttpResponse& res) const;
-    std::optional<Published> Find(std::int64_t dayNumber) const;
+    std::shared_ptr<const Published> Find(std::int64_t dayNumber) const;
     // The first day a publication of `dayNumber` fills in: after the last one published, up to a year.
     std::int64_t FillStart(std::int64_t dayNumber) const;
     // Stores the unpublished days of [from, to), one at a time.
     void StoreMissed(std::int64_t from, std::int64_t to);
-    Published Store(std::int64_t dayNumber);
+    std::shared_ptr<const Published> Store(std::int64_t dayNumber);
 
     PuzzleGenerator& _generator;
     Database& _database;
@@ -71,7 +73,7 @@ private:
     // Taken by whatever stores a day; readers of stored days take only _mutex, and only briefly.
     std::mutex _storing;
     mutable std::shared_mutex _mutex;
-    std::map<std::int64_t, Published> _days;
+    std::map<std::int64_t, std::shared_ptr<const Published>> _days;
     std::unordered_map<std::string, std::int64_t> _dayOfId;
     const ServerClock& _clock;
     const UserPoolService& _userPool;

@@ -155,6 +155,20 @@ TEST_F(DailyPuzzleTest, APublishedDayKeepsItsPuzzleWhenTheListsChange) {
         << "the id the old lists planned for a day never published";
 }
 
+// A day the server never stored answers by its planned id only within the last year: planning a day
+// far from today takes long, and an id is only a few hex digits to forge.
+TEST_F(DailyPuzzleTest, AnUnstoredDayAnswersByItsPlannedIdOnlyWithinTheLastYear) {
+    SetClock("2026-03-10T05:00:00Z"); // over a year after the first stored day: the gap stays unstored
+    auto auth = Bearer(LogIn(NewPlayer()).IdToken);
+    ASSERT_EQ(Get("selection", "/today/", auth).Status, 200);
+    auto generator = Server::PuzzlePlan::Generator(Server::PuzzlePlan::LoadWords(_options), _options);
+    for (const auto& [date, status] : std::vector<std::pair<std::string, int>>{
+             {"2025-06-01", 200}, {"2025-03-10", 200}, {"2025-03-08", 404}, {"2025-01-01", 404}}) {
+        std::string id = generator->IdForDay(*Server::GameCalendar::ParseDate(date));
+        EXPECT_EQ(Get("puzzle", "/" + id + "/", auth).Status, status) << date;
+    }
+}
+
 TEST_F(DailyPuzzleTest, AJumpOfTheClockIsAnsweredAndTheDaysMissedAreStoredByTheStop) {
     std::int64_t first = *Server::GameCalendar::ParseDate("2024-03-09");
     SetClock("2024-09-26T05:00:00Z");
@@ -326,16 +340,16 @@ protected:
 TEST_F(MissedDaysTest, ANewDayIsAnsweredWhileTheDaysMissedBeforeItWaitToBeStored) {
     auto daily = Open();
     Day first = Today();
-    std::string firstId = daily->Publish(first).Id;
+    std::string firstId = daily->Publish(first)->Id;
     EXPECT_TRUE(_held.empty()) << "the first start stores its days itself";
 
     JumpTo(first + 200);
     EXPECT_FALSE(daily->IsPublished(Today()));
-    EXPECT_EQ(daily->Publish(Today()).Id, _generator->IdForDay(first + 200));
+    EXPECT_EQ(daily->Publish(Today())->Id, _generator->IdForDay(first + 200));
     ASSERT_EQ(_held.size(), 1u);
     EXPECT_EQ(StoredDays(), (std::vector<Day>{first, first + 200})) << "the day asked for is stored first";
     EXPECT_TRUE(daily->IsPublished(first + 200));
-    EXPECT_EQ(daily->Publish(first).Id, firstId);
+    EXPECT_EQ(daily->Publish(first)->Id, firstId);
     EXPECT_FALSE(daily->IsPublished(first + 100));
 
     RunHeld();
