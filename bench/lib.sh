@@ -23,6 +23,16 @@ time_to_drawn() {
   [ -n "$line" ] && echo $(( ${line##* } - t0 ))
 }
 
+# A scratch folder for the run, in $work, removed when the script exits.
+make_work_dir() {
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+}
+
+# Runs the bash script SCRIPT on a display of its own (Xvfb, 600x900), leak reports off: a sanitizer
+# build's game would print one at every exit.
+in_xvfb() { ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 600x900x24' bash "$1"; }
+
 # Fails with a clear message where the window benchmarks cannot run.
 require_xvfb() {
   local tool

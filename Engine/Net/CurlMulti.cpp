@@ -1,7 +1,6 @@
 #include "Engine/Net/CurlMulti.h"
 
 #include "Engine/Core/Debug.h"
-#include "Engine/Core/Scheduler.h"
 
 #include <curl/curl.h>
 
@@ -26,11 +25,6 @@ void Append(StringList& list, const std::string& item) {
     list.reset(grown);
 }
 
-std::shared_ptr<CurlMulti>& Holder() {
-    static std::shared_ptr<CurlMulti> holder;
-    return holder;
-}
-
 std::string Trim(std::string text) {
     auto notSpace = [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; };
     while (!text.empty() && !notSpace(text.back()))
@@ -43,19 +37,13 @@ std::string Trim(std::string text) {
 
 } // namespace
 
-struct CurlMulti::Transfer {
-    std::uint64_t Id = 0;
-    std::uint64_t Owner = 0;
-    std::string Url;
+struct CurlMulti::Transfer : TransferState {
     EasyHandle Easy;
     StringList Headers;
     StringList ConnectTo;
     std::string RequestBody;
     HttpResponse Response;
     char ErrorText[CURL_ERROR_SIZE] = {};
-    TaskCompletionSource<HttpResponse> Completion;
-    CancellationToken Token;
-    std::uint64_t Registration = 0;
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         static_cast<Transfer*>(self)->Response.Body.append(data, size * count);
@@ -79,28 +67,6 @@ struct CurlMulti::Transfer {
     }
 };
 
-// Lives inside the scheduler's pump; when the scheduler drops the pump, the transfers go with it.
-struct PumpGuard {
-    std::weak_ptr<CurlMulti> Multi;
-    ~PumpGuard() {
-        if (auto multi = Multi.lock())
-            multi->OnPumpDropped();
-    }
-};
-
-CurlMulti& CurlMulti::Instance() {
-    auto& holder = Holder();
-    if (!holder) {
-        holder = std::make_shared<CurlMulti>();
-        holder->_self = holder;
-    }
-    return *holder;
-}
-
-CurlMulti* CurlMulti::Existing() {
-    return Holder().get();
-}
-
 CurlMulti::CurlMulti() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     _multi = curl_multi_init();
@@ -109,42 +75,17 @@ CurlMulti::CurlMulti() {
 }
 
 CurlMulti::~CurlMulti() {
-    for (auto& [id, t] : _transfers)
-        curl_multi_remove_handle(_multi, t->Easy.get());
-    _transfers.clear();
+    ReleaseAll(); // every easy handle out before the multi handle goes
     curl_multi_cleanup(_multi);
     curl_global_cleanup();
 }
 
-void CurlMulti::EnsurePump() {
-    if (_pumping)
-        return;
-    auto guard = std::make_shared<PumpGuard>();
-    guard->Multi = _self;
-    Scheduler::AddFramePump([this, guard] { Pump(); });
-    _pumping = true;
-}
-
-void CurlMulti::OnPumpDropped() {
-    _pumping = false;
-    // The runtime is going down and has destroyed whatever awaited these: release, complete nothing.
-    for (auto& [id, t] : _transfers) {
-        curl_multi_remove_handle(_multi, t->Easy.get());
-        t->Token.Unregister(t->Registration);
-    }
-    _transfers.clear();
-    _deferred.clear();
-}
-
 Task<HttpResponse> CurlMulti::Start(TransferOrder order) {
     if (order.Token.IsCancellationRequested())
-        return Task<HttpResponse>::FromException(std::make_exception_ptr(OperationCanceledError()));
+        return Canceled();
 
     auto t = std::make_unique<Transfer>();
-    t->Id = _nextId++;
-    t->Owner = order.Owner;
-    t->Url = order.Url;
-    t->Token = order.Token;
+    Stamp(*t, order);
     t->Easy.reset(curl_easy_init());
     if (!t->Easy)
         return Task<HttpResponse>::FromException(
@@ -202,99 +143,54 @@ Task<HttpResponse> CurlMulti::Start(TransferOrder order) {
         return Task<HttpResponse>::FromException(
             std::make_exception_ptr(HttpRequestError("can't start a request for " + order.Url)));
 
-    auto task = t->Completion.GetTask();
-    const auto id = t->Id;
-    auto* raw = t.get();
-    _transfers.emplace(id, std::move(t));
-    raw->Registration = raw->Token.Register([self = _self, id] {
-        if (auto multi = self.lock())
-            multi->Cancel(id);
-    });
-    EnsurePump();
-    return task;
+    return Admit(std::move(t));
 }
 
-std::unique_ptr<CurlMulti::Transfer> CurlMulti::Release(std::uint64_t id) {
-    auto it = _transfers.find(id);
-    if (it == _transfers.end())
-        return nullptr;
-    auto t = std::move(it->second);
-    _transfers.erase(it);
-    curl_multi_remove_handle(_multi, t->Easy.get());
-    t->Token.Unregister(t->Registration);
-    return t;
-}
-
-void CurlMulti::Cancel(std::uint64_t id) {
-    auto t = Release(id);
-    if (!t)
-        return;
-    auto completion = t->Completion;
-    t.reset(); // the handle goes before anyone resumes
-    completion.TrySetException(std::make_exception_ptr(OperationCanceledError()));
-}
-
-void CurlMulti::AbandonOwner(std::uint64_t owner) {
-    std::vector<std::uint64_t> ids;
-    for (auto& [id, t] : _transfers)
-        if (t->Owner == owner)
-            ids.push_back(id);
-    for (auto id : ids) {
-        auto t = Release(id);
-        _deferred.emplace_back(t->Completion, std::make_exception_ptr(OperationCanceledError()));
-    }
+void CurlMulti::Detach(TransferState& t) {
+    curl_multi_remove_handle(_multi, static_cast<Transfer&>(t).Easy.get());
 }
 
 void CurlMulti::Wait(int timeoutMs) {
-    if (_transfers.empty() || timeoutMs <= 0)
+    if (ActiveCount() == 0 || timeoutMs <= 0)
         return;
     curl_multi_poll(_multi, nullptr, 0, timeoutMs, nullptr);
 }
 
-void CurlMulti::Pump() {
-    std::vector<std::pair<TaskCompletionSource<HttpResponse>, std::exception_ptr>> failed;
-    std::vector<std::pair<TaskCompletionSource<HttpResponse>, HttpResponse>> replied;
-    failed.swap(_deferred);
-
-    if (!_transfers.empty()) {
-        int running = 0;
-        CURLMcode rc = curl_multi_perform(_multi, &running);
-        if (rc != CURLM_OK)
-            Debug::LogError(std::string("http transport error: ") + curl_multi_strerror(rc));
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(_multi, &left)) {
-            if (msg->msg != CURLMSG_DONE)
-                continue;
-            // msg dies with the handle's removal: copy what it says first.
-            CURL* easy = msg->easy_handle;
-            CURLcode result = msg->data.result;
-            Transfer* raw = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
-            if (!raw)
-                continue;
-            auto t = Release(raw->Id);
-            if (!t)
-                continue;
-            if (result == CURLE_OK) {
-                long status = 0;
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-                t->Response.StatusCode = static_cast<int>(status);
-                replied.emplace_back(t->Completion, std::move(t->Response));
-            } else {
-                std::string detail = t->ErrorText[0] ? t->ErrorText : curl_easy_strerror(result);
-                std::string what =
-                    result == CURLE_OPERATION_TIMEDOUT ? "the request timed out: " : "request failed: ";
-                failed.emplace_back(t->Completion, std::make_exception_ptr(HttpRequestError(
-                                                       what + t->Url + " (" + detail + ")")));
-            }
+void CurlMulti::Collect(TransferOutcomes& outcomes) {
+    if (ActiveCount() == 0)
+        return;
+    int running = 0;
+    CURLMcode rc = curl_multi_perform(_multi, &running);
+    if (rc != CURLM_OK)
+        Debug::LogError(std::string("http transport error: ") + curl_multi_strerror(rc));
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(_multi, &left)) {
+        if (msg->msg != CURLMSG_DONE)
+            continue;
+        // msg dies with the handle's removal: copy what it says first.
+        CURL* easy = msg->easy_handle;
+        CURLcode result = msg->data.result;
+        Transfer* raw = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+        if (!raw)
+            continue;
+        auto released = Release(raw->Id);
+        if (!released)
+            continue;
+        auto& t = static_cast<Transfer&>(*released);
+        if (result == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            t.Response.StatusCode = static_cast<int>(status);
+            outcomes.Replied.emplace_back(t.Completion, std::move(t.Response));
+        } else {
+            std::string detail = t.ErrorText[0] ? t.ErrorText : curl_easy_strerror(result);
+            std::string what =
+                result == CURLE_OPERATION_TIMEDOUT ? "the request timed out: " : "request failed: ";
+            outcomes.Failed.emplace_back(
+                t.Completion, std::make_exception_ptr(HttpRequestError(what + t.Url + " (" + detail + ")")));
         }
     }
-
-    // Every finished handle is released by now; resumed code may start new requests freely.
-    for (auto& [completion, response] : replied)
-        completion.TrySetResult(std::move(response));
-    for (auto& [completion, error] : failed)
-        completion.TrySetException(error);
 }
 
 } // namespace Engine::Net::Detail

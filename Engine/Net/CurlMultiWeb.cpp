@@ -4,7 +4,6 @@
 // and checks TLS itself; a route rewrites the address's host and port, since a page can only reach a
 // host by its name. The time-out is the engine's own, on the monotonic clock.
 #include "Engine/Core/Debug.h"
-#include "Engine/Core/Scheduler.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Net/CurlMulti.h"
 
@@ -14,11 +13,6 @@
 namespace Engine::Net::Detail {
 
 namespace {
-
-std::shared_ptr<CurlMulti>& Holder() {
-    static std::shared_ptr<CurlMulti> holder;
-    return holder;
-}
 
 // What the page's fetch ended with, waiting for the next pump.
 struct Finished {
@@ -126,74 +120,23 @@ EM_JS(void, TessaryFetchAbort, (double id), {
 });
 // clang-format on
 
-struct CurlMulti::Transfer {
-    std::uint64_t Id = 0;
-    std::uint64_t Owner = 0;
-    std::string Url;
+struct CurlMulti::Transfer : TransferState {
     double Deadline = 0; // monotonic seconds
     std::chrono::milliseconds Timeout{0};
-    TaskCompletionSource<HttpResponse> Completion;
-    CancellationToken Token;
-    std::uint64_t Registration = 0;
 };
-
-struct PumpGuard {
-    std::weak_ptr<CurlMulti> Multi;
-    ~PumpGuard() {
-        if (auto multi = Multi.lock())
-            multi->OnPumpDropped();
-    }
-};
-
-CurlMulti& CurlMulti::Instance() {
-    auto& holder = Holder();
-    if (!holder) {
-        holder = std::make_shared<CurlMulti>();
-        holder->_self = holder;
-    }
-    return *holder;
-}
-
-CurlMulti* CurlMulti::Existing() {
-    return Holder().get();
-}
 
 CurlMulti::CurlMulti() = default;
 
 CurlMulti::~CurlMulti() {
-    for (auto& [id, t] : _transfers)
-        TessaryFetchAbort(static_cast<double>(id));
-    _transfers.clear();
-}
-
-void CurlMulti::EnsurePump() {
-    if (_pumping)
-        return;
-    auto guard = std::make_shared<PumpGuard>();
-    guard->Multi = _self;
-    Scheduler::AddFramePump([this, guard] { Pump(); });
-    _pumping = true;
-}
-
-void CurlMulti::OnPumpDropped() {
-    _pumping = false;
-    for (auto& [id, t] : _transfers) {
-        TessaryFetchAbort(static_cast<double>(id));
-        t->Token.Unregister(t->Registration);
-    }
-    _transfers.clear();
-    _deferred.clear();
+    ReleaseAll();
 }
 
 Task<HttpResponse> CurlMulti::Start(TransferOrder order) {
     if (order.Token.IsCancellationRequested())
-        return Task<HttpResponse>::FromException(std::make_exception_ptr(OperationCanceledError()));
+        return Canceled();
 
     auto t = std::make_unique<Transfer>();
-    t->Id = _nextId++;
-    t->Owner = order.Owner;
-    t->Url = order.Url;
-    t->Token = order.Token;
+    Stamp(*t, order);
     t->Timeout = order.Timeout;
     t->Deadline = Time::MonotonicSeconds() + static_cast<double>(order.Timeout.count()) / 1000.0;
 
@@ -211,58 +154,18 @@ Task<HttpResponse> CurlMulti::Start(TransferOrder order) {
     TessaryFetchStart(static_cast<double>(t->Id), order.Method == HttpMethod::Post ? "POST" : "GET",
                       url.c_str(), headers.c_str(), body.data(), static_cast<int>(body.size()));
 
-    auto task = t->Completion.GetTask();
-    const auto id = t->Id;
-    auto* raw = t.get();
-    _transfers.emplace(id, std::move(t));
-    raw->Registration = raw->Token.Register([self = _self, id] {
-        if (auto multi = self.lock())
-            multi->Cancel(id);
-    });
-    EnsurePump();
-    return task;
+    return Admit(std::move(t));
 }
 
-std::unique_ptr<CurlMulti::Transfer> CurlMulti::Release(std::uint64_t id) {
-    auto it = _transfers.find(id);
-    if (it == _transfers.end())
-        return nullptr;
-    auto t = std::move(it->second);
-    _transfers.erase(it);
-    TessaryFetchAbort(static_cast<double>(id)); // nothing if it has ended
-    t->Token.Unregister(t->Registration);
-    return t;
-}
-
-void CurlMulti::Cancel(std::uint64_t id) {
-    auto t = Release(id);
-    if (!t)
-        return;
-    auto completion = t->Completion;
-    t.reset();
-    completion.TrySetException(std::make_exception_ptr(OperationCanceledError()));
-}
-
-void CurlMulti::AbandonOwner(std::uint64_t owner) {
-    std::vector<std::uint64_t> ids;
-    for (auto& [id, t] : _transfers)
-        if (t->Owner == owner)
-            ids.push_back(id);
-    for (auto id : ids) {
-        auto t = Release(id);
-        _deferred.emplace_back(t->Completion, std::make_exception_ptr(OperationCanceledError()));
-    }
+void CurlMulti::Detach(TransferState& t) {
+    TessaryFetchAbort(static_cast<double>(t.Id)); // nothing if it has ended
 }
 
 void CurlMulti::Wait(int) {
     // The page cannot block: replies arrive between frames.
 }
 
-void CurlMulti::Pump() {
-    std::vector<std::pair<TaskCompletionSource<HttpResponse>, std::exception_ptr>> failed;
-    std::vector<std::pair<TaskCompletionSource<HttpResponse>, HttpResponse>> replied;
-    failed.swap(_deferred);
-
+void CurlMulti::Collect(TransferOutcomes& outcomes) {
     std::vector<Finished> arrivals;
     arrivals.swap(Arrivals());
     for (auto& f : arrivals) {
@@ -288,29 +191,27 @@ void CurlMulti::Pump() {
                 }
                 start = end + 2;
             }
-            replied.emplace_back(t->Completion, std::move(response));
+            outcomes.Replied.emplace_back(t->Completion, std::move(response));
         } else {
-            failed.emplace_back(t->Completion, std::make_exception_ptr(HttpRequestError(
-                                                   "request failed: " + t->Url + " (" + f.Error + ")")));
+            outcomes.Failed.emplace_back(
+                t->Completion, std::make_exception_ptr(
+                                   HttpRequestError("request failed: " + t->Url + " (" + f.Error + ")")));
         }
     }
 
     const double now = Time::MonotonicSeconds();
     std::vector<std::uint64_t> late;
-    for (auto& [id, t] : _transfers)
-        if (now >= t->Deadline)
+    for (auto& [id, t] : Transfers())
+        if (now >= static_cast<const Transfer&>(*t).Deadline)
             late.push_back(id);
     for (auto id : late) {
-        auto t = Release(id);
-        failed.emplace_back(t->Completion, std::make_exception_ptr(HttpRequestError(
-                                               "the request timed out: " + t->Url + " (no reply within " +
-                                               std::to_string(t->Timeout.count()) + " ms)")));
+        auto released = Release(id);
+        auto& t = static_cast<Transfer&>(*released);
+        outcomes.Failed.emplace_back(
+            t.Completion, std::make_exception_ptr(
+                              HttpRequestError("the request timed out: " + t.Url + " (no reply within " +
+                                               std::to_string(t.Timeout.count()) + " ms)")));
     }
-
-    for (auto& [completion, response] : replied)
-        completion.TrySetResult(std::move(response));
-    for (auto& [completion, error] : failed)
-        completion.TrySetException(error);
 }
 
 } // namespace Engine::Net::Detail

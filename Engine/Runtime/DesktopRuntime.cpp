@@ -8,6 +8,7 @@
 #include "Engine/Core/Task.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Runtime/SdlKeys.h"
+#include "Engine/Runtime/SdlWindow.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -87,11 +88,7 @@ DesktopRuntime::~DesktopRuntime() {
     DestroySuspendedCoroutines();
     Scheduler::Reset();
     Application::ResetForRuntime();
-    if (_renderer)
-        SDL_DestroyRenderer(_renderer);
-    if (_window)
-        SDL_DestroyWindow(_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    CloseWindow(_window, _renderer);
 }
 
 bool DesktopRuntime::UseWindowSurface() {
@@ -104,16 +101,13 @@ bool DesktopRuntime::UseWindowSurface() {
 }
 
 void DesktopRuntime::MakeRenderer() {
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
-    if (!_renderer)
-        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    _renderer = CreateWindowRenderer(_window);
     if (!_renderer) {
         std::string message = SDL_GetError();
         SDL_DestroyWindow(_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw Error("can't draw in the window: " + message);
     }
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
 void DesktopRuntime::Show(UI::UIDocument& document) {

@@ -6,6 +6,7 @@
 #include "Engine/Core/Files.h"
 #include "Engine/Runtime/IndexedDbFolder.h"
 #include "Engine/Runtime/SdlKeys.h"
+#include "Engine/Runtime/SdlWindow.h"
 #include "Engine/Runtime/SystemBrowser.h"
 
 #include <SDL.h>
@@ -57,12 +58,9 @@ WebRuntime::WebRuntime(Options options) : _options(std::move(options)) {
         SDL_CreateWindow("Tessary", 0, 0, TessaryPageWidth(), TessaryPageHeight(), SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_window)
         throw Error(std::string("can't draw in the page (") + SDL_GetError() + ")");
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
-    if (!_renderer)
-        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    _renderer = CreateWindowRenderer(_window);
     if (!_renderer)
         throw Error(std::string("can't draw in the page: ") + SDL_GetError());
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 
     // A flush to IndexedDB is what makes a write count, as the disk's is on the desktop.
     Files::SetFlusher([] { return IndexedDbFolder::Flush(); });
@@ -90,11 +88,7 @@ WebRuntime::~WebRuntime() {
     Files::SetFlusher(nullptr);
     _view.reset();
     _frames.reset();
-    if (_renderer)
-        SDL_DestroyRenderer(_renderer);
-    if (_window)
-        SDL_DestroyWindow(_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    CloseWindow(_window, _renderer);
 }
 
 void WebRuntime::Show(UI::UIDocument& document) {
@@ -107,13 +101,9 @@ void WebRuntime::Show(UI::UIDocument& document) {
 void WebRuntime::FitToPage() {
     // The canvas takes the page's size in CSS pixels and device pixels behind them (SDL's high-DPI canvas).
     SDL_SetWindowSize(_window, TessaryPageWidth(), TessaryPageHeight());
-    int w = 0, h = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(_window, &w, &h);
-    SDL_GetRendererOutputSize(_renderer, &pw, &ph);
-    _windowSize = {static_cast<float>(w), static_cast<float>(h)};
-    _drawableSize = {static_cast<float>(pw), static_cast<float>(ph)};
-    if (_view)
-        _view->Resize(_windowSize, _drawableSize);
+    const auto sizes = FitViewToWindow(_window, _renderer, _view.get());
+    _windowSize = sizes.Window;
+    _drawableSize = sizes.Drawable;
     _needsRepaint = true;
 }
 

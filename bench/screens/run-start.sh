@@ -16,9 +16,7 @@ game=$build/App/tessary
 floor=$build/bench/screens/floor_window
 require_xvfb
 
-work=$(mktemp -d)
-cleanup() { rm -rf "$work"; }
-trap cleanup EXIT
+make_work_dir
 
 data=$work/returning
 returning_player_folder "$game" "$data" '[]'
@@ -35,7 +33,7 @@ for i in \$(seq 1 $runs); do
   time_to_drawn env SDL_RENDER_DRIVER=opengl "$game" --data-dir "$data" --exit-when-drawn KeyboardCenter >> "$work/renderer.txt"
 done
 INSIDE
-ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 600x900x24' bash "$work/inside.sh"
+in_xvfb "$work/inside.sh"
 
 report() { # label file floor-median
   local values; values=$(grep -c . "$2" || true)

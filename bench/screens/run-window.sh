@@ -17,9 +17,7 @@ reference=$build/bench/screens/idle_window
 floor=$build/bench/screens/floor_window
 require_xvfb
 
-work=$(mktemp -d)
-cleanup() { rm -rf "$work"; }
-trap cleanup EXIT
+make_work_dir
 
 data=$work/data
 returning_player_folder "$game" "$data" "${FOUND:-[\"plan\",\"clap\",\"plant\"]}"
@@ -51,7 +49,7 @@ kill \$gamePid \$refPid 2>/dev/null || true
 wait 2>/dev/null || true
 echo "\$((g1 - g0)) \$((r1 - r0))" > "$work/idle.txt"
 INSIDE
-ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 600x900x24' bash "$work/inside.sh"
+in_xvfb "$work/inside.sh"
 
 read -r gameTicks refTicks < "$work/idle.txt"
 echo "returning player's start to the main screen drawn (median of 7): $(cat "$work/start.txt") ms; SDL floor (a window, a renderer, DejaVu, one text, one present): $(cat "$work/floor.txt") ms"

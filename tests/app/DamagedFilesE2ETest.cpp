@@ -2,7 +2,7 @@
 // real game and its embedded backend: the first launch asks again what it must and plays, the second
 // plays as usual, the words of every other file are still there, and the damaged bytes lie beside
 // the file they came from. Every driver answer, `log` included, is valid JSON.
-#include "tests/support/DriverSession.h"
+#include "tests/support/DrivenGame.h"
 #include "tests/support/SeedData.h"
 #include "tests/support/TestRuntime.h"
 
@@ -96,18 +96,13 @@ std::vector<Case> AllCases() {
 }
 
 // One launch of the game on the data folder, played as a player does.
-class Launch {
+class Launch : public Tests::DrivenGame {
 public:
     Launch(const std::string& data, const std::string& log)
-        : _data(data), _session(TESSARY_BINARY, {"--data-dir", data, "--puzzle-seed", PuzzleSeed}, log) {
+        : DrivenGame(TESSARY_BINARY, {"--data-dir", data, "--puzzle-seed", PuzzleSeed}, log), _data(data) {
         Do("clock " + std::string(Clock));
     }
 
-    json Do(const std::string& command) {
-        auto answer = _session.Send(command);
-        EXPECT_TRUE(answer.value("ok", false)) << command << ": " << answer.dump();
-        return answer;
-    }
     bool Shows(const std::string& name) {
         for (const auto& e : Tests::FindInDump(Do("dump")["tree"], name))
             if (e.Visible)
@@ -118,7 +113,7 @@ public:
     // which came and, in asked, what was asked on the way.
     bool ReachMainScreen(std::vector<std::string>& asked) {
         for (int i = 0; i < 120; ++i) {
-            _session.Send("wait KeyboardCenter 1");
+            Send("wait KeyboardCenter 1");
             if (Shows("ContinueButton")) // the greeting of a returning player
                 Do("tap ContinueButton");
             if (Shows("KeyboardCenter") && !Shows("ConfirmButton") && !Shows("ConsentAcceptAllButton") &&
@@ -143,11 +138,9 @@ public:
         return saved.find("\"" + word + "\"") != std::string::npos;
     }
     std::vector<std::string> Log() { return Tests::LogTexts(Do("log")); }
-    int Quit() { return _session.Quit(); }
 
 private:
     std::string _data;
-    Tests::DriverSession _session;
 };
 
 class DamagedFilesE2ETest : public ::testing::TestWithParam<Case> {

@@ -4,33 +4,54 @@
 #include "tests/support/TestRuntime.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 namespace {
 
-TEST(DriverKeyTest, PressesKeysAsTheWindowNamesThem) {
+// The driver on a document of its own in a test runtime; each test adds what it presses.
+class DriverInProcess : public ::testing::Test {
+protected:
+    DriverInProcess() {
+        rt.Runtime().Show(document);
+        driver = std::make_unique<App::AutomationDriver>(rt.Runtime(), document, log);
+    }
+    // One line through the driver; its answer.
+    nlohmann::json Answer(const std::string& line) {
+        return nlohmann::json::parse(driver->Execute(line, done));
+    }
+    // A button tall enough to tap, named by the caller where it should have a name.
+    Engine::UI::Button& AddButton(const std::string& text) {
+        auto& b = document.Root().Add(std::make_unique<Engine::UI::Button>(text));
+        b.Style().SetFromCss("height: 44px");
+        return b;
+    }
+
     Tests::TestRuntime rt;
     Engine::UI::UIDocument document;
-    rt.Runtime().Show(document);
-    auto log = std::make_shared<Engine::CaptureLogSink>();
-    App::AutomationDriver driver(rt.Runtime(), document, log);
+    std::shared_ptr<Engine::CaptureLogSink> log = std::make_shared<Engine::CaptureLogSink>();
+    std::unique_ptr<App::AutomationDriver> driver;
+    bool done = false; // set by a quit
+};
+class DriverKeyTest : public DriverInProcess {};
+class DriverTypeTest : public DriverInProcess {};
+
+TEST_F(DriverKeyTest, PressesKeysAsTheWindowNamesThem) {
     std::vector<std::string> heard;
     document.AddKeyListener([&](const Engine::UI::KeyEvent& key) {
         heard.push_back(key.Key);
         return true;
     });
-    bool done = false;
-    auto answer = [&](const std::string& line) { return nlohmann::json::parse(driver.Execute(line, done)); };
-    EXPECT_EQ(answer("key a")["key"], "a");
-    EXPECT_EQ(answer("key A")["key"], "a"); // a letter key whatever the shift
-    EXPECT_EQ(answer("key Enter")["key"], "Enter");
-    EXPECT_EQ(answer("key backspace")["key"], "Backspace");
-    EXPECT_EQ(answer("key SPACE")["key"], "Space");
-    EXPECT_EQ(answer("key Escape")["key"], "Escape");
-    EXPECT_EQ(answer("key Left")["key"], "Left");
-    auto missing = answer("key");
+    EXPECT_EQ(Answer("key a")["key"], "a");
+    EXPECT_EQ(Answer("key A")["key"], "a"); // a letter key whatever the shift
+    EXPECT_EQ(Answer("key Enter")["key"], "Enter");
+    EXPECT_EQ(Answer("key backspace")["key"], "Backspace");
+    EXPECT_EQ(Answer("key SPACE")["key"], "Space");
+    EXPECT_EQ(Answer("key Escape")["key"], "Escape");
+    EXPECT_EQ(Answer("key Left")["key"], "Left");
+    auto missing = Answer("key");
     EXPECT_FALSE(missing["ok"]);
     EXPECT_NE(missing["error"].get<std::string>().find("key name"), std::string::npos);
     EXPECT_EQ(heard, (std::vector<std::string>{"a", "a", "Enter", "Backspace", "Space", "Escape", "Left"}));
@@ -38,47 +59,29 @@ TEST(DriverKeyTest, PressesKeysAsTheWindowNamesThem) {
 }
 
 // Tab and Shift+Tab move the focus over what can be tapped; the driver names them as the window does.
-TEST(DriverKeyTest, TabAndShiftTabMoveTheFocus) {
-    Tests::TestRuntime rt;
-    Engine::UI::UIDocument document;
-    rt.Runtime().Show(document);
-    auto log = std::make_shared<Engine::CaptureLogSink>();
-    App::AutomationDriver driver(rt.Runtime(), document, log);
-    for (const char* name : {"First", "Second"}) {
-        auto& b = document.Root().Add(std::make_unique<Engine::UI::Button>(name));
-        b.SetName(name);
-        b.Style().SetFromCss("height: 44px");
-    }
-    bool done = false;
-    auto answer = [&](const std::string& line) { return nlohmann::json::parse(driver.Execute(line, done)); };
-    EXPECT_EQ(answer("key tab")["key"], "Tab");
+TEST_F(DriverKeyTest, TabAndShiftTabMoveTheFocus) {
+    for (const char* name : {"First", "Second"})
+        AddButton(name).SetName(name);
+    EXPECT_EQ(Answer("key tab")["key"], "Tab");
     ASSERT_NE(document.Focused(), nullptr);
     EXPECT_EQ(document.Focused()->Name(), "First");
-    EXPECT_EQ(answer("key Tab")["key"], "Tab");
+    EXPECT_EQ(Answer("key Tab")["key"], "Tab");
     EXPECT_EQ(document.Focused()->Name(), "Second");
-    EXPECT_EQ(answer("key shift+tab")["key"], "Shift+Tab");
+    EXPECT_EQ(Answer("key shift+tab")["key"], "Shift+Tab");
     EXPECT_EQ(document.Focused()->Name(), "First");
     EXPECT_TRUE(document.Focused()->HasClass("focused"));
 }
 
 // type taps each letter's key in turn; a letter it cannot tap ends it with the reason, the keys before
 // it tapped.
-TEST(DriverTypeTest, TapsEachLettersKeyAndStopsAtTheFirstItCannotTap) {
-    Tests::TestRuntime rt;
-    Engine::UI::UIDocument document;
-    rt.Runtime().Show(document);
-    auto log = std::make_shared<Engine::CaptureLogSink>();
-    App::AutomationDriver driver(rt.Runtime(), document, log);
+TEST_F(DriverTypeTest, TapsEachLettersKeyAndStopsAtTheFirstItCannotTap) {
     std::string tapped;
     for (const char* letter : {"A", "B", "C"}) {
-        auto& b = document.Root().Add(std::make_unique<Engine::UI::Button>(letter));
+        auto& b = AddButton(letter);
         if (std::string(letter) != "C")
             b.SetName(std::string("Key") + letter);
-        b.Style().SetFromCss("height: 44px");
         b.Clicked.Add([&tapped, letter] { tapped += letter; });
     }
-    bool done = false;
-    auto answer = [&](const std::string& line) { return nlohmann::json::parse(driver.Execute(line, done)); };
 
     struct Case {
         std::string Line;
@@ -90,7 +93,7 @@ TEST(DriverTypeTest, TapsEachLettersKeyAndStopsAtTheFirstItCannotTap) {
                                            {"type bc", "the key for letter c has no name", "B"}}) {
         SCOPED_TRACE(c.Line);
         tapped.clear();
-        auto a = answer(c.Line);
+        auto a = Answer(c.Line);
         EXPECT_EQ(a["ok"], c.Error.empty());
         if (c.Error.empty())
             EXPECT_EQ(a["typed"], c.Line.substr(5));

@@ -3,7 +3,7 @@
 // the embedded backend shows a screen naming the folder instead of ending without a window. Mounting
 // needs root (CAP_SYS_ADMIN): without it the tests are skipped, and the files layer's write hook covers
 // the failed save in the screen tests.
-#include "tests/support/DriverSession.h"
+#include "tests/support/DrivenGame.h"
 #include "tests/support/SeedData.h"
 #include "tests/support/TestRuntime.h"
 
@@ -59,24 +59,11 @@ protected:
     bool mounted = false;
 };
 
-struct Game {
+struct Game : Tests::DrivenGame {
     explicit Game(const std::string& data, const std::string& log)
-        : session(TESSARY_BINARY, {"--data-dir", data, "--puzzle-seed", "6"}, log) {
+        : DrivenGame(TESSARY_BINARY, {"--data-dir", data, "--puzzle-seed", "6"}, log) {
         Do(std::string("clock ") + Clock);
     }
-    json Do(const std::string& command) {
-        auto answer = session.Send(command);
-        EXPECT_TRUE(answer.value("ok", false)) << command << ": " << answer.dump();
-        return answer;
-    }
-    Tests::DumpedElement Element(const std::string& name) {
-        auto all = Tests::FindInDump(Do("dump")["tree"], name);
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if (it->Visible)
-                return *it;
-        return {};
-    }
-    Tests::DriverSession session;
 };
 
 TEST_F(FullDiskE2ETest, AWordThatCannotBeSavedSaysSoAndCountsOnceThereIsRoom) {
@@ -111,7 +98,7 @@ TEST_F(FullDiskE2ETest, AWordThatCannotBeSavedSaysSoAndCountsOnceThereIsRoom) {
     game.Do("advance 0.1");
     EXPECT_EQ(Read(Data() + "/found-words/" + id + ".json"), "[\"" + word + "\"]");
     EXPECT_TRUE(game.Element("WordContainer").ChildTexts.empty());
-    EXPECT_EQ(game.session.Quit(), 0);
+    EXPECT_EQ(game.Quit(), 0);
 }
 
 TEST_F(FullDiskE2ETest, AStartThatCannotSetUpTheBackendShowsAScreenNamingItsFolder) {
@@ -135,7 +122,7 @@ TEST_F(FullDiskE2ETest, AStartThatCannotSetUpTheBackendShowsAScreenNamingItsFold
     // Nothing of the player's was moved: no folder is left set aside.
     for (const auto& entry : fs::directory_iterator(Data()))
         EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
-    EXPECT_EQ(game.session.Quit(), 0);
+    EXPECT_EQ(game.Quit(), 0);
 }
 
 } // namespace

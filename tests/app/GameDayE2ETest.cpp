@@ -4,7 +4,7 @@
 // remaining word up to the completionist popup, the hints, a restart that restores it all and greets
 // the player back, and the change of day at 05:00 UTC with the new puzzle and yesterday's key.
 #include "Code/Util/StringUtils.h"
-#include "tests/support/DriverSession.h"
+#include "tests/support/DrivenGame.h"
 #include "tests/support/TestRuntime.h"
 
 #include <algorithm>
@@ -50,30 +50,16 @@ DayPuzzle ReadPuzzle(const std::string& dataDir, const std::string& day) {
 }
 
 // The game through its driver, with the checks a player makes by looking.
-class Game {
+class Game : public Tests::DrivenGame {
 public:
     Game(const std::string& dataDir, const std::string& logPath)
-        : _session(TESSARY_BINARY, {"--data-dir", dataDir, "--puzzle-seed", PuzzleSeed}, logPath) {}
+        : DrivenGame(TESSARY_BINARY, {"--data-dir", dataDir, "--puzzle-seed", PuzzleSeed}, logPath) {}
 
     // The embedded backend's puzzles are fixed by this seed and the game's clock; on 2024-03-01 it
     // gives a puzzle with words of every praise class, "unmanning" among them.
     static constexpr const char* PuzzleSeed = "6";
 
-    json Do(const std::string& command) {
-        auto answer = _session.Send(command);
-        EXPECT_TRUE(answer.value("ok", false)) << command << ": " << answer.dump();
-        return answer;
-    }
-    // The topmost displayed element of that name (popups lie above the screen), or one with no name.
-    DumpedElement Element(const std::string& name) {
-        auto all = Tests::FindInDump(Do("dump")["tree"], name);
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if (it->Visible)
-                return *it;
-        return {};
-    }
     bool Shows(const std::string& name) { return !Element(name).Name.empty(); }
-    std::string Text(const std::string& name) { return Element(name).Text; }
     void Tap(const std::string& name) { Do("tap " + name); }
     void Wait(const std::string& name, int seconds = 10) {
         Do("wait " + name + " " + std::to_string(seconds));
@@ -96,10 +82,6 @@ public:
         return bar.ChildTexts.empty() ? "" : bar.ChildTexts.back();
     }
     std::vector<std::string> LogLines() { return Tests::LogTexts(Do("log")); }
-    int Quit() { return _session.Quit(); }
-
-private:
-    Tests::DriverSession _session;
 };
 
 class GameDayE2ETest : public ::testing::Test {

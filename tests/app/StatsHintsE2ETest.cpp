@@ -3,7 +3,7 @@
 // yet played, then every new element of the popup and the tools by its name, up to the praise of a
 // completed day.
 #include "Code/Services/PuzzleStorage/Library/Puzzle.h"
-#include "tests/support/DriverSession.h"
+#include "tests/support/DrivenGame.h"
 #include "tests/support/SeedData.h"
 #include "tests/support/TestRuntime.h"
 
@@ -30,22 +30,8 @@ protected:
 
     std::string Data() const { return dir + "/data"; }
 
-    struct Game {
-        explicit Game(const std::string& dataDir) : session(TESSARY_BINARY, {"--data-dir", dataDir}) {}
-        Tests::DriverSession session;
-        json Do(const std::string& command) {
-            auto answer = session.Send(command);
-            EXPECT_TRUE(answer.value("ok", false)) << command << ": " << answer.dump();
-            return answer;
-        }
-        Tests::DumpedElement Element(const std::string& name) {
-            auto all = Tests::FindInDump(Do("dump")["tree"], name);
-            for (auto it = all.rbegin(); it != all.rend(); ++it)
-                if (it->Visible)
-                    return *it;
-            return {};
-        }
-        std::string Text(const std::string& name) { return Element(name).Text; }
+    struct Game : Tests::DrivenGame {
+        explicit Game(const std::string& dataDir) : DrivenGame(TESSARY_BINARY, {"--data-dir", dataDir}) {}
         void Submit(const std::string& word) {
             Do("type " + word);
             Do("tap EnterButton");
@@ -73,7 +59,7 @@ TEST_F(StatsHintsE2ETest, TheDriverReachesTheStatisticsAndTheHintToolsByName) {
         game->Do("tap ContinueButton");
         game->Do("advance 0.5");
         game->Submit("plant");
-        EXPECT_EQ(game->session.Quit(), 0);
+        EXPECT_EQ(game->Quit(), 0);
     }
     EXPECT_TRUE(std::filesystem::exists(Data() + "/statistics.json"));
 
@@ -134,7 +120,7 @@ TEST_F(StatsHintsE2ETest, TheDriverReachesTheStatisticsAndTheHintToolsByName) {
     EXPECT_EQ(game->Text("HintGridTotal"), "0");
     game->Do("tap HintBeginningsTabButton");
     game->Do("wait HintBeginningsPraise 5");
-    EXPECT_EQ(game->session.Quit(), 0);
+    EXPECT_EQ(game->Quit(), 0);
 }
 
 } // namespace

@@ -8,13 +8,9 @@
 #include "Sdk/Consent/ConsentDialog.h"
 #include "Sdk/Consent/ConsentManager.h"
 #include "tests/privacy/PrivacyScene.h"
-#include "tests/support/LayoutChecks.h"
-#include "tests/support/Screenshot.h"
+#include "tests/support/ScreenWalk.h"
 
-#include <algorithm>
-#include <cctype>
 #include <gtest/gtest.h>
-#include <iostream>
 
 using Code::UI::Library::Popups::PopupParameters;
 using Sdk::Consent::ConsentDialog;
@@ -22,37 +18,16 @@ using Sdk::Consent::ConsentManager;
 
 namespace {
 
-struct Look {
-    const char* Name;
-    bool Dark;
-    float TextScale;
-    float Width, Height;
-    bool Shots = false; // saves each screen as a PNG
-};
-
-class PrivacyScreenWalk : public ::testing::TestWithParam<Look> {
+class PrivacyScreenWalk : public ::testing::TestWithParam<Tests::ScreenLook> {
 protected:
     void SetUp() override {
         ui.Document.SetViewportSize({GetParam().Width, GetParam().Height});
         ui.Manager->SetDarkMode(GetParam().Dark);
-        ui.Manager->SetTextSize(static_cast<int>(GetParam().TextScale * 100));
+        ui.Manager->SetTextSize(GetParam().TextSize);
     }
     void Check(const std::string& screen) {
         ui.Advance(1.0);
-        const std::string where = screen + " (" + GetParam().Name + ")";
-        auto review = Tests::ReviewScreen(ui.Document);
-        for (const auto& f : review.Problems)
-            ADD_FAILURE() << where << ": " << f;
-        ASSERT_FALSE(review.Lowest.Element.empty()) << where << ": no text";
-        if (GetParam().Shots) { // for looking at: build/screenshots/walk-<look>-<screen>-<theme>.png
-            std::string file = std::string("walk-") + GetParam().Name + "-" + screen;
-            std::replace_if(
-                file.begin(), file.end(),
-                [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '-'; }, '_');
-            Tests::Screenshot(ui.Document, file, GetParam().Dark);
-        }
-        std::cout << "contrast: " << GetParam().Name << " | " << screen << " | " << review.Lowest.Ratio
-                  << ":1 (needs " << review.Lowest.Needed << ") | " << review.Lowest.Element << "\n";
+        Tests::CheckScreen(ui.Document, GetParam(), screen);
     }
 
     Tests::PrivacyScene ui;
@@ -78,17 +53,7 @@ TEST_P(PrivacyScreenWalk, EveryScreenHoldsUp) {
     Check("critical error");
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, PrivacyScreenWalk,
-                         ::testing::Values(Look{"light-100-390x844", false, 1.0f, 390, 844},
-                                           Look{"dark-100-390x844", true, 1.0f, 390, 844},
-                                           Look{"light-150-390x844", false, 1.5f, 390, 844},
-                                           Look{"dark-150-390x844", true, 1.5f, 390, 844, true},
-                                           Look{"light-150-360x640", false, 1.5f, 360, 640, true},
-                                           Look{"dark-150-360x640", true, 1.5f, 360, 640}),
-                         [](const auto& info) {
-                             std::string name = info.param.Name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Looks, PrivacyScreenWalk, ::testing::ValuesIn(Tests::ScreenLooks()),
+                         [](const auto& info) { return Tests::LookTestName(info.param); });
 
 } // namespace

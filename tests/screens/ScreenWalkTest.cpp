@@ -2,28 +2,16 @@
 // text sizes and on a small phone: nothing on top of anything else, no text cut off, every button big
 // enough to tap, every text readable against what lies behind it. The lowest contrast of each screen is
 // printed ("contrast: ...") for the record.
+#include "tests/support/ScreenWalk.h"
+
 #include "Code/Services/Settings/SettingsService.h"
 #include "Engine/Core/PlayerPrefs.h"
 #include "tests/screens/GameScreens.h"
-#include "tests/support/LayoutChecks.h"
-#include "tests/support/Screenshot.h"
-
-#include <algorithm>
-#include <cctype>
-#include <iostream>
 
 using namespace Tests::Screens;
 using Code::Services::Settings::SettingsService;
 
 namespace {
-
-struct Look {
-    const char* Name;
-    bool Dark;
-    int TextSize;
-    float Width, Height;
-    bool Shots = false; // saves each screen as a PNG
-};
 
 Puzzle YesterdaysPuzzle() {
     return Puzzle{"yday", "o", Words{"w", "r", "d", "s", "m", "u"},
@@ -34,7 +22,7 @@ Puzzle YesterdaysPuzzle() {
                         "roods", "woods", "swords", "mudro", "room"}};
 }
 
-class ScreenWalk : public GameScreens, public ::testing::WithParamInterface<Look> {
+class ScreenWalk : public GameScreens, public ::testing::WithParamInterface<Tests::ScreenLook> {
 protected:
     void SetUp() override {
         document.SetViewportSize({GetParam().Width, GetParam().Height});
@@ -48,20 +36,7 @@ protected:
         for (const auto& name : alsoTappable)
             if (auto* e = Find(name))
                 extra.push_back(e);
-        const std::string where = screen + " (" + GetParam().Name + ")";
-        auto review = Tests::ReviewScreen(document, extra);
-        for (const auto& f : review.Problems)
-            ADD_FAILURE() << where << ": " << f;
-        ASSERT_FALSE(review.Lowest.Element.empty()) << where << ": no text";
-        if (GetParam().Shots) { // for looking at: build/screenshots/walk-<look>-<screen>-<theme>.png
-            std::string file = std::string("walk-") + GetParam().Name + "-" + screen;
-            std::replace_if(
-                file.begin(), file.end(),
-                [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '-'; }, '_');
-            Tests::Screenshot(document, file, GetParam().Dark);
-        }
-        std::cout << "contrast: " << GetParam().Name << " | " << screen << " | " << review.Lowest.Ratio
-                  << ":1 (needs " << review.Lowest.Needed << ") | " << review.Lowest.Element << "\n";
+        Tests::CheckScreen(document, GetParam(), screen, extra);
     }
     void Open(const char* opener, const std::string& screen, const std::vector<std::string>& also = {}) {
         Tap(opener);
@@ -125,17 +100,7 @@ TEST_P(ScreenWalk, CompletedDayHoldsUp) {
     Check("hint tools, every word found");
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ScreenWalk,
-                         ::testing::Values(Look{"light-100-390x844", false, 100, 390, 844},
-                                           Look{"dark-100-390x844", true, 100, 390, 844},
-                                           Look{"light-150-390x844", false, 150, 390, 844},
-                                           Look{"dark-150-390x844", true, 150, 390, 844, true},
-                                           Look{"light-150-360x640", false, 150, 360, 640, true},
-                                           Look{"dark-150-360x640", true, 150, 360, 640}),
-                         [](const auto& info) {
-                             std::string name = info.param.Name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Looks, ScreenWalk, ::testing::ValuesIn(Tests::ScreenLooks()),
+                         [](const auto& info) { return Tests::LookTestName(info.param); });
 
 } // namespace

@@ -104,15 +104,19 @@ protected:
     std::vector<std::string> List(const std::string& query, int* pages) {
         return AllEventNames(&GetFor, this, query, pages);
     }
+    // Posts the events "e1" to "e<count>", oldest first; the status of each.
+    std::vector<int> PostEvents(int count) {
+        std::vector<int> statuses;
+        for (int i = 1; i <= count; ++i)
+            statuses.push_back(Post("attribution", "/v1/events",
+                                    Event("e" + std::to_string(i), "2024-03-10T05:00:00Z").dump())
+                                   .Status);
+        return statuses;
+    }
 };
 
 TEST_F(AttributionPagingTest, TheListingComesInPagesThatAFollowingTokenWalks) {
-    for (int i = 1; i <= 5; ++i) {
-        ASSERT_EQ(
-            Post("attribution", "/v1/events", Event("e" + std::to_string(i), "2024-03-10T05:00:00Z").dump())
-                .Status,
-            200);
-    }
+    ASSERT_EQ(PostEvents(5), std::vector<int>(5, 200));
     int pages = 0;
     EXPECT_EQ(List("&limit=2", &pages), (std::vector<std::string>{"e1", "e2", "e3", "e4", "e5"}));
     EXPECT_EQ(pages, 3);
@@ -130,12 +134,7 @@ TEST_F(AttributionPagingTest, AnAppKeepsItsNewestEventsUpToTheCap) {
     nlohmann::json other = Event("other", "2024-03-10T05:00:00Z");
     other["appId"] = "com.example.other";
     ASSERT_EQ(Post("attribution", "/v1/events", other.dump()).Status, 200);
-    for (int i = 1; i <= 5; ++i) {
-        ASSERT_EQ(
-            Post("attribution", "/v1/events", Event("e" + std::to_string(i), "2024-03-10T05:00:00Z").dump())
-                .Status,
-            200);
-    }
+    ASSERT_EQ(PostEvents(5), std::vector<int>(5, 200));
     int pages = 0;
     EXPECT_EQ(List("", &pages), (std::vector<std::string>{"e3", "e4", "e5"}));
     Reply others = Get("attribution", "/v1/events?appId=com.example.other");

@@ -42,19 +42,23 @@ protected:
         ServiceSingleton<AttributionService>::Instance()->ProgressReported.Add(
             [this](float p, std::string) { progress.push_back(p); });
     }
+    // A boot where attribution may not run: the service reports its whole share at once and leaves the
+    // SDK alone; then the player signs in.
+    void SignInWithoutAttribution() {
+        StartBackend();
+        CreateServices();
+        TrackProgress();
+        InitializeSignIn(true);
+        EXPECT_EQ(progress, (std::vector<float>{0.1f, 0.1f}));
+        EXPECT_FALSE(AttributionSdk::Instance().IsInitialized());
+        Await(Auth().GetTokenType());
+        rt.Runtime().Advance(1);
+    }
 };
 
 TEST_F(AttributionTest, WithoutConsentTheSdkIsNeverTouchedAndSignInsSendNothing) {
     FakeConsent::Granted[AttributionTemplate] = false;
-    StartBackend();
-    CreateServices();
-    TrackProgress();
-    InitializeSignIn(true);
-    EXPECT_EQ(progress, (std::vector<float>{0.1f, 0.1f}));
-    EXPECT_FALSE(AttributionSdk::Instance().IsInitialized());
-
-    Await(Auth().GetTokenType());
-    rt.Runtime().Advance(1);
+    SignInWithoutAttribution();
     EXPECT_EQ(AttributionSdk::Instance().PendingEventCount(), 0u);
     EXPECT_EQ(requests->Count("attribution"), 0u);
     EXPECT_EQ(CollectedEvents(), std::vector<std::string>{});
@@ -118,14 +122,7 @@ TEST_F(AttributionTest, DoNotSellOrShareStopsItAsAWithdrawalDoesAndKeepsItFromSt
 
 TEST_F(AttributionTest, OptedOutAtBootTheSdkIsNeverStarted) {
     FakeConsent::OptedOut = true;
-    StartBackend();
-    CreateServices();
-    TrackProgress();
-    InitializeSignIn(true);
-    EXPECT_EQ(progress, (std::vector<float>{0.1f, 0.1f}));
-    EXPECT_FALSE(AttributionSdk::Instance().IsInitialized());
-    Await(Auth().GetTokenType());
-    rt.Runtime().Advance(1);
+    SignInWithoutAttribution();
     EXPECT_EQ(requests->Count("attribution"), 0u);
 }
 
