@@ -28,7 +28,7 @@ class ScrollView;
 //   3. Update(deltaSeconds): steps the animations, then re-resolves styles and layout where dirty;
 //   4. if NeedsRepaint(): Paint(painter), then present.
 // Nothing is resolved, laid out or painted again while nothing changes.
-class UIDocument : public ElementHost {
+class UIDocument final : public ElementHost {
 public:
     // viewport: logical size; pixelScale: device pixels per logical pixel of the target painters use.
     explicit UIDocument(Size viewport = {390, 844}, float pixelScale = 1.0f,

@@ -370,9 +370,9 @@ void SdlPainter::StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const Corn
                         float icx = std::max(radius, static_cast<float>(wv)),
                               icy = std::max(radius, static_cast<float>(wh));
                         std::vector<Point> inner{{static_cast<float>(wv), fy}, {static_cast<float>(wv), icy}};
-                        if (icx - wv > 0 && icy - wh > 0)
-                            AppendQuarterArc(inner, {icx, icy}, icx - wv, icy - wh, 180,
-                                             MaskSegments(radius));
+                        if (icx - static_cast<float>(wv) > 0 && icy - static_cast<float>(wh) > 0)
+                            AppendQuarterArc(inner, {icx, icy}, icx - static_cast<float>(wv),
+                                             icy - static_cast<float>(wh), 180, MaskSegments(radius));
                         inner.push_back({icx, static_cast<float>(wh)});
                         inner.push_back({fx, static_cast<float>(wh)});
                         inner.push_back({fx, fy});
