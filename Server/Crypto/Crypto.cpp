@@ -20,7 +20,8 @@ std::string Hex(std::string_view bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
         out.push_back(digits[c >> 4]);
         out.push_back(digits[c & 15]);
     }
@@ -57,7 +58,8 @@ std::string Crypto::RandomAlphanumeric(std::size_t length) {
     out.reserve(length);
     // Rejection sampling keeps every character equally likely (62 does not divide 256).
     while (out.size() < length) {
-        for (unsigned char c : RandomBytes(length)) {
+        for (char ch : RandomBytes(length)) {
+            const auto c = static_cast<unsigned char>(ch);
             if (c < 248 && out.size() < length) {
                 out.push_back(Alphanumerics[c % Alphanumerics.size()]);
             }
