@@ -42,7 +42,7 @@ constexpr std::array<const char*, MenuModal::OuterKeyCount> OuterKeyNames{
     MenuModal::KeyboardOuter4, MenuModal::KeyboardOuter5, MenuModal::KeyboardOuter6};
 
 PuzzleService& Puzzle() {
-    return *PuzzleService::Instance();
+    return PuzzleService::Require();
 }
 
 void RaiseGuarded(Engine::Event<>& event, const char* what) {
@@ -72,7 +72,7 @@ void MenuModal::OnAdded() {
     _bindings.Bind(*_settingsButton, [this] { OnSettingsClicked(); });
     _helpButton = RequireRef<Button>(root, HelpButton, Screen);
     _bindings.Bind(*_helpButton, [this] { OnHelpClicked(); });
-    if (!SettingsService::Instance()->IsHelpViewed())
+    if (!SettingsService::Require().IsHelpViewed())
         _helpButton->AddClass(BlueClass);
     _yesterdaysKeyButton = RequireRef<Button>(root, YesterdaysKeyButton, Screen);
     _bindings.Bind(*_yesterdaysKeyButton, [this] { OnYesterdaysKeyClicked(); });
@@ -97,9 +97,9 @@ void MenuModal::OnAdded() {
 
     _enterButton = RequireRef<Button>(root, EnterButton, Screen);
     _bindings.Bind(*_enterButton, [this] { OnEnterClicked(); });
-    for (int k = 0; k < OuterKeyCount; ++k) {
+    for (std::size_t k = 0; k < OuterKeyCount; ++k) {
         _keyboardOuter[k] = RequireRef<Button>(root, OuterKeyNames[k], Screen);
-        _bindings.Bind(*_keyboardOuter[k], [this, k] { OnKeyboardOuter(k + 1); });
+        _bindings.Bind(*_keyboardOuter[k], [this, k] { OnKeyboardOuter(static_cast<int>(k) + 1); });
     }
     _keyboardCenter = RequireRef<Button>(root, KeyboardCenter, Screen);
     _bindings.Bind(*_keyboardCenter, [this] { OnKeyboardCenter(); });
@@ -182,7 +182,7 @@ Button* MenuModal::KeyShowing(const std::string& letter) const {
 
 void MenuModal::SetOuterChars() {
     const auto& outer = Puzzle().GetOuterCharacters();
-    for (int k = 0; k < OuterKeyCount; ++k) {
+    for (std::size_t k = 0; k < OuterKeyCount; ++k) {
         auto* key = _keyboardOuter[k].Get();
         const auto index = static_cast<size_t>(_outerIndices[k]);
         if (key && index < outer.size())
@@ -192,7 +192,8 @@ void MenuModal::SetOuterChars() {
 
 void MenuModal::ShuffleOuter() {
     for (int i = OuterKeyCount; i >= 2; --i)
-        std::swap(_outerIndices[i - 1], _outerIndices[Engine::Random::Range(0, i)]);
+        std::swap(_outerIndices[static_cast<std::size_t>(i - 1)],
+                  _outerIndices[static_cast<std::size_t>(Engine::Random::Range(0, i))]);
     SetOuterChars();
 }
 
@@ -204,7 +205,7 @@ void MenuModal::OnKeyboardCenter() {
 
 void MenuModal::OnKeyboardOuter(int key) {
     Haptic::LightFeedback();
-    if (auto* button = _keyboardOuter[key - 1].Get())
+    if (auto* button = _keyboardOuter[static_cast<std::size_t>(key - 1)].Get())
         AddLetter(button->Text());
 }
 
@@ -387,9 +388,9 @@ void MenuModal::GlideBar(ProgressBar& bar, float value, int milliseconds) {
 
 Engine::Task<void> MenuModal::AnimateProgress(float progress) {
     auto bar = _foundProgress;
+    const std::string& title = TitleLadder::GetTitle(progress);
     if (!bar)
         co_return;
-    const std::string& title = TitleLadder::GetTitle(progress);
     if (!bar->Title().empty() && bar->Title() != title) {
         // A new rank: the bar fills up, empties, then starts the new rank's band.
         GlideBar(*bar, 100, BarGlideMilliseconds);
