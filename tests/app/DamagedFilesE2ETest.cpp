@@ -12,6 +12,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -27,7 +28,9 @@ constexpr const char* OtherPuzzleId = "another-day";
 
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -224,7 +227,8 @@ TEST_P(DamagedFilesE2ETest, FirstLaunchRepairsSecondPlaysAndNothingIsLost) {
             EXPECT_TRUE(named) << "no log line names " << target;
         }
         auto [id, words] = TodaysPuzzle();
-        EXPECT_TRUE(game.Find(words[run], id)) << "launch " << run << " did not save " << words[run];
+        const std::string& word = words[static_cast<std::size_t>(run)];
+        EXPECT_TRUE(game.Find(word, id)) << "launch " << run << " did not save " << word;
         EXPECT_EQ(game.Quit(), 0);
     }
 

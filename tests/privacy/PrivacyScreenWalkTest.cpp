@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Looks, PrivacyScreenWalk,
                                            Look{"dark-150-390x844", true, 1.5f, 390, 844, true},
                                            Look{"light-150-360x640", false, 1.5f, 360, 640, true},
                                            Look{"dark-150-360x640", true, 1.5f, 360, 640}),
-                         [](const auto& info) {
-                             std::string name = info.param.Name;
+                         [](const auto& tested) {
+                             std::string name = tested.param.Name;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
