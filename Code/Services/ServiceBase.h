@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -56,7 +57,24 @@ protected:
     // Logs "error in service." and the error, raises Error, then throws the error on. The same failure
     // caught again further up (it was rethrown from here) is only thrown on: it is reported once.
     [[noreturn]] void ReportError(const std::exception_ptr& error);
+    // Raises `event`; a listener's error is reported as above and thrown on to the caller. Given a
+    // `prefix`, what is reported is a new error: the prefix, then the listener's error in full.
+    template <typename... Params, typename... Args>
+    void InvokeReported(const Engine::Event<Params...>& event, std::string_view prefix, Args&&... args);
     static bool ValidateDependencies(const ServiceBase& instance);
 };
+
+template <typename... Params, typename... Args>
+void ServiceBase::InvokeReported(const Engine::Event<Params...>& event, std::string_view prefix,
+                                 Args&&... args) {
+    try {
+        event.Invoke(std::forward<Args>(args)...);
+    } catch (...) {
+        if (prefix.empty())
+            ReportError(std::current_exception());
+        ReportError(std::make_exception_ptr(
+            Engine::Error(std::string(prefix) + Engine::DescribeError(std::current_exception()))));
+    }
+}
 
 } // namespace Code::Services

@@ -10,11 +10,6 @@ namespace Engine {
 
 namespace {
 Scene* g_current = nullptr;
-
-// A component's failing step is logged and the frame goes on, as one broken screen must not end the app.
-template <typename F> void Guarded(F&& step) {
-    RunGuarded(std::forward<F>(step));
-}
 } // namespace
 
 void Component::SetEnabled(bool enabled) {
@@ -154,14 +149,14 @@ void Scene::Update() {
         if (!*alive[i] || toStart[i]->_started)
             continue;
         toStart[i]->_started = true;
-        Guarded([&] { toStart[i]->Start(); });
+        RunGuarded([&] { toStart[i]->Start(); });
     }
     alive.clear();
     for (auto* c : toUpdate)
         alive.push_back(c->AliveFlag());
     for (size_t i = 0; i < toUpdate.size(); ++i)
         if (*alive[i] && toUpdate[i]->_active)
-            Guarded([&] { toUpdate[i]->Update(); });
+            RunGuarded([&] { toUpdate[i]->Update(); });
     Collect();
 }
 
@@ -177,7 +172,7 @@ void Scene::SetApplicationPaused(bool paused) {
     }
     for (auto& [c, alive] : targets)
         if (*alive)
-            Guarded([&, c = c] { c->OnApplicationPause(paused); });
+            RunGuarded([&, c = c] { c->OnApplicationPause(paused); });
 }
 
 void Scene::Unload() {

@@ -7,6 +7,7 @@
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Guarded.h"
 #include "Sdk/UserPool/UserPoolErrors.h"
 
 #include <algorithm>
@@ -22,15 +23,6 @@ PlatformAuthentication& Platform() {
     if (!platform)
         throw Engine::Error("platform authentication is not available.");
     return *platform;
-}
-
-// Raises a sign-in event; a failing listener is logged and goes no further.
-void Raise(Engine::Event<>& event, const std::string& name) {
-    try {
-        event.Invoke();
-    } catch (const std::exception& e) {
-        Engine::Debug::LogError("error invoking " + name + " event: " + Engine::DescribeError(e));
-    }
 }
 } // namespace
 
@@ -192,11 +184,11 @@ int AuthenticationService::RefreshMargin(int expiresIn) {
 }
 
 void AuthenticationService::OnSignIn() {
-    Raise(SignedIn, "signin");
+    Engine::InvokeGuarded(SignedIn, {"error invoking signin event: "});
 }
 
 void AuthenticationService::OnSignUp() {
-    Raise(SignedUp, "signup");
+    Engine::InvokeGuarded(SignedUp, {"error invoking signup event: "});
 }
 
 void AuthenticationService::Update() {

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Guarded.h"
 #include "Engine/Core/Scheduler.h"
 #include "Sdk/Consent/ConsentManager.h"
 
@@ -79,11 +80,7 @@ void CmpService::ApplyConsent(const std::vector<Sdk::Consent::ServiceConsent>& c
         _serviceConsents[consent.TemplateId] = consent;
         Engine::Debug::Log("consent: " + consent.TemplateId + " " + (consent.Status ? "True" : "False"));
     }
-    try {
-        ConsentsChanged.Invoke();
-    } catch (const std::exception& e) {
-        Engine::Debug::LogError(std::string("error invoking consents changed: ") + e.what());
-    }
+    Engine::InvokeGuarded(ConsentsChanged, {"error invoking consents changed: ", Engine::ErrorText::Message});
     _isInitialized = true;
     ReportProgress(0.5f, "privacy settings applied.");
 }

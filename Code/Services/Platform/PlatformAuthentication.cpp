@@ -4,23 +4,13 @@
 #include "Code/Services/Platform/PlatformServices.h"
 #include "Engine/Core/Configuration.h"
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Guarded.h"
 #include "Engine/Core/Scheduler.h"
 #include "Sdk/Platform/PlayerAuthentication.h"
 
 namespace Code::Services::Platform {
 
 using Sdk::Platform::PlayerAuthentication;
-
-namespace {
-// A listener's error must not keep the boot from waiting for the player.
-void Raise(Engine::Event<>& event, const char* name) {
-    try {
-        event.Invoke();
-    } catch (const std::exception& e) {
-        Engine::Debug::LogError(std::string("error invoking ") + name + ": " + Engine::DescribeError(e));
-    }
-}
-} // namespace
 
 PlatformAuthentication::PlatformAuthentication()
     // A profile without it consents to nothing.
@@ -38,12 +28,13 @@ Engine::Task<void> PlatformAuthentication::InitializeService() {
         Engine::Debug::LogError("error in service.");
         Engine::Debug::LogError(std::make_exception_ptr(SignInConsentMissing()));
         _waitingForConsent = true;
-        Raise(SignInConsentNeeded, "sign-in consent needed");
+        // A listener's error must not keep the boot from waiting for the player.
+        Engine::InvokeGuarded(SignInConsentNeeded, {"error invoking sign-in consent needed: "});
         while (!HasSignInConsent())
             co_await Engine::NextFrame();
         _waitingForConsent = false;
         Engine::Debug::Log("platform sign-in consented; the boot goes on.");
-        Raise(SignInConsentGranted, "sign-in consent granted");
+        Engine::InvokeGuarded(SignInConsentGranted, {"error invoking sign-in consent granted: "});
     }
     ReportProgress(1, "platform authentication initialized.");
 }

@@ -87,19 +87,11 @@ Engine::Task<void> PuzzleService::OnPuzzleChanged() {
         ReportError(std::current_exception());
     }
     ProcessPuzzle();
-    try {
-        PuzzleChanged.Invoke();
-    } catch (...) {
-        ReportError(std::current_exception());
-    }
+    InvokeReported(PuzzleChanged, {});
 }
 
 void PuzzleService::OnPuzzleDidNotChange() {
-    try {
-        PuzzleDidNotChange.Invoke();
-    } catch (...) {
-        ReportError(std::current_exception());
-    }
+    InvokeReported(PuzzleDidNotChange, {});
 }
 
 // --- word rules -----------------------------------------------------------------------------------

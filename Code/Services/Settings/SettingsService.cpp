@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Debug.h"
+#include "Engine/Core/Guarded.h"
 #include "Engine/Core/PlayerPrefs.h"
 
 #include <algorithm>
@@ -29,11 +30,9 @@ Engine::Task<void> SettingsService::InitializeService() {
     const int motion = PlayerPrefs::GetInt(ReducedMotionKey, Unset);
     _reducedMotion =
         motion == Unset ? Engine::Application::SystemPrefersReducedMotion().value_or(false) : motion == 1;
-    try {
-        SettingsLoaded.Invoke();
-    } catch (...) {
-        Engine::Debug::Log("error invoking settings loaded.");
-    }
+    // A failing listener never fails the service; it leaves one information line.
+    Engine::InvokeGuarded(
+        SettingsLoaded, {"error invoking settings loaded.", Engine::ErrorText::None, Engine::LogLevel::Info});
     return Engine::Task<void>::CompletedTask();
 }
 

@@ -9,6 +9,7 @@
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
+#include "Engine/Core/Guarded.h"
 #include "Engine/Core/Time.h"
 
 #include <algorithm>
@@ -178,11 +179,7 @@ void StatsService::RecordPuzzleInPlay() {
     if (!_record.Upsert(DayOf(_day, _puzzleId, std::move(words), &puzzle.GetPuzzle())))
         return;
     Save();
-    try {
-        RecordChanged.Invoke();
-    } catch (const std::exception& e) {
-        Engine::Debug::LogError(std::string("error invoking statistics changed: ") + e.what());
-    }
+    Engine::InvokeGuarded(RecordChanged, {"error invoking statistics changed: ", Engine::ErrorText::Message});
 }
 
 void StatsService::Save() {

@@ -25,12 +25,7 @@ bool TermsService::NeedToShow() const {
 Engine::Task<void> TermsService::InitializeService() {
     if (NeedToShow()) {
         ReportProgress(0.5f, "surfacing legal terms.");
-        try {
-            NeedsTermsAcceptance.Invoke();
-        } catch (const std::exception& e) {
-            ReportError(std::make_exception_ptr(
-                Engine::Error("error invoking terms acceptance: " + Engine::DescribeError(e))));
-        }
+        InvokeReported(NeedsTermsAcceptance, "error invoking terms acceptance: ");
         _waiting = true;
         while (NeedToShow())
             co_await Engine::NextFrame();
@@ -48,12 +43,7 @@ void TermsService::AcceptTerms() {
         Engine::ThrowWrapped("error saving terms acceptance.");
     }
     ReportProgress(0.75f, "terms accepted.");
-    try {
-        TermsAccepted.Invoke();
-    } catch (const std::exception& e) {
-        ReportError(std::make_exception_ptr(
-            Engine::Error("error invoking terms accepted event: " + Engine::DescribeError(e))));
-    }
+    InvokeReported(TermsAccepted, "error invoking terms accepted event: ");
 }
 
 } // namespace Code::Services::ToSPP

@@ -12,6 +12,7 @@
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
+#include "Engine/Core/Guarded.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Scheduler.h"
 #include "Engine/UI/Elements/ScrollView.h"
@@ -43,14 +44,6 @@ constexpr std::array<const char*, MenuModal::OuterKeyCount> OuterKeyNames{
 
 PuzzleService& Puzzle() {
     return PuzzleService::Require();
-}
-
-void RaiseGuarded(Engine::Event<>& event, const char* what) {
-    try {
-        event.Invoke();
-    } catch (const std::exception& e) {
-        Engine::Debug::LogError(std::string("error invoking ") + what + ": " + e.what());
-    }
 }
 } // namespace
 
@@ -116,7 +109,7 @@ void MenuModal::OnAdded() {
     if (auto* document = GetUIManager()->Document())
         _keys.Listen(*document, [this](const Engine::UI::KeyEvent& key) { return OnKeyDown(key); });
     SetPuzzle();
-    RaiseGuarded(MenuAdded, "menu added");
+    Engine::InvokeGuarded(MenuAdded, {"error invoking menu added: ", Engine::ErrorText::Message});
 }
 
 void MenuModal::OnRemoved() {
@@ -128,7 +121,7 @@ void MenuModal::OnRemoved() {
     }
     _bindings.UnbindAll();
     _keys.Stop();
-    RaiseGuarded(MenuRemoved, "menu removed");
+    Engine::InvokeGuarded(MenuRemoved, {"error invoking menu removed: ", Engine::ErrorText::Message});
 }
 
 // --- refresh and keys -------------------------------------------------------------------------------
