@@ -50,12 +50,18 @@ TEST(DriverKeyTest, TabAndShiftTabMoveTheFocus) {
     bool done = false;
     auto answer = [&](const std::string& line) { return nlohmann::json::parse(driver.Execute(line, done)); };
     EXPECT_EQ(answer("key tab")["key"], "Tab");
+    // The focused element's name; "" while nothing has the focus.
+    auto focused = [&] {
+        const auto* element = document.Focused();
+        return element ? element->Name() : std::string();
+    };
     ASSERT_NE(document.Focused(), nullptr);
-    EXPECT_EQ(document.Focused()->Name(), "First");
+    EXPECT_EQ(focused(), "First");
     EXPECT_EQ(answer("key Tab")["key"], "Tab");
-    EXPECT_EQ(document.Focused()->Name(), "Second");
+    EXPECT_EQ(focused(), "Second");
     EXPECT_EQ(answer("key shift+tab")["key"], "Shift+Tab");
-    EXPECT_EQ(document.Focused()->Name(), "First");
+    EXPECT_EQ(focused(), "First");
+    ASSERT_NE(document.Focused(), nullptr);
     EXPECT_TRUE(document.Focused()->HasClass("focused"));
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -25,7 +26,9 @@ constexpr const char* Clock = "2024-03-01T12:00:00Z";
 
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 class FullDiskE2ETest : public ::testing::Test {

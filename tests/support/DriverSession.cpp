@@ -158,7 +158,9 @@ DriverRun RunDriverScript(const std::string& binary, const std::string& script,
     r.Output = run.Output;
     {
         std::ifstream errors(dir + "/stderr.txt");
-        r.Errors.assign(std::istreambuf_iterator<char>(errors), {});
+        std::ostringstream text;
+        text << errors.rdbuf();
+        r.Errors = std::move(text).str();
     }
     std::filesystem::remove_all(dir);
     std::istringstream in(run.Output);
