@@ -73,10 +73,11 @@ void MenuModal::OnAdded() {
     _bindings.Bind(*_statsButton, [this] { OnStatsClicked(); });
 
     _progressContainer = RequireRef<VisualElement>(root, ProgressContainer, Screen);
-    _foundProgress = RequireRef<ProgressBar>(root, FoundProgress, Screen);
-    _foundProgress->SetValue(0);
-    _foundProgress->SetTitle("");
-    _bindings.Attach(*_foundProgress, _progressClickable);
+    auto& foundProgress = Library::Elements::Require<ProgressBar>(root, FoundProgress, Screen);
+    _foundProgress = Engine::UI::MakeRef(foundProgress);
+    foundProgress.SetValue(0);
+    foundProgress.SetTitle("");
+    _bindings.Attach(foundProgress, _progressClickable);
 
     _shareButton = RequireRef<Button>(root, ShareButton, Screen);
     _bindings.Bind(*_shareButton, [this] { OnShareButtonClicked(); });

@@ -52,8 +52,10 @@ const Shorthand* FindShorthand(std::string_view name) {
     return nullptr;
 }
 
+// The longhands of a shorthand by name; none for a name that is not one.
 std::span<const P> Sides(std::string_view shorthand) {
-    return FindShorthand(shorthand)->Longhands;
+    const Shorthand* found = FindShorthand(shorthand);
+    return found ? std::span<const P>(found->Longhands) : std::span<const P>();
 }
 
 // Every longhand a shorthand sets.
