@@ -39,6 +39,18 @@ void Collect(VisualElement& e, const std::string& name, std::vector<VisualElemen
         Collect(e.HierarchyChildAt(i), name, out);
 }
 
+// The letter keys are buttons whose text is the letter.
+VisualElement* LetterKey(VisualElement& root, char letter) {
+    const auto wanted = std::tolower(static_cast<unsigned char>(letter));
+    for (auto* b : root.QueryAll<VisualElement>()) {
+        auto* text = dynamic_cast<Engine::UI::TextElement*>(b);
+        if (text && b->TypeName() == "Button" && b->IsDisplayed() && text->Text().size() == 1 &&
+            std::tolower(static_cast<unsigned char>(text->Text()[0])) == wanted)
+            return b;
+    }
+    return nullptr;
+}
+
 std::string Describe(const VisualElement& e) {
     std::string d(e.TypeName());
     if (!e.Name().empty())
@@ -101,18 +113,37 @@ VisualElement* AutomationDriver::FindDisplayed(const std::string& name, int nth)
     return nullptr;
 }
 
-std::string AutomationDriver::Tap(const std::string& name, int nth) {
+std::optional<std::string> AutomationDriver::TapElement(const std::string& name, int nth) {
     auto* target = FindDisplayed(name, nth);
     if (!target)
-        return Fail("no displayed element named " + name + (nth > 1 ? " #" + std::to_string(nth) : ""));
+        return "no displayed element named " + name + (nth > 1 ? " #" + std::to_string(nth) : "");
     auto at = _document.HitAtCentre(*target);
     if (!at.Reaches)
-        return Fail(name + " is covered by " +
-                    (at.Hit ? Describe(*at.Hit) : std::string("nothing that takes taps")));
+        return name + " is covered by " +
+               (at.Hit ? Describe(*at.Hit) : std::string("nothing that takes taps"));
     _document.PointerDown(at.Centre);
     _document.PointerUp(at.Centre);
     Frame();
+    return std::nullopt;
+}
+
+std::string AutomationDriver::Tap(const std::string& name, int nth) {
+    if (auto why = TapElement(name, nth))
+        return Fail(*why);
     return Ok({{"tapped", name}});
+}
+
+std::string AutomationDriver::Type(const std::string& letters) {
+    for (char c : letters) {
+        auto* key = LetterKey(_document.Root(), c);
+        if (!key)
+            return Fail(std::string("no key for letter ") + c);
+        if (key->Name().empty())
+            return Fail(std::string("the key for letter ") + c + " has no name");
+        if (auto why = TapElement(key->Name(), 1))
+            return Fail(*why);
+    }
+    return Ok({{"typed", letters}});
 }
 
 // What the enter key does with a typed word, for scripts that play without the main screen.
@@ -162,6 +193,117 @@ std::string AutomationDriver::Key(std::string name) {
     return Ok({{"key", name}});
 }
 
+const std::unordered_map<std::string_view, AutomationDriver::Command>& AutomationDriver::Commands() {
+    using D = AutomationDriver;
+    static const std::unordered_map<std::string_view, Command> commands{
+        {"tap",
+         [](D& d, std::istream& in, bool&) {
+             std::string name;
+             int nth = 1;
+             in >> name;
+             if (name.empty())
+                 return Fail("tap needs an element name");
+             if (!(in >> nth))
+                 nth = 1;
+             return d.Tap(name, std::max(1, nth));
+         }},
+        {"type",
+         [](D& d, std::istream& in, bool&) {
+             std::string letters;
+             in >> letters;
+             return d.Type(letters);
+         }},
+        {"submit",
+         [](D& d, std::istream& in, bool&) {
+             std::string word;
+             in >> word;
+             if (word.empty())
+                 return Fail("submit needs a word");
+             return d.Submit(word);
+         }},
+        {"key",
+         [](D& d, std::istream& in, bool&) {
+             std::string name;
+             in >> name;
+             return d.Key(name);
+         }},
+        {"advance",
+         [](D& d, std::istream& in, bool&) {
+             double seconds = -1;
+             if (!(in >> seconds) || seconds < 0)
+                 return Fail("advance needs a number of seconds");
+             d.RunFrames(seconds, {});
+             return Ok({{"advanced", seconds}});
+         }},
+        {"clock",
+         [](D& d, std::istream& in, bool&) {
+             std::string when;
+             in >> when;
+             d._runtime.SetUtc(Engine::ParseUtc(when));
+             d.Frame();
+             return Ok({{"clock", Engine::FormatUtc(Engine::Time::UtcNow())}});
+         }},
+        {"pause",
+         [](D& d, std::istream&, bool&) {
+             d._runtime.Pause();
+             d.Frame();
+             return Ok();
+         }},
+        {"resume",
+         [](D& d, std::istream&, bool&) {
+             d._runtime.Resume();
+             d.Frame();
+             return Ok();
+         }},
+        {"dump",
+         [](D& d, std::istream&, bool&) {
+             return Ok({{"tree", json::parse(Engine::UI::ToJson(d._document.Snapshot()))}});
+         }},
+        {"screenshot",
+         [](D& d, std::istream& in, bool&) {
+             std::string path;
+             std::getline(in >> std::ws, path);
+             if (path.empty())
+                 return Fail("screenshot needs a file path");
+             Engine::UI::SaveScreenshot(d._document, path);
+             return Ok({{"screenshot", path}});
+         }},
+        {"log",
+         [](D& d, std::istream&, bool&) {
+             json lines = json::array();
+             for (auto& e : d._log->TakeNew())
+                 lines.push_back(
+                     {{"level", e.Level == Engine::LogLevel::Error ? "error" : "info"}, {"text", e.Text}});
+             return Ok({{"lines", lines}});
+         }},
+        {"wait",
+         [](D& d, std::istream& in, bool&) {
+             std::string name;
+             double seconds = 10;
+             in >> name;
+             if (!(in >> seconds))
+                 seconds = 10;
+             if (!d.RunFrames(seconds, [&] { return d.FindDisplayed(name, 1) != nullptr; }))
+                 return Fail(name + " not displayed within " + std::to_string(seconds) + " s");
+             return Ok({{"found", name}});
+         }},
+        {"frames",
+         [](D& d, std::istream&, bool&) {
+             json stats{{"frames", d._frames},
+                        {"longestMs", std::chrono::duration<double, std::milli>(d._longestFrame).count()}};
+             d._frames = 0;
+             d._longestFrame = {};
+             return Ok(stats);
+         }},
+        {"quit",
+         [](D&, std::istream&, bool& done) {
+             done = true;
+             return Ok();
+         }},
+    };
+    return commands;
+}
+
 std::string AutomationDriver::Execute(const std::string& line, bool& done) {
     std::istringstream in(line);
     std::string command;
@@ -169,119 +311,11 @@ std::string AutomationDriver::Execute(const std::string& line, bool& done) {
     if (command.empty() || command[0] == '#')
         return {};
     _lastFrame.reset(); // the time between commands is the script's, not a frame's
-    try {
-        if (command == "tap") {
-            std::string name;
-            int nth = 1;
-            in >> name;
-            if (name.empty())
-                return Fail("tap needs an element name");
-            if (!(in >> nth))
-                nth = 1;
-            return Tap(name, std::max(1, nth));
-        }
-        if (command == "type") {
-            std::string letters;
-            in >> letters;
-            for (char c : letters) {
-                // The letter keys are buttons whose text is the letter.
-                std::vector<VisualElement*> buttons = _document.Root().QueryAll<VisualElement>();
-                VisualElement* key = nullptr;
-                for (auto* b : buttons) {
-                    auto* text = dynamic_cast<Engine::UI::TextElement*>(b);
-                    if (text && b->TypeName() == "Button" && b->IsDisplayed() && text->Text().size() == 1 &&
-                        std::tolower(static_cast<unsigned char>(text->Text()[0])) ==
-                            std::tolower(static_cast<unsigned char>(c))) {
-                        key = b;
-                        break;
-                    }
-                }
-                if (!key)
-                    return Fail(std::string("no key for letter ") + c);
-                if (key->Name().empty())
-                    return Fail(std::string("the key for letter ") + c + " has no name");
-                auto answer = Tap(key->Name(), 1);
-                if (!json::parse(answer).value("ok", false))
-                    return answer;
-            }
-            return Ok({{"typed", letters}});
-        }
-        if (command == "submit") {
-            std::string word;
-            in >> word;
-            if (word.empty())
-                return Fail("submit needs a word");
-            return Submit(word);
-        }
-        if (command == "key") {
-            std::string name;
-            in >> name;
-            return Key(name);
-        }
-        if (command == "advance") {
-            double seconds = -1;
-            if (!(in >> seconds) || seconds < 0)
-                return Fail("advance needs a number of seconds");
-            RunFrames(seconds, {});
-            return Ok({{"advanced", seconds}});
-        }
-        if (command == "clock") {
-            std::string when;
-            in >> when;
-            _runtime.SetUtc(Engine::ParseUtc(when));
-            Frame();
-            return Ok({{"clock", Engine::FormatUtc(Engine::Time::UtcNow())}});
-        }
-        if (command == "pause") {
-            _runtime.Pause();
-            Frame();
-            return Ok();
-        }
-        if (command == "resume") {
-            _runtime.Resume();
-            Frame();
-            return Ok();
-        }
-        if (command == "dump")
-            return Ok({{"tree", json::parse(Engine::UI::ToJson(_document.Snapshot()))}});
-        if (command == "screenshot") {
-            std::string path;
-            std::getline(in >> std::ws, path);
-            if (path.empty())
-                return Fail("screenshot needs a file path");
-            Engine::UI::SaveScreenshot(_document, path);
-            return Ok({{"screenshot", path}});
-        }
-        if (command == "log") {
-            json lines = json::array();
-            for (auto& e : _log->TakeNew())
-                lines.push_back(
-                    {{"level", e.Level == Engine::LogLevel::Error ? "error" : "info"}, {"text", e.Text}});
-            return Ok({{"lines", lines}});
-        }
-        if (command == "wait") {
-            std::string name;
-            double seconds = 10;
-            in >> name;
-            if (!(in >> seconds))
-                seconds = 10;
-            bool found = RunFrames(seconds, [&] { return FindDisplayed(name, 1) != nullptr; });
-            if (!found)
-                return Fail(name + " not displayed within " + std::to_string(seconds) + " s");
-            return Ok({{"found", name}});
-        }
-        if (command == "frames") {
-            json stats{{"frames", _frames},
-                       {"longestMs", std::chrono::duration<double, std::milli>(_longestFrame).count()}};
-            _frames = 0;
-            _longestFrame = {};
-            return Ok(stats);
-        }
-        if (command == "quit") {
-            done = true;
-            return Ok();
-        }
+    auto handler = Commands().find(command);
+    if (handler == Commands().end())
         return Fail("unknown command: " + command);
+    try {
+        return handler->second(*this, in, done);
     } catch (const std::exception& e) {
         return Fail(Engine::DescribeError(e));
     }

@@ -29,6 +29,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace App {
 
@@ -46,7 +48,14 @@ public:
     std::string Execute(const std::string& line, bool& done);
 
 private:
+    // A command's handler: the words after the command's name, and done to end the session.
+    using Command = std::string (*)(AutomationDriver& driver, std::istream& args, bool& done);
+    static const std::unordered_map<std::string_view, Command>& Commands();
+
     std::string Tap(const std::string& name, int nth);
+    // Taps as "tap" does; why it could not, or nothing when it tapped.
+    std::optional<std::string> TapElement(const std::string& name, int nth);
+    std::string Type(const std::string& letters);
     std::string Submit(const std::string& word);
     std::string Key(std::string name);
     Engine::UI::VisualElement* FindDisplayed(const std::string& name, int nth);

@@ -20,13 +20,18 @@ std::optional<std::string> WhatTheBootWaitsFor() {
     return std::nullopt;
 }
 
-std::string WaitingForThePlayerNote(const std::string& waitingFor, const std::string& dataDir) {
+std::string WaitingForThePlayerNote(const std::string& waitingFor, const std::string& dataDir,
+                                    const BuildParts& parts) {
     using Sdk::Consent::ConsentDialog;
     const std::string dir = dataDir.empty() ? "" : " --data-dir " + dataDir;
-    return "tessary: the boot waits for the player: " + waitingFor +
-           ".\n"
-           "  A new player first accepts the terms (the terms popup) and answers the consent dialog; "
-           "with --exit-after-boot nobody can, so the game stops here.\n"
+    std::string note = "tessary: the boot waits for the player: " + waitingFor +
+                       ".\n"
+                       "  A new player first accepts the terms (the terms popup) and answers the consent "
+                       "dialog; with --exit-after-boot nobody can, so the game stops here.\n";
+    if (!parts.AutomationDriver)
+        return note + "  Answer them once in the window (this build has no automation driver), then boot "
+                      "again.\n";
+    return note +
            "  Answer them once through the automation driver (--script), then boot again, e.g.:\n"
            "    printf 'wait ConfirmButton\\ntap ConfirmButton\\nwait " +
            ConsentDialog::AcceptAllButton + "\\ntap " + ConsentDialog::AcceptAllButton +

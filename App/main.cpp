@@ -1,8 +1,14 @@
 // tessary: the game. With no flags it opens its window; --headless runs it without one, for tests and
-// automation.
+// automation. Built with TESSARY_SHIPPING it is the game a player gets: no automation driver and no
+// embedded local backend, which only development and tests use.
+#ifndef TESSARY_SHIPPING
+#define TESSARY_SHIPPING 0
+#endif
+#if !TESSARY_SHIPPING
 #include "App/AutomationDriver.h"
-#include "App/CommandLine.h"
 #include "App/EmbeddedBackend.h"
+#endif
+#include "App/CommandLine.h"
 #include "App/GameScene.h"
 #include "App/PlayerWait.h"
 #include "Code/Game/GameManager.h"
@@ -28,6 +34,15 @@
 
 namespace {
 
+#if TESSARY_SHIPPING
+constexpr App::BuildParts Parts{false, false};
+struct NoBackend {}; // what the embedded backend's place holds in a build without it
+using Backend = NoBackend;
+#else
+constexpr App::BuildParts Parts{};
+using Backend = App::EmbeddedBackend;
+#endif
+
 std::filesystem::path UIAssetsRoot() {
     return std::filesystem::path(Engine::Configuration::AssetsDirectory()) / "UI";
 }
@@ -47,7 +62,9 @@ std::shared_ptr<Engine::CaptureLogSink> AddLogSinks(const App::CommandLine& cl) 
 
 // A backend that fails to start for good, seen once the game runs (it starts on its own thread): the
 // error screen names its folder, as a start problem found before the scene does.
-void ShowWhenUnavailable(App::EmbeddedBackend* backend, Engine::Scene& scene, const App::CommandLine& cl) {
+void ShowWhenUnavailable([[maybe_unused]] Backend* backend, [[maybe_unused]] Engine::Scene& scene,
+                         [[maybe_unused]] const App::CommandLine& cl) {
+#if !TESSARY_SHIPPING
     if (!backend)
         return;
     backend->SetUnavailableHandler([&scene, &cl](const App::BackendUnavailable& e) {
@@ -60,10 +77,24 @@ void ShowWhenUnavailable(App::EmbeddedBackend* backend, Engine::Scene& scene, co
             settle.OnCompleted([] { Engine::Application::Quit(1); });
         }
     });
+#endif
 }
 
-int RunHeadless(const App::CommandLine& cl, std::shared_ptr<Engine::CaptureLogSink> capture,
-                const App::StartProblem& problem, App::EmbeddedBackend* backend) {
+#if !TESSARY_SHIPPING
+int RunScript(Engine::HeadlessRuntime& runtime, Engine::UI::UIDocument& document,
+              std::shared_ptr<Engine::CaptureLogSink> capture, const std::string& path) {
+    App::AutomationDriver driver(runtime, document, std::move(capture));
+    if (path == "-")
+        return driver.Run(std::cin, std::cout);
+    std::ifstream script(path);
+    if (!script)
+        throw Engine::Error("can't read script: " + path);
+    return driver.Run(script, std::cout);
+}
+#endif
+
+int RunHeadless(const App::CommandLine& cl, [[maybe_unused]] std::shared_ptr<Engine::CaptureLogSink> capture,
+                const App::StartProblem& problem, Backend* backend) {
     if (problem && cl.ExitAfterBoot && !cl.Script) {
         std::fprintf(stderr, "tessary: %s\n", problem->c_str());
         return 1;
@@ -85,15 +116,9 @@ int RunHeadless(const App::CommandLine& cl, std::shared_ptr<Engine::CaptureLogSi
 
     int exitCode = 0;
     if (cl.Script) {
-        App::AutomationDriver driver(runtime, document, capture);
-        if (*cl.Script == "-") {
-            exitCode = driver.Run(std::cin, std::cout);
-        } else {
-            std::ifstream script(*cl.Script);
-            if (!script)
-                throw Engine::Error("can't read script: " + *cl.Script);
-            exitCode = driver.Run(script, std::cout);
-        }
+#if !TESSARY_SHIPPING // refused by the command line there
+        exitCode = RunScript(runtime, document, std::move(capture), *cl.Script);
+#endif
     } else if (cl.ExitAfterBoot) {
         // Nobody can answer a popup here: a boot that waits for the player would wait forever.
         std::optional<std::string> waitingFor;
@@ -105,7 +130,7 @@ int RunHeadless(const App::CommandLine& cl, std::shared_ptr<Engine::CaptureLogSi
                 },
                 1.0);
         if (waitingFor && !booted) {
-            std::fprintf(stderr, "%s", App::WaitingForThePlayerNote(*waitingFor, cl.DataDir).c_str());
+            std::fprintf(stderr, "%s", App::WaitingForThePlayerNote(*waitingFor, cl.DataDir, Parts).c_str());
             exitCode = App::WaitsForThePlayerExitCode;
         } else {
             exitCode = Engine::Application::ExitCode().value_or(0);
@@ -129,7 +154,7 @@ bool FullyDrawn(Engine::UI::UIDocument& document, const std::string& name) {
     return opacity >= 0.999f;
 }
 
-int RunWindow(const App::CommandLine& cl, const App::StartProblem& problem, App::EmbeddedBackend* backend) {
+int RunWindow(const App::CommandLine& cl, const App::StartProblem& problem, Backend* backend) {
     if (auto why = Engine::DesktopRuntime::WhyNoDisplay()) {
         std::fprintf(stderr, "tessary: %s\n", why->c_str());
         return 1;
@@ -175,26 +200,33 @@ int RunWindow(const App::CommandLine& cl, const App::StartProblem& problem, App:
 int main(int argc, char** argv) {
     App::CommandLine cl;
     try {
-        cl = App::CommandLine::Parse(argc, argv);
+        cl = App::CommandLine::Parse(argc, argv, Parts);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tessary: %s\n%s", e.what(), App::CommandLine::Usage());
+        std::fprintf(stderr, "tessary: %s\n%s", e.what(), App::CommandLine::Usage(Parts).c_str());
         return 2;
     }
     if (cl.Help) {
-        std::fputs(App::CommandLine::Usage(), stdout);
+        std::fputs(App::CommandLine::Usage(Parts).c_str(), stdout);
         return 0;
     }
     try {
-        Engine::Configuration::Load(cl.Profile.empty() ? Engine::Configuration::DefaultProfile : cl.Profile);
+        const std::string profile = cl.Profile.empty() ? Engine::Configuration::DefaultProfile : cl.Profile;
+        Engine::Configuration::Load(profile);
+        if (auto why = App::CommandLine::WhyProfileUnplayable(profile, Parts)) {
+            std::fprintf(stderr, "tessary: %s\n", why->c_str());
+            return 2;
+        }
         Plugins::Desktop::DesktopPlugins::Register();
         auto capture = AddLogSinks(cl);
-        std::unique_ptr<App::EmbeddedBackend> backend; // the local profile plays on it
+        std::unique_ptr<Backend> backend; // the local profile plays on it
         App::StartProblem problem;
+#if !TESSARY_SHIPPING
         try {
             backend = App::EmbeddedBackend::StartForProfile(cl);
         } catch (const App::BackendUnavailable& e) {
             problem = e.Text(); // a screen says so, not a silent exit
         }
+#endif
         return cl.Headless ? RunHeadless(cl, std::move(capture), problem, backend.get())
                            : RunWindow(cl, problem, backend.get());
     } catch (const std::exception& e) {

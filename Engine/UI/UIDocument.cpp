@@ -1,11 +1,9 @@
 #include "Engine/UI/UIDocument.h"
 
-#include "Engine/Core/Guarded.h"
+#include "Engine/UI/Elements/DocumentAccess.h"
 #include "Engine/UI/Elements/PaintDamage.h"
-#include "Engine/UI/Elements/ProgressBar.h"
 #include "Engine/UI/Elements/ScrollView.h"
 #include "Engine/UI/Elements/StyleResolver.h"
-#include "Engine/UI/Elements/TextElement.h"
 #include "Engine/UI/Elements/TreePainter.h"
 #include "Engine/UI/Layout/FlexLayout.h"
 #include "Engine/UI/Paint/BoundsPainter.h"
@@ -19,62 +17,12 @@
 
 namespace Engine::UI {
 
-namespace {
-
-// How far a press may travel over a scroll view before it becomes a drag instead of a click.
-constexpr float DragThreshold = 8.0f;
-
-VisualElement* HitTest(VisualElement& e, Point p) {
-    const ComputedStyle& s = e.ResolvedStyle();
-    if (s.Display == DisplayMode::None)
-        return nullptr;
-    Point local = LocalTransform(e).Inverse().Apply(p);
-    bool inside = ContainsLocalPoint(e, local);
-    if (s.Overflow == OverflowMode::Hidden && !inside)
-        return nullptr;
-    for (std::size_t i = e.HierarchyChildCount(); i-- > 0;)
-        if (VisualElement* hit = HitTest(e.HierarchyChildAt(i), local))
-            return hit;
-    if (inside && e.GetPickingMode() == PickingMode::Position && s.Visibility == VisibilityMode::Visible)
-        return &e;
-    return nullptr;
-}
-
-ElementSnapshot Snap(const VisualElement& e, bool chainVisible, float parentOpacity, Point origin) {
-    const ComputedStyle& s = e.ResolvedStyle();
-    ElementSnapshot snap;
-    snap.Type = std::string(e.TypeName());
-    snap.Name = e.Name();
-    snap.Classes = e.Classes();
-    if (auto* text = dynamic_cast<const TextElement*>(&e))
-        snap.Text = text->Text();
-    if (auto* bar = dynamic_cast<const ProgressBar*>(&e)) {
-        snap.Text = bar->Title();
-        snap.Value = bar->Value();
-    }
-    snap.Displayed = s.Display != DisplayMode::None;
-    float opacity = parentOpacity * s.Opacity;
-    chainVisible = chainVisible && snap.Displayed && opacity > 0.001f;
-    snap.Visible = chainVisible && s.Visibility == VisibilityMode::Visible;
-    snap.Opacity = s.Opacity;
-    snap.Bound = e.Layout().Translated(origin.X, origin.Y);
-    Point childOrigin{snap.Bound.X - e.ScrollOffset().X, snap.Bound.Y - e.ScrollOffset().Y};
-    for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
-        snap.Children.push_back(Snap(e.HierarchyChildAt(i), chainVisible, opacity, childOrigin));
-    return snap;
-}
-
-} // namespace
-
 UIDocument::UIDocument(Size viewport, float pixelScale, std::unique_ptr<FontLibrary> fonts)
-    : _fonts(fonts ? std::move(fonts) : std::make_unique<FontLibrary>()), _viewport(viewport),
-      _pixelScale(pixelScale) {
-    _features.Merge(DefaultStyleSheet()->Features());
-    _root = std::make_unique<VisualElement>();
+    : _fonts(fonts ? std::move(fonts) : std::make_unique<FontLibrary>()),
+      _root(std::make_unique<VisualElement>()), _viewport(viewport), _pixelScale(pixelScale),
+      _keys(*_root, *this, [this](VisualElement& e) { Press(e); }) {
     _root->AddClass("root");
-    _root->SetDocumentRecursive(this);
-    _root->MarkNeedsMatch(true);
-    _root->MarkLayoutDirty();
+    DocumentAccess::Adopt(*_root, *this);
 }
 
 UIDocument::~UIDocument() {
@@ -83,20 +31,13 @@ UIDocument::~UIDocument() {
 }
 
 void UIDocument::AddStyleSheet(std::shared_ptr<const StyleSheet> sheet) {
-    if (!sheet || std::find(_styleSheets.begin(), _styleSheets.end(), sheet) != _styleSheets.end())
-        return;
-    _features.Merge(sheet->Features());
-    _styleSheets.push_back(std::move(sheet));
-    _root->MarkNeedsMatch(true);
+    if (_styleSheets.Add(std::move(sheet)))
+        DocumentAccess::RematchTree(*_root);
 }
 
 void UIDocument::RemoveStyleSheet(const StyleSheet& sheet) {
-    auto it =
-        std::find_if(_styleSheets.begin(), _styleSheets.end(), [&](auto& s) { return s.get() == &sheet; });
-    if (it == _styleSheets.end())
-        return;
-    _root->MarkNeedsMatch(true); // matched rules point into the sheet
-    _styleSheets.erase(it);
+    if (_styleSheets.Remove(sheet))
+        DocumentAccess::RematchTree(*_root); // matched rules pointed into the sheet
 }
 
 void UIDocument::SetViewportSize(Size size) {
@@ -104,7 +45,7 @@ void UIDocument::SetViewportSize(Size size) {
         return;
     _viewport = size;
     _damageAll = true;
-    _root->MarkLayoutDirty();
+    DocumentAccess::MarkLayoutDirty(*_root);
 }
 
 void UIDocument::SetPixelScale(float scale) {
@@ -134,10 +75,10 @@ PixelRect UIDocument::TargetRect() const {
 }
 
 namespace {
-void MarkTreeLayoutDirty(VisualElement& e, const std::function<void(VisualElement&)>& mark) {
-    mark(e);
+void MarkTreeLayoutDirty(VisualElement& e) {
+    DocumentAccess::MarkLayoutDirty(e);
     for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
-        MarkTreeLayoutDirty(e.HierarchyChildAt(i), mark);
+        MarkTreeLayoutDirty(e.HierarchyChildAt(i));
 }
 } // namespace
 
@@ -145,7 +86,7 @@ void UIDocument::SetTextScale(float scale) {
     if (scale == _textScale || !(scale > 0))
         return;
     _textScale = scale;
-    MarkTreeLayoutDirty(*_root, [](VisualElement& e) { e.MarkLayoutDirty(); });
+    MarkTreeLayoutDirty(*_root);
     _repaintNeeded = true;
 }
 
@@ -154,8 +95,9 @@ void UIDocument::SetTextScale(float scale) {
 void UIDocument::Update(float deltaSeconds) {
     _stats = {};
     float deltaMs = std::max(0.0f, deltaSeconds) * 1000.0f;
-    StepAnimations(_reducedMotion ? std::numeric_limits<float>::infinity() : deltaMs);
-    StepPressedLooks(deltaMs);
+    _stats.AnimationsStepped +=
+        _animations.Step(_reducedMotion ? std::numeric_limits<float>::infinity() : deltaMs);
+    _pointer.StepPressedLooks(deltaMs);
     ResolvePending();
 }
 
@@ -164,9 +106,9 @@ void UIDocument::ResolvePending() {
         return;
     _resolving = true;
     VisualElement& root = *_root;
-    if (root._needsMatch || root._subtreeNeedsMatch || root._needsCascade || root._childNeedsStyle)
-        _stats.StylesResolved += StyleResolver().Resolve(root, _styleSheets);
-    if (root._layoutDirty)
+    if (DocumentAccess::StylePending(root))
+        _stats.StylesResolved += StyleResolver().Resolve(root, _styleSheets.Sheets());
+    if (DocumentAccess::LayoutPending(root))
         _stats.ElementsLaidOut += FlexLayout().Run(root, _viewport);
     _resolving = false;
 }
@@ -176,11 +118,15 @@ void UIDocument::CollectDamage() {
     PaintDamage(bounds, *_fonts, _damage).Collect(*_root);
 }
 
+void UIDocument::PaintTree(Painter& painter) {
+    painter.Clear(_clearColor);
+    TreePainter(painter, *_fonts).Paint(*_root);
+}
+
 void UIDocument::Paint(Painter& painter) {
     ResolvePending();
     CollectDamage(); // kept for the window's target, which this paint does not touch
-    painter.Clear(_clearColor);
-    TreePainter(painter, *_fonts).Paint(*_root);
+    PaintTree(painter);
     _repaintNeeded = false;
 }
 
@@ -195,20 +141,17 @@ UIDocument::PaintStats UIDocument::PaintChanges(Painter& painter) {
     for (const PixelRect& r : _damage.Rects())
         damaged += r.Intersect(target).Area();
     if (_damageAll || damaged * 2 > stats.TargetPixels) {
-        painter.Clear(_clearColor);
-        TreePainter(painter, *_fonts).Paint(*_root);
+        PaintTree(painter);
         stats.Full = true;
         stats.Regions = 1;
         stats.PixelsPainted = stats.TargetPixels;
     } else {
-        TreePainter tree(painter, *_fonts);
         for (const PixelRect& r : _damage.Rects()) {
             PixelRect region = r.Intersect(target);
             if (region.IsEmpty())
                 continue;
             painter.SetDamageClip(region);
-            painter.Clear(_clearColor);
-            tree.Paint(*_root);
+            PaintTree(painter);
             ++stats.Regions;
             stats.PixelsPainted += region.Area();
         }
@@ -221,42 +164,6 @@ UIDocument::PaintStats UIDocument::PaintChanges(Painter& painter) {
     return stats;
 }
 
-void UIDocument::RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation) {
-    if (animation->_registeredIn == this)
-        return;
-    animation->_registeredIn = this;
-    _animations.push_back(animation);
-}
-
-void UIDocument::StepAnimations(float deltaMs) {
-    if (_animations.empty())
-        return;
-    std::size_t count = _animations.size();
-    std::vector<bool> keep(count, false);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::shared_ptr<ValueAnimation> a = _animations[i].lock();
-        if (!a)
-            continue;
-        if (!a->_running || !a->_element || a->_element->_document != this) {
-            if (a->_registeredIn == this)
-                a->_registeredIn = nullptr;
-            continue;
-        }
-        a->Advance(deltaMs); // may start animations (appended) or destroy elements
-        ++_stats.AnimationsStepped;
-        if (a->_running && a->_element)
-            keep[i] = true;
-        else if (a->_registeredIn == this)
-            a->_registeredIn = nullptr;
-    }
-    std::vector<std::weak_ptr<ValueAnimation>> next;
-    next.reserve(_animations.size());
-    for (std::size_t i = 0; i < _animations.size(); ++i)
-        if (i >= count || keep[i])
-            next.push_back(_animations[i]);
-    _animations = std::move(next);
-}
-
 // --- Input ---------------------------------------------------------------------------------------------
 
 VisualElement* UIDocument::ElementAt(Point position) {
@@ -266,299 +173,50 @@ VisualElement* UIDocument::ElementAt(Point position) {
 
 UIDocument::CentreHit UIDocument::HitAtCentre(const VisualElement& element) {
     ResolvePending();
-    Rect bound = element.WorldBound();
-    CentreHit at{{bound.X + bound.Width / 2, bound.Y + bound.Height / 2}};
-    at.Hit = HitTest(*_root, at.Centre);
-    at.Reaches = at.Hit && (at.Hit == &element || element.IsAncestorOf(*at.Hit));
-    return at;
-}
-
-ScrollView* UIDocument::ScrollViewAt(VisualElement* element) const {
-    for (VisualElement* e = element; e; e = e->_parent)
-        if (auto* view = dynamic_cast<ScrollView*>(e))
-            return view;
-    return nullptr;
-}
-
-void UIDocument::SetHover(VisualElement* target) {
-    std::vector<VisualElement*> chain;
-    for (VisualElement* e = target; e; e = e->_parent)
-        chain.push_back(e);
-    for (auto& ref : _hoverChain)
-        if (VisualElement* e = ref.Get(); e && std::find(chain.begin(), chain.end(), e) == chain.end())
-            e->SetPseudoState(PseudoHover, false);
-    _hoverChain.clear();
-    for (VisualElement* e : chain) {
-        e->SetPseudoState(PseudoHover, true);
-        _hoverChain.push_back(e->Ref());
-    }
-}
-
-void UIDocument::SetActive(VisualElement* pressed, bool on) {
-    for (VisualElement* e = pressed; e; e = e->_parent)
-        e->SetPseudoState(PseudoActive, on);
-}
-
-void UIDocument::Dispatch(EventType type, VisualElement* target, Point position, int pointerId) {
-    if (!target)
-        return;
-    std::vector<ElementRef<VisualElement>> path;
-    for (VisualElement* e = target; e; e = e->_parent)
-        path.push_back(e->Ref());
-    ElementRef<VisualElement> targetRef = path.front();
-    PointerEvent event;
-    event.Type = type;
-    event.Position = position;
-    event.PointerId = pointerId;
-    event.Target = target;
-    auto deliver = [&](ElementRef<VisualElement>& ref, Phase phase) {
-        VisualElement* e = ref.Get();
-        if (!e)
-            return false;
-        // A failing handler is logged and counts as having handled the event: nothing else acts on it.
-        if (!RunGuarded([&] { e->Invoke(event, phase); }))
-            return true;
-        if (!targetRef)
-            event.Target = nullptr; // a callback destroyed it
-        return event.IsPropagationStopped();
-    };
-    for (std::size_t i = path.size(); i-- > 0;)
-        if (deliver(path[i], Phase::TrickleDown))
-            return;
-    for (auto& ref : path)
-        if (deliver(ref, Phase::BubbleUp))
-            return;
+    return Engine::UI::HitAtCentre(*_root, element);
 }
 
 void UIDocument::PointerDown(Point position, int pointerId) {
-    if (_activePointer >= 0 && pointerId != _activePointer)
+    if (!_pointer.Accepts(pointerId))
         return;
     VisualElement* target = ElementAt(position);
     ClearFocus(); // a finger or mouse takes over from the keyboard
-    _activePointer = pointerId;
-    _pressPosition = _lastPointer = position;
-    _dragging = false;
-    _pressed = target ? target->Ref() : ElementRef<VisualElement>();
-    ScrollView* view = ScrollViewAt(target);
-    _dragScroll = view ? view->Ref() : ElementRef<VisualElement>();
-    SetHover(target);
-    SetActive(target, true);
-    _pointerActive = target != nullptr;
-    Dispatch(EventType::PointerDown, target, position, pointerId);
+    _pointer.Down(position, pointerId, target);
 }
 
 void UIDocument::PointerMove(Point position, int pointerId) {
-    if (_activePointer >= 0 && pointerId != _activePointer)
+    if (!_pointer.Accepts(pointerId))
         return;
-    VisualElement* target = ElementAt(position);
-    if (_activePointer >= 0) {
-        auto* view = static_cast<ScrollView*>(_dragScroll.Get());
-        if (!_dragging && view) {
-            float dx = std::fabs(position.X - _pressPosition.X),
-                  dy = std::fabs(position.Y - _pressPosition.Y);
-            ScrollView::Mode mode = view->GetMode();
-            float along = mode == ScrollView::Mode::Vertical     ? dy
-                          : mode == ScrollView::Mode::Horizontal ? dx
-                                                                 : std::max(dx, dy);
-            if (along > DragThreshold) {
-                _dragging = true;
-                SetActive(_pressed.Get(), false);
-                _pointerActive = false;
-                ReapplyActive();
-            }
-        }
-        if (_dragging && view) {
-            view->ScrollBy(_lastPointer.X - position.X, _lastPointer.Y - position.Y);
-        } else if (VisualElement* pressed = _pressed.Get()) {
-            bool over = target && (target == pressed || pressed->IsAncestorOf(*target));
-            if (over != _pointerActive) {
-                SetActive(pressed, over);
-                _pointerActive = over;
-                ReapplyActive();
-            }
-        }
-    }
-    _lastPointer = position;
-    SetHover(target);
-    Dispatch(EventType::PointerMove, target, position, pointerId);
+    _pointer.Move(position, pointerId, ElementAt(position));
 }
 
 void UIDocument::PointerUp(Point position, int pointerId) {
-    if (_activePointer >= 0 && pointerId != _activePointer)
+    if (!_pointer.Accepts(pointerId))
         return;
-    VisualElement* target = ElementAt(position);
-    ElementRef<VisualElement> pressedRef = _pressed;
-    bool pressedHere = _activePointer >= 0;
-    bool dragged = _dragging;
-    SetActive(pressedRef.Get(), false);
-    _pressed.Reset();
-    _dragScroll.Reset();
-    _dragging = false;
-    _pointerActive = false;
-    _activePointer = -1;
-    ReapplyActive();
-    SetHover(target);
-    ElementRef<VisualElement> targetRef = target ? target->Ref() : ElementRef<VisualElement>();
-    Dispatch(EventType::PointerUp, target, position, pointerId);
-
-    target = targetRef.Get();
-    VisualElement* pressed = pressedRef.Get();
-    if (!pressedHere || dragged || !target || !pressed || pressed->_document != this)
-        return;
-    // The click goes to the innermost element that holds both where the press began and where it ended.
-    VisualElement* common = pressed;
-    while (common && common != target && !common->IsAncestorOf(*target))
-        common = common->_parent;
-    if (common)
-        Dispatch(EventType::Click, common, position, pointerId);
+    _pointer.Up(position, pointerId, ElementAt(position));
 }
 
 void UIDocument::PointerCancel(int pointerId) {
-    if (_activePointer != pointerId)
-        return;
-    SetActive(_pressed.Get(), false);
-    _pressed.Reset();
-    _dragScroll.Reset();
-    _dragging = false;
-    _pointerActive = false;
-    _activePointer = -1;
-    ReapplyActive();
+    _pointer.Cancel(pointerId);
 }
 
 void UIDocument::PointerLeave() {
-    SetHover(nullptr);
+    _pointer.Leave();
 }
 
 void UIDocument::Wheel(Point position, float dx, float dy) {
-    if (ScrollView* view = ScrollViewAt(ElementAt(position)))
+    if (ScrollView* view = EnclosingScrollView(ElementAt(position)))
         view->ScrollBy(dx, dy);
-}
-
-void UIDocument::ReapplyActive() {
-    if (_pointerActive)
-        SetActive(_pressed.Get(), true);
-    for (auto& look : _pressedLooks)
-        SetActive(look.Element.Get(), true);
 }
 
 // --- Keyboard ------------------------------------------------------------------------------------------
 
 void UIDocument::KeyDown(const KeyEvent& key) {
-    if (key.Key == "Tab" || key.Key == "Shift+Tab") {
-        MoveFocus(key.Key == "Tab");
-        return;
-    }
-    if ((key.Key == "Enter" || key.Key == "Space") && _focused) {
-        VisualElement* focused = _focused.Get();
-        auto order = FocusOrder();
-        if (std::find(order.begin(), order.end(), focused) != order.end()) {
-            if (!key.Repeat)
-                Press(*focused);
-            return;
-        }
-        ClearFocus(); // covered or gone: the key means what it means without a focus
-    }
-    auto listeners = _keyListeners; // listeners may add or remove listeners
-    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
-        if ((*it)->Removed)
-            continue;
-        bool taken = true; // a listener that fails took the key: it is logged, and no one else acts on it
-        RunGuarded([&] { taken = (*it)->Listener(key); });
-        if (taken)
-            return;
-    }
-}
-
-int UIDocument::AddKeyListener(std::function<bool(const KeyEvent&)> listener) {
-    auto entry = std::make_shared<KeyListener>();
-    entry->Token = _nextKeyListener++;
-    entry->Listener = std::move(listener);
-    _keyListeners.push_back(std::move(entry));
-    return _keyListeners.back()->Token;
-}
-
-void UIDocument::RemoveKeyListener(int token) {
-    std::erase_if(_keyListeners, [&](const std::shared_ptr<KeyListener>& e) {
-        if (e->Token != token)
-            return false;
-        e->Removed = true;
-        return true;
-    });
-}
-
-std::vector<VisualElement*> UIDocument::FocusOrder() {
-    ResolvePending();
-    std::vector<VisualElement*> found;
-    std::function<void(VisualElement&)> walk = [&](VisualElement& e) {
-        if (e._computed.Display == DisplayMode::None || e._computed.Opacity <= 0)
-            return;
-        bool tappable = e.TypeName() == "Button" || !e._manipulators.empty();
-        if (tappable && e._pickingMode == PickingMode::Position &&
-            e._computed.Visibility == VisibilityMode::Visible && HitAtCentre(e).Reaches)
-            found.push_back(&e);
-        for (auto& child : e._children)
-            walk(*child);
-    };
-    walk(*_root);
-    // Reading order: rows from the top (a box whose centre lies within a row's first box joins that row),
-    // each from the left.
-    std::vector<std::pair<VisualElement*, Rect>> boxes;
-    for (auto* e : found)
-        boxes.emplace_back(e, e->WorldBound());
-    std::stable_sort(boxes.begin(), boxes.end(), [](auto& a, auto& b) { return a.second.Y < b.second.Y; });
-    std::vector<VisualElement*> order;
-    for (std::size_t i = 0; i < boxes.size();) {
-        const Rect& first = boxes[i].second;
-        std::size_t end = i + 1;
-        while (end < boxes.size()) {
-            float centre = boxes[end].second.Y + boxes[end].second.Height / 2;
-            if (centre > first.Bottom())
-                break;
-            ++end;
-        }
-        std::stable_sort(boxes.begin() + static_cast<std::ptrdiff_t>(i),
-                         boxes.begin() + static_cast<std::ptrdiff_t>(end),
-                         [](auto& a, auto& b) { return a.second.X < b.second.X; });
-        for (std::size_t k = i; k < end; ++k)
-            order.push_back(boxes[k].first);
-        i = end;
-    }
-    return order;
-}
-
-VisualElement* UIDocument::MoveFocus(bool forward) {
-    auto order = FocusOrder();
-    VisualElement* current = _focused.Get();
-    if (current)
-        current->RemoveClass(FocusedClass);
-    if (order.empty()) {
-        _focused.Reset();
-        return nullptr;
-    }
-    auto at = std::find(order.begin(), order.end(), current);
-    std::size_t next;
-    if (at == order.end())
-        next = forward ? 0 : order.size() - 1;
-    else {
-        auto index = static_cast<std::size_t>(at - order.begin());
-        next = forward ? (index + 1) % order.size() : (index + order.size() - 1) % order.size();
-    }
-    VisualElement* target = order[next];
-    target->AddClass(FocusedClass);
-    _focused = target->Ref();
-    if (ScrollView* view = ScrollViewAt(target->_parent))
-        view->ScrollTo(*target);
-    return target;
-}
-
-void UIDocument::ClearFocus() {
-    if (auto* e = _focused.Get())
-        e->RemoveClass(FocusedClass);
-    _focused.Reset();
+    _keys.KeyDown(key);
 }
 
 void UIDocument::Press(VisualElement& element) {
-    if (element._document != this)
+    if (element.Document() != this)
         return;
     ResolvePending();
     if (!element.IsDisplayed())
@@ -566,42 +224,13 @@ void UIDocument::Press(VisualElement& element) {
     CentreHit at = HitAtCentre(element);
     if (!at.Reaches)
         return;
-    auto look = std::find_if(_pressedLooks.begin(), _pressedLooks.end(),
-                             [&](const PressedLook& l) { return l.Element.Get() == &element; });
-    if (look != _pressedLooks.end()) {
-        look->RemainingMs = PressedLookMs;
-    } else {
-        PressedLook added{element.Ref(), {}, PressedLookMs};
-        for (VisualElement* e = &element; e; e = e->_parent)
-            added.Chain.push_back(e->Ref());
-        _pressedLooks.push_back(std::move(added));
-    }
-    SetActive(&element, true);
+    _pointer.ShowPressed(element, PressedLookMs);
     Dispatch(EventType::Click, &element, at.Centre, 0);
-}
-
-void UIDocument::StepPressedLooks(float deltaMs) {
-    if (_pressedLooks.empty())
-        return;
-    std::vector<PressedLook> ended;
-    std::erase_if(_pressedLooks, [&](PressedLook& look) {
-        look.RemainingMs -= deltaMs;
-        if (look.Element && look.RemainingMs > 0)
-            return false;
-        ended.push_back(std::move(look));
-        return true;
-    });
-    for (auto& look : ended)
-        for (auto& ref : look.Chain)
-            if (VisualElement* e = ref.Get())
-                e->SetPseudoState(PseudoActive, false);
-    if (!ended.empty())
-        ReapplyActive();
 }
 
 ElementSnapshot UIDocument::Snapshot() {
     ResolvePending();
-    return Snap(*_root, true, 1.0f, {0, 0});
+    return SnapshotOf(*_root);
 }
 
 void SaveScreenshot(UIDocument& document, const std::filesystem::path& path) {

@@ -2,6 +2,11 @@
 
 #include "Engine/UI/Base/DamageRegion.h"
 #include "Engine/UI/Base/Geometry.h"
+#include "Engine/UI/Document/AnimationClock.h"
+#include "Engine/UI/Document/EventPath.h"
+#include "Engine/UI/Document/KeyRouter.h"
+#include "Engine/UI/Document/PointerRouter.h"
+#include "Engine/UI/Document/StyleSheetSet.h"
 #include "Engine/UI/Elements/ElementSnapshot.h"
 #include "Engine/UI/Elements/VisualElement.h"
 #include "Engine/UI/Input/KeyEvent.h"
@@ -17,7 +22,6 @@
 namespace Engine::UI {
 
 class Painter;
-class ScrollView;
 
 // The entry point of the UI: owns the root element, the document-wide stylesheets, the fonts and the
 // viewport, and turns frames and pointer input into style resolution, layout, events and painting.
@@ -28,11 +32,15 @@ class ScrollView;
 //   3. Update(deltaSeconds): steps the animations, then re-resolves styles and layout where dirty;
 //   4. if NeedsRepaint(): Paint(painter), then present.
 // Nothing is resolved, laid out or painted again while nothing changes.
+//
+// The document owns the parts that do the work: its stylesheets (StyleSheetSet), the animation clock,
+// the pointer's state machine (PointerRouter) and the key routing with the focus (KeyRouter).
 class UIDocument final : public ElementHost {
 public:
     // viewport: logical size; pixelScale: device pixels per logical pixel of the target painters use.
     explicit UIDocument(Size viewport = {390, 844}, float pixelScale = 1.0f,
                         std::unique_ptr<FontLibrary> fonts = nullptr);
+    // Final, so the host's protected non-virtual destructor is never reached through a base.
     ~UIDocument();
     UIDocument(const UIDocument&) = delete;
     UIDocument& operator=(const UIDocument&) = delete;
@@ -108,11 +116,7 @@ public:
     VisualElement* ElementAt(Point position);
     // Where a tap at the centre of element's world rectangle lands, resolved first: the centre, the
     // element there (ElementAt), and whether that is element or inside it, so that nothing covers it.
-    struct CentreHit {
-        Point Centre;
-        VisualElement* Hit = nullptr;
-        bool Reaches = false;
-    };
+    using CentreHit = Engine::UI::CentreHit;
     CentreHit HitAtCentre(const VisualElement& element);
 
     // --- Keyboard ------------------------------------------------------------------------------------------
@@ -125,18 +129,20 @@ public:
     // Focus: the element the keyboard acts on, marked with FocusedClass. The order is that of reading,
     // over what a tap could reach now (top to bottom by rows, then left to right), so only the screen on
     // top takes part. A pointer press ends the focus.
-    static constexpr const char* FocusedClass = "focused";
-    VisualElement* Focused() const { return _focused.Get(); }
+    static constexpr const char* FocusedClass = KeyRouter::FocusedClass;
+    VisualElement* Focused() const { return _keys.Focused(); }
     // Moves the focus to the next (or previous) tappable element, wrapping around; returns it, or null
     // when nothing can be tapped.
-    VisualElement* MoveFocus(bool forward);
-    void ClearFocus();
+    VisualElement* MoveFocus(bool forward) { return _keys.MoveFocus(forward); }
+    void ClearFocus() { _keys.ClearFocus(); }
     // Buttons and elements with a click manipulator that a tap could reach now, in reading order.
-    std::vector<VisualElement*> FocusOrder();
+    std::vector<VisualElement*> FocusOrder() { return _keys.FocusOrder(); }
     // Returns the token for RemoveKeyListener (never 0). A listener may add or remove listeners while it
     // runs: one removed before its turn is not asked, one added is asked from the next key on.
-    int AddKeyListener(std::function<bool(const KeyEvent&)> listener);
-    void RemoveKeyListener(int token);
+    int AddKeyListener(std::function<bool(const KeyEvent&)> listener) {
+        return _keys.AddListener(std::move(listener));
+    }
+    void RemoveKeyListener(int token) { _keys.RemoveListener(token); }
     // Presses element as a tap at its centre would: its click callbacks, through the same dispatch, and
     // its :active look for PressedLookMs of frame time, so the player sees which button the key pressed.
     // Nothing happens where a tap could not reach it (not displayed in this document, or covered there
@@ -160,26 +166,19 @@ public:
     const PaintStats& LastPaintStats() const { return _paintStats; }
 
 private:
-    friend class VisualElement;
-
-    void RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation) override;
-    SelectorFeatures& SelectorsTested() override { return _features; }
+    void RegisterAnimation(const std::shared_ptr<ValueAnimation>& animation) override {
+        _animations.Register(animation);
+    }
+    SelectorFeatures& SelectorsTested() override { return _styleSheets.Features(); }
     void AddDamage(const PixelRect& rect) override { _damage.Add(rect); }
     // Walks the tree for changed paint: the damage grows, every element's record is brought up to date.
     void CollectDamage();
-    void StepAnimations(float deltaMs);
-    void Dispatch(EventType type, VisualElement* target, Point position, int pointerId);
-    void SetHover(VisualElement* target);
-    void SetActive(VisualElement* pressed, bool on);
-    // After a press ends: :active again on what the pointer or a key still holds (they may share ancestors).
-    void ReapplyActive();
-    void StepPressedLooks(float deltaMs);
-    ScrollView* ScrollViewAt(VisualElement* element) const;
+    // Paints the whole tree into painter (clipped to its damage clip, if any).
+    void PaintTree(Painter& painter);
 
     std::unique_ptr<FontLibrary> _fonts;
     std::unique_ptr<VisualElement> _root;
-    std::vector<std::shared_ptr<const StyleSheet>> _styleSheets;
-    SelectorFeatures _features;
+    StyleSheetSet _styleSheets;
     Size _viewport;
     float _pixelScale;
     Color _clearColor = Color::White();
@@ -187,38 +186,14 @@ private:
     bool _resolving = false;
     float _textScale = 1.0f;
     bool _reducedMotion = false;
-    ElementRef<VisualElement> _focused;
     UpdateStats _stats;
     DamageRegion _damage;   // since the last PaintChanges
     bool _damageAll = true; // the next PaintChanges paints everything
     PaintStats _paintStats;
 
-    std::vector<std::weak_ptr<ValueAnimation>> _animations;
-
-    // Pointer state
-    std::vector<ElementRef<VisualElement>> _hoverChain;
-    ElementRef<VisualElement> _pressed;
-    int _activePointer = -1;
-    Point _pressPosition;
-    Point _lastPointer;
-    ElementRef<VisualElement> _dragScroll; // the ScrollView a press may drag
-    bool _dragging = false;
-    bool _pointerActive = false; // the pressed element shows :active (the pointer is still over it)
-
-    // Keyboard state
-    struct KeyListener {
-        int Token = 0;
-        std::function<bool(const KeyEvent&)> Listener;
-        bool Removed = false;
-    };
-    std::vector<std::shared_ptr<KeyListener>> _keyListeners;
-    int _nextKeyListener = 1;
-    struct PressedLook {
-        ElementRef<VisualElement> Element;
-        std::vector<ElementRef<VisualElement>> Chain; // it and its ancestors, let go even if it is destroyed
-        float RemainingMs = 0;
-    };
-    std::vector<PressedLook> _pressedLooks;
+    AnimationClock _animations{*this};
+    PointerRouter _pointer{*this};
+    KeyRouter _keys;
 };
 
 // Brings the document up to date, paints it offscreen at its viewport size and pixel scale and writes

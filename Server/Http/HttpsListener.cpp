@@ -1,6 +1,7 @@
 #include "Server/Http/HttpsListener.h"
 
 #include "Server/Http/HttpJson.h"
+#include "Server/Http/TlsStream.h"
 
 // Asio's reactor, compiled into this file from its headers, trips GCC's null-dereference analysis on a
 // pointer it has already checked (its own code, not ours); the rest of the file keeps the warning.
@@ -8,18 +9,17 @@
 #pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/range/iterator_range.hpp>
 #pragma GCC diagnostic pop
 #include <cctype>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <optional>
 #include <stdexcept>
@@ -296,7 +296,7 @@ struct HttpsListener::Shared {
     Settings Config;
     Handler Handle;
     Logger Log;
-    asio::ssl::context Tls{asio::ssl::context::tls_server};
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> Tls{SSL_CTX_new(TLS_server_method()), &SSL_CTX_free};
     std::atomic<bool> Stopping{false};
 };
 
@@ -321,8 +321,8 @@ struct HttpsListener::Worker {
 class HttpsListener::Session : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket socket, Shared& shared, Worker& worker)
-        : _shared(shared), _worker(worker), _stream(std::move(socket), shared.Tls), _deadline(worker.Context),
-          _buffer(shared.Config.HeaderLimit + ReadChunk) {
+        : _shared(shared), _worker(worker), _stream(std::move(socket), shared.Tls.get()),
+          _deadline(worker.Context), _buffer(shared.Config.HeaderLimit + ReadChunk) {
         _worker.Sessions.insert(this);
     }
     ~Session() {
@@ -339,8 +339,8 @@ public:
             return;
         }
         _phase = Phase::Handshake;
-        Socket().expires_after(_shared.Config.HandshakeTimeout);
-        _stream.async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](ErrorCode error) {
+        Expire(_shared.Config.HandshakeTimeout);
+        _stream.AsyncHandshake([self = shared_from_this()](ErrorCode error) {
             if (!error) {
                 self->AwaitRequest();
             }
@@ -350,9 +350,9 @@ public:
     // From Stop, on this session's thread. An answer being made in the background or written is
     // finished; everything else ends here.
     void Interrupt() {
-        _deadline.cancel();
+        Disarm();
         if (_phase != Phase::Writing && _phase != Phase::Handling) {
-            Socket().close();
+            CloseSocket();
         }
     }
 
@@ -382,7 +382,38 @@ private:
 
     enum class Phase { Handshake, Idle, Reading, Handling, Writing, Closing };
 
-    beast::tcp_stream& Socket() { return beast::get_lowest_layer(_stream); }
+    tcp::socket& Socket() { return _stream.socket(); }
+
+    void CloseSocket() {
+        ErrorCode ignored;
+        Socket().close(ignored);
+    }
+
+    // One deadline at a time, for what the phase waits on. Past it the socket is closed, failing
+    // whatever waits; a request's deadline only cancels the read, so 408 can still be sent.
+    void Expire(Clock::duration after) {
+        ++_deadlineArmed;
+        _deadline.expires_after(after);
+        _deadline.async_wait([weak = weak_from_this(), armed = _deadlineArmed](ErrorCode error) {
+            auto self = weak.lock();
+            // A deadline replaced after it fired but before this ran is no longer this phase's.
+            if (error || !self || self->_deadlineArmed != armed) {
+                return;
+            }
+            ErrorCode ignored;
+            if (self->_phase == Phase::Reading) {
+                self->_timedOut = true;
+                self->Socket().cancel(ignored);
+            } else {
+                self->Socket().close(ignored);
+            }
+        });
+    }
+
+    void Disarm() {
+        ++_deadlineArmed;
+        _deadline.cancel();
+    }
 
     void AwaitRequest() {
         _phase = Phase::Idle;
@@ -393,16 +424,14 @@ private:
             ReadHeader();
             return;
         }
+        // The read buffer is made when the next request's first bytes are there.
         _buffer.shrink_to_fit();
-        Socket().expires_after(_shared.Config.KeepAlive);
-        _stream.async_read_some(_buffer.prepare(ReadChunk),
-                                [self = shared_from_this()](ErrorCode error, std::size_t count) {
-                                    if (error) {
-                                        return;
-                                    }
-                                    self->_buffer.commit(count);
-                                    self->ReadHeader();
-                                });
+        Expire(_shared.Config.KeepAlive);
+        _stream.AsyncWaitReadable([self = shared_from_this()](ErrorCode error) {
+            if (!error) {
+                self->ReadHeader();
+            }
+        });
     }
 
     void ReadHeader() {
@@ -413,18 +442,8 @@ private:
         _parser.emplace();
         _parser->header_limit(static_cast<std::uint32_t>(_shared.Config.HeaderLimit));
         _parser->body_limit(_shared.Config.BodyLimit);
-        // The request's deadline cancels the read rather than closing the socket, so 408 can be sent.
-        Socket().expires_never();
         _timedOut = false;
-        _deadline.expires_after(_shared.Config.RequestTimeout);
-        _deadline.async_wait([weak = weak_from_this()](ErrorCode error) {
-            auto self = weak.lock();
-            if (!error && self && self->_phase == Phase::Reading) {
-                self->_timedOut = true;
-                ErrorCode ignored;
-                self->Socket().socket().cancel(ignored);
-            }
-        });
+        Expire(_shared.Config.RequestTimeout);
         http::async_read_header(
             _stream, _buffer, *_parser,
             [self = shared_from_this()](ErrorCode error, std::size_t) { self->OnHeader(error); });
@@ -490,7 +509,7 @@ private:
     // A request that broke a limit, the framing or its deadline. Nothing of it is logged but the
     // method, when it is a known one; the connection is not used again.
     void Reject(const ErrorCode& error) {
-        _deadline.cancel();
+        Disarm();
         if (_timedOut && !_shared.Stopping) {
             Answer(408, "request timeout", true);
         } else if (error == http::error::body_limit) {
@@ -583,7 +602,6 @@ private:
     }
 
     void Send(const HttpResponse& response, bool head, bool close) {
-        _deadline.cancel();
         _out.clear();
         _out += "HTTP/1.1 ";
         _out += std::to_string(response.status);
@@ -606,7 +624,7 @@ private:
         LogExchange(response.status, bodyBytes);
 
         _phase = Phase::Writing;
-        Socket().expires_after(_shared.Config.WriteTimeout);
+        Expire(_shared.Config.WriteTimeout);
         asio::async_write(_stream, asio::buffer(_out),
                           [self = shared_from_this(), close](ErrorCode error, std::size_t) {
                               if (error) {
@@ -626,33 +644,33 @@ private:
     // listener does not wait for the client.
     void Close() {
         if (_shared.Stopping) {
-            Socket().close();
+            CloseSocket();
             return;
         }
         _phase = Phase::Closing;
         _lingerEnd =
             Clock::now() + std::min<std::chrono::milliseconds>(CloseTimeout, _shared.Config.WriteTimeout);
-        Socket().expires_at(_lingerEnd);
-        // Fails when the client sends data instead of its close_notify; ours has been sent by then.
-        _stream.async_shutdown([self = shared_from_this()](ErrorCode) { self->Linger(); });
+        Expire(_lingerEnd - Clock::now());
+        // The client's close_notify, if it sends one, is read and dropped with the rest.
+        _stream.AsyncShutdown([self = shared_from_this()](ErrorCode) { self->Linger(); });
     }
 
     void Linger() {
         ErrorCode ignored;
-        Socket().socket().shutdown(tcp::socket::shutdown_send, ignored);
+        Socket().shutdown(tcp::socket::shutdown_send, ignored);
         Discard();
     }
 
     void Discard() {
-        if (!Socket().socket().is_open() || Clock::now() >= _lingerEnd) {
-            Socket().close();
+        if (!Socket().is_open() || Clock::now() >= _lingerEnd) {
+            CloseSocket();
             return;
         }
         _buffer.clear();
         Socket().async_read_some(_buffer.prepare(ReadChunk),
                                  [self = shared_from_this()](ErrorCode error, std::size_t) {
                                      if (error) {
-                                         self->Socket().close();
+                                         self->CloseSocket();
                                      } else {
                                          self->Discard();
                                      }
@@ -680,8 +698,9 @@ private:
 
     Shared& _shared;
     Worker& _worker;
-    beast::ssl_stream<beast::tcp_stream> _stream;
+    TlsStream _stream;
     asio::steady_timer _deadline;
+    std::uint64_t _deadlineArmed = 0;
     bool _timedOut = false;
     beast::flat_buffer _buffer;
     std::optional<http::request_parser<http::string_body>> _parser;
@@ -701,16 +720,21 @@ HttpsListener::HttpsListener(const std::filesystem::path& certificate, const std
     _shared->Config = settings;
     _shared->Handle = std::move(handler);
     _shared->Log = std::move(logger);
-    SSL_CTX* tls = _shared->Tls.native_handle();
-    if (SSL_CTX_set_min_proto_version(tls, TLS1_2_VERSION) != 1 ||
+    SSL_CTX* tls = _shared->Tls.get();
+    if (tls == nullptr || SSL_CTX_set_min_proto_version(tls, TLS1_2_VERSION) != 1 ||
         SSL_CTX_use_certificate_chain_file(tls, certificate.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(tls, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_check_private_key(tls) != 1) {
         throw std::runtime_error("cannot load the server certificate " + certificate.string());
     }
-    SSL_CTX_set_options(tls, SSL_OP_NO_RENEGOTIATION);
-    // Idle connections keep no read and write buffers.
-    SSL_CTX_set_mode(tls, SSL_MODE_RELEASE_BUFFERS);
+    ERR_clear_error();
+    SSL_CTX_set_options(tls, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
+    // Record buffers exist only while a record is in flight, so idle connections keep none; a write
+    // may end after any whole record and go on from where the buffer has moved.
+    SSL_CTX_set_mode(tls, SSL_MODE_RELEASE_BUFFERS | SSL_MODE_ENABLE_PARTIAL_WRITE |
+                              SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // Whatever the socket holds is read at once, so a request costs one read, not one per record part.
+    SSL_CTX_set_read_ahead(tls, 1);
 }
 
 HttpsListener::~HttpsListener() {

@@ -4,6 +4,14 @@
 
 namespace Server {
 
+namespace {
+
+// Lines of a burst are written together: once woken, the thread waits this long for the rest of the
+// burst (or for half a queue), so a busy server wakes it once a batch rather than once a request.
+constexpr std::chrono::milliseconds GatherTime{2};
+
+} // namespace
+
 RequestLog::RequestLog(Sink sink, std::size_t capacity)
     : _sink(std::move(sink)), _capacity(capacity < 1 ? 1 : capacity), _thread([this] { Run(); }) {}
 
@@ -17,6 +25,7 @@ RequestLog::~RequestLog() {
 }
 
 void RequestLog::Write(std::string line) {
+    bool wake = false;
     {
         std::lock_guard lock(_mutex);
         ++_written;
@@ -26,14 +35,20 @@ void RequestLog::Write(std::string line) {
         } else {
             _queue.push_back(std::move(line));
         }
+        wake = !_gathering || _queue.size() >= GatherLines();
     }
-    _changed.notify_all();
+    if (wake) {
+        _changed.notify_all();
+    }
 }
 
 void RequestLog::Flush() {
     std::unique_lock lock(_mutex);
+    ++_flushing;
+    _changed.notify_all();
     std::size_t target = _written;
     _changed.wait(lock, [&] { return _finished >= target; });
+    --_flushing;
 }
 
 void RequestLog::Deliver(const std::string& line) {
@@ -51,6 +66,10 @@ void RequestLog::Run() {
         if (_queue.empty() && _dropped == 0) {
             return;
         }
+        _gathering = true;
+        _changed.wait_for(lock, GatherTime,
+                          [this] { return _stopping || _flushing > 0 || _queue.size() >= GatherLines(); });
+        _gathering = false;
         std::deque<std::string> batch;
         batch.swap(_queue);
         std::size_t dropped = _dropped;

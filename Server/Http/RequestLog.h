@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -31,6 +32,7 @@ public:
 private:
     void Run();
     void Deliver(const std::string& line);
+    std::size_t GatherLines() const { return (_capacity + 1) / 2; }
 
     Sink _sink;
     std::size_t _capacity;
@@ -41,6 +43,8 @@ private:
     std::size_t _written = 0;  // lines handed over, dropped ones included
     std::size_t _finished = 0; // of those, lines the sink has had or that were dropped
     bool _stopping = false;
+    bool _gathering = false; // waiting for the rest of a burst: only a half-full queue wakes it
+    int _flushing = 0;       // callers of Flush waiting: no gathering then
     std::thread _thread;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,45 @@ TEST(DriverKeyTest, TabAndShiftTabMoveTheFocus) {
     EXPECT_EQ(focused(), "First");
     ASSERT_NE(document.Focused(), nullptr);
     EXPECT_TRUE(document.Focused()->HasClass("focused"));
+}
+
+// type taps each letter's key in turn; a letter it cannot tap ends it with the reason, the keys before
+// it tapped.
+TEST(DriverTypeTest, TapsEachLettersKeyAndStopsAtTheFirstItCannotTap) {
+    Tests::TestRuntime rt;
+    Engine::UI::UIDocument document;
+    rt.Runtime().Show(document);
+    auto log = std::make_shared<Engine::CaptureLogSink>();
+    App::AutomationDriver driver(rt.Runtime(), document, log);
+    std::string tapped;
+    for (const char* letter : {"A", "B", "C"}) {
+        auto& b = document.Root().Add(std::make_unique<Engine::UI::Button>(letter));
+        if (std::string(letter) != "C")
+            b.SetName(std::string("Key") + letter);
+        b.Style().SetFromCss("height: 44px");
+        b.Clicked.Add([&tapped, letter] { tapped += letter; });
+    }
+    bool done = false;
+    auto answer = [&](const std::string& line) { return nlohmann::json::parse(driver.Execute(line, done)); };
+
+    struct Case {
+        std::string Line;
+        std::string Error; // empty: it typed them all
+        std::string Tapped;
+    };
+    for (const auto& c : std::vector<Case>{{"type abBA", "", "ABBA"},
+                                           {"type azb", "no key for letter z", "A"},
+                                           {"type bc", "the key for letter c has no name", "B"}}) {
+        SCOPED_TRACE(c.Line);
+        tapped.clear();
+        auto a = answer(c.Line);
+        EXPECT_EQ(a["ok"], c.Error.empty());
+        if (c.Error.empty())
+            EXPECT_EQ(a["typed"], c.Line.substr(5));
+        else
+            EXPECT_EQ(a["error"], c.Error);
+        EXPECT_EQ(tapped, c.Tapped);
+    }
 }
 
 } // namespace

@@ -109,6 +109,32 @@ TEST_F(Focus, HiddenElementsAreSkippedAndClickableLabelsTakePart) {
     EXPECT_EQ(clicked, (std::vector<std::string>{"Link"}));
 }
 
+TEST_F(Focus, ALabelTakesPartOnlyWhileItsManipulatorIsOnIt) {
+    for (auto* b : doc->Root().QueryAll<Button>())
+        b->Style().SetFromCss("display: none");
+    auto& terms = AddNamed<Label>(doc->Root(), "Terms");
+    auto& privacy = AddNamed<Label>(doc->Root(), "Privacy");
+    terms.Style().SetFromCss("position: absolute; left: 0; top: 0; width: 80px; height: 44px");
+    privacy.Style().SetFromCss("position: absolute; left: 100px; top: 0; width: 80px; height: 44px");
+    auto names = [this] {
+        std::vector<std::string> out;
+        for (auto* e : doc->FocusOrder())
+            out.push_back(e->Name());
+        return out;
+    };
+    {
+        Clickable link;
+        terms.AddManipulator(link);
+        EXPECT_EQ(names(), (std::vector<std::string>{"Terms"}));
+        privacy.AddManipulator(link); // moves: the first label lets go of it
+        EXPECT_EQ(names(), (std::vector<std::string>{"Privacy"}));
+        privacy.RemoveManipulator(link);
+        EXPECT_TRUE(names().empty());
+        terms.AddManipulator(link);
+    } // destroyed while attached
+    EXPECT_TRUE(names().empty());
+}
+
 TEST_F(Focus, APointerPressEndsTheFocus) {
     Walk("Tab", 1);
     ASSERT_NE(doc->Focused(), nullptr);

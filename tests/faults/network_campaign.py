@@ -6,6 +6,9 @@ that kind meets the fault. Checks that the game never crashes, never hangs a fra
 found word, and prints the table fault x request -> what the player sees.
 
     network_campaign.py --tessary build/App/tessary --server build/Server/tessary-server [--brief]
+
+make test runs each cell of the brief table as a test of its own (--only FAULT:KIND), so they run side
+by side; --brief-cells lists them.
 """
 
 import argparse
@@ -27,11 +30,13 @@ BRIEF = [("500", "selection"), ("reset", "userpool"), ("garbage JSON", "puzzle")
 GAME_SECONDS = 150     # game time a launch may take: five tries and their pauses of 2 to 32 s fit
 HANG_MS = 1000         # a frame that waited on the network would take the time-out or more; a busy
                        # machine alone stretches frames to a few hundred ms
+SETUP_TIMEOUT = 10     # the fault-free launches that make the returning player: no fault to time out,
+                       # only a busy machine
 RETRY = re.compile(r"can't load, check your connection\. \((\d) / 5\)")
 
 
-def write_profile(config_in, config_out, proxy_port, ca, timeout):
-    """The local profile, without an embedded backend, its hosts routed to the proxy."""
+def write_profile(config_in, config_out, proxy_port, ca, timeout, name):
+    """The local profile, without an embedded backend, its hosts routed to the proxy, as name.json."""
     with open(os.path.join(config_in, "local.json")) as f:
         profile = json.load(f)
     profile.pop("localBackend", None)
@@ -39,10 +44,10 @@ def write_profile(config_in, config_out, proxy_port, ca, timeout):
     profile["http"] = {"caFile": ca, "timeoutSeconds": str(timeout),
                        "routes": [f"{k}.{domain}:443:127.0.0.1:{proxy_port}" for k in KINDS]}
     os.makedirs(config_out, exist_ok=True)
-    for name in os.listdir(config_in):
-        if name != "faults.json":
-            shutil.copy(os.path.join(config_in, name), config_out)
-    with open(os.path.join(config_out, "faults.json"), "w") as f:
+    for built in os.listdir(config_in):
+        if not built.startswith("faults"):
+            shutil.copy(os.path.join(config_in, built), config_out)
+    with open(os.path.join(config_out, f"{name}.json"), "w") as f:
         json.dump(profile, f)
     return domain
 
@@ -61,8 +66,8 @@ class Launch:
         self.game_seconds = 0.0
 
 
-def play(binary, data, log, env, word):
-    drv = Driver(binary, data, log, ["--profile", "faults"], env=env)
+def play(binary, data, log, env, word, profile="faults"):
+    drv = Driver(binary, data, log, ["--profile", profile], env=env)
     out = Launch()
     try:
         while out.game_seconds < GAME_SECONDS:
@@ -116,14 +121,21 @@ def describe(out, kept, total):
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--tessary", required=True)
-    p.add_argument("--server", required=True)
+    p.add_argument("--tessary")
+    p.add_argument("--server")
     p.add_argument("--config", help="folder of the built profiles (default: next to tessary)")
     p.add_argument("--brief", action="store_true", help="a few faults, for make test")
     p.add_argument("--timeout", type=float, default=2.0, help="the game's HTTP time-out in seconds")
     p.add_argument("--only", action="append", metavar="FAULT:KIND", help="just these cells (repeatable)")
     p.add_argument("--keep", help="use and keep this folder")
+    p.add_argument("--brief-cells", action="store_true", help="print the brief table's cells as FAULT:KIND")
     args = p.parse_args()
+
+    if args.brief_cells:
+        print("\n".join(f"{fault}:{kind}" for fault, kind in BRIEF))
+        return 0
+    if not args.tessary or not args.server:
+        p.error("--tessary and --server are needed")
 
     if not embeds_backend(args.tessary):
         print("this build of tessary does not sign in yet: nothing to fault")
@@ -135,7 +147,8 @@ def main():
     backend = Backend(args.server, os.path.join(root, "backend"))
     proxy = FaultProxy(backend.port, os.path.dirname(backend.ca), "", slow_seconds=args.timeout * 2 + 1)
     config = os.path.join(root, "config")
-    write_profile(config_in, config, proxy.port, backend.ca, args.timeout)
+    write_profile(config_in, config, proxy.port, backend.ca, args.timeout, "faults")
+    write_profile(config_in, config, proxy.port, backend.ca, max(args.timeout, SETUP_TIMEOUT), "faults-setup")
     env = dict(os.environ, TESSARY_CONFIG_DIR=config)
     failures = []
     longest = 0.0
@@ -143,7 +156,7 @@ def main():
         # A returning player: signed up, two words found; then the day's caches are dropped, so every
         # launch asks for the selection and the puzzle again.
         template = os.path.join(root, "player")
-        first = play(args.tessary, template, os.path.join(root, "player.log"), env, None)
+        first = play(args.tessary, template, os.path.join(root, "player.log"), env, None, "faults-setup")
         if not first.booted or first.error_screen:
             print(f"the fault-free launch did not reach the game: {describe(first, 0, 0)}")
             return 1
@@ -197,7 +210,7 @@ def found_words_setup(binary, template, root, env):
     """Finds two words in the template player's puzzle; returns them."""
     _, valid = puzzle_words(template)
     words = set(valid[:2])
-    drv = Driver(binary, template, os.path.join(root, "player.log"), ["--profile", "faults"], env=env)
+    drv = Driver(binary, template, os.path.join(root, "player.log"), ["--profile", "faults-setup"], env=env)
     drv.send("advance 3")
     for w in words:
         drv.send(f"submit {w}")

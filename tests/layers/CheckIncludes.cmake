@@ -16,7 +16,7 @@ if (NOT ROOT)
   message(FATAL_ERROR "pass -DROOT=<repository root>")
 endif()
 
-set(UiLayers Base Style Paint Input Animation Elements Layout Templates)
+set(UiLayers Base Style Paint Input Animation Elements Layout Templates Document)
 set(CodeLayers Util Services Game UI)
 set(ServerLayers Time Crypto Store Keys Http Auth Attribution Puzzles)
 set(GameHeaders "\"(Code|Server|App)/")

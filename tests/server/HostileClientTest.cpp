@@ -566,4 +566,125 @@ TEST_F(HostileClientTest, ARequestPastItsDeadlineIsAnswered408) {
     EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
 }
 
+// The first flight of a real client: a ClientHello for `host`.
+std::string ClientHello(const std::string& host) {
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = SSL_new(context);
+    BIO* out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl, BIO_new(BIO_s_mem()), out);
+    SSL_set_tlsext_host_name(ssl, host.c_str());
+    SSL_connect(ssl); // waits for the server's answer, which never comes
+    char* data = nullptr;
+    long size = BIO_get_mem_data(out, &data);
+    std::string hello(data, static_cast<std::size_t>(size));
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    return hello;
+}
+
+// What the server sends on a plain TCP connection until it closes it or `limit` passes.
+std::string ReadRaw(RawTcpClient& client, std::chrono::milliseconds limit) {
+    std::string text;
+    auto end = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{client.Fd(), POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) {
+            continue;
+        }
+        ssize_t n = ::recv(client.Fd(), buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+struct TlsMisstep {
+    const char* Name;
+    bool Handshake; // made first, as TLS 1.2 (the version that has renegotiation)
+    // Misbehaves on the connection; `request` is a whole request the server answers 200.
+    // `tls` is the client of a made handshake, else null.
+    std::function<void(RawTcpClient& client, RawTlsClient* tls, const std::string& hello,
+                       const std::string& request)>
+        Act;
+    const char* Answer; // how what the server sends back starts; nullptr: no answer at all
+};
+
+TEST_F(HostileClientTest, TlsMisstepsEndTheirConnectionAndNoOther) {
+    const std::string host = _backend->HostName("identity");
+    const std::string hello = ClientHello(host);
+    ASSERT_GT(hello.size(), 100u);
+    ASSERT_EQ(hello[0], '\x16'); // a handshake record
+    const std::string request =
+        "POST /v1/anonymous HTTP/1.1\r\n" + Header("identity") + "Content-Length: 2\r\n\r\n{}";
+    auto raw = [](RawTcpClient& client, const std::string& bytes) {
+        ASSERT_EQ(::send(client.Fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bytes.size()));
+    };
+    const TlsMisstep missteps[] = {
+        {"half a ClientHello, then silence", false,
+         [&](RawTcpClient& c, RawTlsClient*, const std::string& h, const std::string&) {
+             raw(c, h.substr(0, h.size() / 2));
+         },
+         nullptr},
+        {"a whole ClientHello, then silence", false,
+         [&](RawTcpClient& c, RawTlsClient*, const std::string& h, const std::string&) { raw(c, h); },
+         nullptr},
+        {"garbage instead of a ClientHello", false,
+         [&](RawTcpClient& c, RawTlsClient*, const std::string&, const std::string&) {
+             raw(c, "\x16\x03\x01\x00\x20" + std::string(32, '\xa5'));
+         },
+         nullptr},
+        {"plain HTTP instead of TLS", false,
+         [&](RawTcpClient& c, RawTlsClient*, const std::string&, const std::string& r) { raw(c, r); },
+         nullptr},
+        {"a renegotiation", true,
+         [](RawTcpClient&, RawTlsClient* tls, const std::string&, const std::string&) {
+             ASSERT_EQ(SSL_renegotiate(tls->Ssl()), 1);
+             EXPECT_NE(SSL_do_handshake(tls->Ssl()), 1) << "the server renegotiated";
+         },
+         nullptr},
+        {"half a request, then a close without close_notify", true,
+         [](RawTcpClient& c, RawTlsClient* tls, const std::string&, const std::string& r) {
+             tls->Send(r.substr(0, r.size() / 2));
+             ::shutdown(c.Fd(), SHUT_WR);
+         },
+         nullptr},
+        {"a whole request, then a close without close_notify", true,
+         [](RawTcpClient& c, RawTlsClient* tls, const std::string&, const std::string& r) {
+             tls->Send(r);
+             ::shutdown(c.Fd(), SHUT_WR);
+         },
+         "HTTP/1.1 200"},
+    };
+    for (const TlsMisstep& misstep : missteps) {
+        SCOPED_TRACE(misstep.Name);
+        std::size_t logged = LogLines().size();
+        std::unique_ptr<RawTlsClient> tls;
+        std::unique_ptr<RawTcpClient> tcp; // its TLS spoken by hand
+        if (misstep.Handshake) {
+            tls = std::make_unique<RawTlsClient>(_backend->Port(), _backend->CaCertificatePath().string(),
+                                                 host, TLS1_2_VERSION);
+            ASSERT_TRUE(tls->Connected());
+        } else {
+            tcp = std::make_unique<RawTcpClient>(_backend->Port());
+            ASSERT_TRUE(tcp->Connected());
+        }
+        RawTcpClient& client = tls ? *tls : *tcp;
+        misstep.Act(client, tls.get(), hello, request);
+        std::string answer = tls ? tls->ReadAll() : ReadRaw(client, Deadline * 4);
+        EXPECT_TRUE(client.ClosedWithin(Deadline * 4)) << "the connection was kept";
+        if (misstep.Answer) {
+            EXPECT_EQ(answer.rfind(misstep.Answer, 0), 0u) << answer.substr(0, 100);
+            EXPECT_EQ(LogLines().size(), logged + 1);
+        } else {
+            EXPECT_EQ(answer.find("HTTP/"), std::string::npos) << answer.substr(0, 100);
+            EXPECT_EQ(LogLines().size(), logged) << "a misstep was logged as a request";
+        }
+        EXPECT_EQ(Post("identity", "/v1/anonymous", "{}").Status, 200);
+    }
+}
+
 } // namespace

@@ -59,8 +59,11 @@ protected:
 
 class RawTlsClient : public RawTcpClient {
 public:
-    RawTlsClient(int port, const std::string& caFile, const std::string& host) : RawTcpClient(port) {
+    // maxVersion: 0 for the newest, TLS1_2_VERSION for a client that can renegotiate.
+    RawTlsClient(int port, const std::string& caFile, const std::string& host, int maxVersion = 0)
+        : RawTcpClient(port) {
         _context = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_max_proto_version(_context, maxVersion);
         SSL_CTX_load_verify_locations(_context, caFile.c_str(), nullptr);
         SSL_CTX_set_verify(_context, SSL_VERIFY_PEER, nullptr);
         timeval timeout{5, 0};
@@ -74,6 +77,8 @@ public:
         SSL_free(_ssl);
         SSL_CTX_free(_context);
     }
+
+    SSL* Ssl() { return _ssl; }
 
     bool Send(const std::string& text) {
         return SSL_write(_ssl, text.data(), static_cast<int>(text.size())) > 0;

@@ -1,8 +1,11 @@
 // The platform identity and its boot steps against the embedded local backend.
 #include "Code/Services/Boot.h"
+#include "Code/Services/BootSequence.h"
 #include "Code/Services/Environment/EnvironmentService.h"
+#include "Code/Services/Hint/HintService.h"
 #include "Code/Services/Platform/PlatformAuthentication.h"
 #include "Code/Services/Platform/PlatformServices.h"
+#include "Code/Services/Puzzle/PuzzleService.h"
 #include "Engine/Core/Files.h"
 #include "Sdk/Platform/PlatformCore.h"
 #include "Sdk/Platform/PlayerAuthentication.h"
@@ -91,6 +94,19 @@ TEST_F(PlatformTest, UnreachableIdentityServiceFailsTheRequestAndKeepsTheIdentit
     EXPECT_EQ(Await(Platform().GetPlatformPlayerId()), playerId);
 }
 
+// The boot tree's node of `service`, with everything that boots after it.
+const Code::Services::BootCommand* FindInBoot(const std::vector<Code::Services::BootCommand>& commands,
+                                              const ServiceBase* service) {
+    for (const auto& c : commands) {
+        if (c.Service == service)
+            return &c;
+        if (c.DependantCommands)
+            if (const auto* found = FindInBoot(*c.DependantCommands, service))
+                return found;
+    }
+    return nullptr;
+}
+
 TEST_F(PlatformTest, MissingConsentStopsTheBootAtPlatformAuthenticationAfterPlatformServicesStarted) {
     FakeConsent::Granted[PlatformTemplate] = false;
     StartBackend();
@@ -104,11 +120,18 @@ TEST_F(PlatformTest, MissingConsentStopsTheBootAtPlatformAuthenticationAfterPlat
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(Sdk::Platform::PlatformCore::IsInitialized());
 
+    // The boot from this step on, as the game runs it: sign-in, the day's puzzle and its hints.
+    const auto* fromHere = FindInBoot(Code::Services::Boot::BootServices(), &Platform());
+    ASSERT_NE(fromHere, nullptr);
+    Code::Services::BootSequence rest({*fromHere});
+    std::vector<std::string> bootErrors;
+    auto bootErrorToken = rest.Error.Add([&](std::string m) { bootErrors.push_back(m); });
+
     // The step holds the boot, with the failure's lines in the log and the player asked, not the
     // critical error screen.
-    auto step = Platform().InitializeService();
+    auto boot = rest.Run();
     rt.Runtime().Advance(1);
-    EXPECT_FALSE(step.IsCompleted());
+    EXPECT_FALSE(boot.IsCompleted());
     EXPECT_TRUE(Platform().IsWaitingForConsent());
     EXPECT_EQ(needed, 1);
     EXPECT_TRUE(errors.empty());
@@ -125,17 +148,32 @@ TEST_F(PlatformTest, MissingConsentStopsTheBootAtPlatformAuthenticationAfterPlat
     EXPECT_EQ(Tests::Data::ErrorOf(id), "user has not consented to platform authentication.");
     EXPECT_EQ(requests->All(), std::vector<std::string>{}) << "nothing signs in without consent";
 
+    // Granted, the boot goes on to the end: the new player signs up and meets today's puzzle.
     FakeConsent::Granted[PlatformTemplate] = true;
     rt.Runtime().Step();
-    EXPECT_TRUE(step.IsCompleted());
-    EXPECT_FALSE(step.IsFaulted());
     EXPECT_EQ(granted, 1);
     EXPECT_FALSE(Platform().IsWaitingForConsent());
+    Await(boot);
+    rest.Error.Remove(bootErrorToken);
     ServiceBase::Error.Remove(token);
     PlatformAuthentication::SignInConsentNeeded.Remove(neededToken);
     PlatformAuthentication::SignInConsentGranted.Remove(grantedToken);
+    EXPECT_EQ(bootErrors, std::vector<std::string>{});
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(rt.Log().Lines(Engine::LogLevel::Error).size(), 2u) << "no failure after the consent";
+    EXPECT_EQ(authEvents, (std::vector<std::string>{"SignedUp", "SignedIn"}));
     EXPECT_FALSE(Await(Platform().GetPlatformPlayerId()).empty());
     EXPECT_EQ(requests->Count("identity"), 1u);
+    auto* puzzle = Code::Services::Puzzle::PuzzleService::Instance();
+    ASSERT_NE(puzzle, nullptr);
+    EXPECT_EQ(puzzle->GetCenterCharacter().size(), 1u);
+    EXPECT_EQ(puzzle->GetOuterCharacters().size(), 6u);
+    const auto& words = puzzle->GetPuzzle().ValidWords;
+    ASSERT_TRUE(words && !words->empty());
+    EXPECT_EQ(puzzle->GetCurrentScore(), 0);
+    EXPECT_EQ(ServiceSingleton<Code::Services::Hint::HintService>::Instance()->GetRemainingWords().size(),
+              words->size())
+        << "the hints count every word of the day, none found yet";
 }
 
 TEST_F(PlatformTest, AConsentServiceThatNeverStartedFailsTheStepAtOnceAndSignsNothingIn) {

@@ -8,73 +8,76 @@
 // On a desktop the keyboard plays too: a letter of the puzzle (either case) presses its key, Backspace
 // erase, Enter enter, Space shuffle; through the same buttons as a tap, so they look and feel pressed.
 //
+// The screen wires its template and the puzzle's events to the parts it owns: the word entry (keys
+// and typed word), the message line, the found-word list and the rank bar; the buttons that open other
+// screens are its own.
+//
 // The screen lives as long as the UI manager; its template copy is made anew at every showing, and
 // every showing (and every change of day) starts from a refresh that drops the typed word. The order of
 // the outer letters on the keys survives refreshes and puzzles.
 #include "Code/UI/Library/Elements/ElementLookup.h"
 #include "Code/UI/Library/Elements/KeyBinding.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
-#include "Engine/Core/CancellationToken.h"
+#include "Code/UI/Modals/FoundWordsList.h"
+#include "Code/UI/Modals/MessageLine.h"
+#include "Code/UI/Modals/RankBar.h"
+#include "Code/UI/Modals/WordEntry.h"
 #include "Engine/Core/Event.h"
 #include "Engine/UI/Elements/Button.h"
-#include "Engine/UI/Elements/Label.h"
-#include "Engine/UI/Elements/ProgressBar.h"
-#include "Engine/UI/Elements/ScrollView.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 
 namespace Code::UI::Modals {
 
 class MenuModal : public Library::Modals::ModalBase {
 public:
+    // The elements it finds in its template; those its parts find are named after theirs.
     static constexpr const char* SettingsButton = "SettingsButton";
     static constexpr const char* HelpButton = "HelpButton";
     static constexpr const char* YesterdaysKeyButton = "YesterdaysKeyButton";
-    static constexpr const char* ProgressContainer = "ProgressContainer";
-    static constexpr const char* FoundProgress = "FoundProgress";
-    static constexpr const char* FoundContainer = "FoundContainer";
+    static constexpr const char* ProgressContainer = RankBar::ProgressContainer;
+    static constexpr const char* FoundProgress = RankBar::FoundProgress;
+    static constexpr const char* FoundContainer = FoundWordsList::FoundContainer;
     static constexpr const char* ShareButton = "ShareButton";
-    static constexpr const char* MessageLabel = "MessageLabel";
-    static constexpr const char* WordContainer = "WordContainer";
-    static constexpr const char* EnterButton = "EnterButton";
-    static constexpr const char* KeyboardOuter1 = "KeyboardOuter1Label";
-    static constexpr const char* KeyboardOuter2 = "KeyboardOuter2Label";
-    static constexpr const char* KeyboardOuter3 = "KeyboardOuter3Label";
-    static constexpr const char* KeyboardOuter4 = "KeyboardOuter4Label";
-    static constexpr const char* KeyboardOuter5 = "KeyboardOuter5Label";
-    static constexpr const char* KeyboardOuter6 = "KeyboardOuter6Label";
-    static constexpr const char* KeyboardCenter = "KeyboardCenter";
-    static constexpr const char* EraseButton = "EraseButton";
-    static constexpr const char* ClearButton = "ClearButton";
-    static constexpr const char* ShuffleButton = "ShuffleButton";
+    static constexpr const char* MessageLabel = MessageLine::MessageLabel;
+    static constexpr const char* WordContainer = WordEntry::WordContainer;
+    static constexpr const char* EnterButton = WordEntry::EnterButton;
+    static constexpr const char* KeyboardOuter1 = WordEntry::KeyboardOuter1;
+    static constexpr const char* KeyboardOuter2 = WordEntry::KeyboardOuter2;
+    static constexpr const char* KeyboardOuter3 = WordEntry::KeyboardOuter3;
+    static constexpr const char* KeyboardOuter4 = WordEntry::KeyboardOuter4;
+    static constexpr const char* KeyboardOuter5 = WordEntry::KeyboardOuter5;
+    static constexpr const char* KeyboardOuter6 = WordEntry::KeyboardOuter6;
+    static constexpr const char* KeyboardCenter = WordEntry::KeyboardCenter;
+    static constexpr const char* EraseButton = WordEntry::EraseButton;
+    static constexpr const char* ClearButton = WordEntry::ClearButton;
+    static constexpr const char* ShuffleButton = WordEntry::ShuffleButton;
     static constexpr const char* HintButton = "HintButton";
     static constexpr const char* StatsButton = "StatsButton";
+    static constexpr const char* ScreenName = "main screen"; // how a missing element's message names it
 
-    static constexpr const char* CenterClass = "center"; // a typed letter that is the centre one
-    static constexpr const char* ValidClass = "valid";   // enter: the typed word is listed, not found
-    // On the typed word when it is long: smaller letters, then smaller still (the floor), then it scrolls.
-    static constexpr const char* LongWordClass = "word--long";
-    static constexpr const char* LongerWordClass = "word--longer";
-    static constexpr std::size_t LongWordLetters = 9;
-    static constexpr std::size_t LongerWordLetters = 12;
-    static constexpr const char* VisibleClass = "visible";     // message line and progress block shown
-    static constexpr const char* ErrorClass = "error";         // message line: a rejection
-    static constexpr const char* CelebrateClass = "celebrate"; // message line: praise
-    static constexpr const char* BlueClass = "blue";           // help: not opened yet
-    static constexpr const char* FoundWordClass = "found-word";
-    static constexpr const char* FilledClass = "filled"; // the found list holds a word (covers its hint)
+    // Looks set on the screen's elements; those of its parts are theirs.
+    static constexpr const char* CenterClass = WordEntry::CenterClass;
+    static constexpr const char* ValidClass = WordEntry::ValidClass;
+    static constexpr const char* LongWordClass = WordEntry::LongWordClass;
+    static constexpr const char* LongerWordClass = WordEntry::LongerWordClass;
+    static constexpr std::size_t LongWordLetters = WordEntry::LongWordLetters;
+    static constexpr std::size_t LongerWordLetters = WordEntry::LongerWordLetters;
+    static constexpr const char* VisibleClass = MessageLine::VisibleClass; // also the rank bar's block
+    static constexpr const char* ErrorClass = MessageLine::ErrorClass;
+    static constexpr const char* CelebrateClass = MessageLine::CelebrateClass;
+    static constexpr const char* BlueClass = "blue"; // help: not opened yet
+    static constexpr const char* FoundWordClass = FoundWordsList::FoundWordClass;
+    static constexpr const char* FilledClass = FoundWordsList::FilledClass;
 
-    static constexpr int OuterKeyCount = 6;
-    static constexpr int MessageMilliseconds = 3000;
-    static constexpr int RankChangeMilliseconds = 500;
-    // The bar glides to each new value; the rank change keeps its 500 ms beats.
-    static constexpr int BarGlideMilliseconds = 400;
-    static constexpr int BarDrainMilliseconds = 200;
+    static constexpr int OuterKeyCount = WordEntry::OuterKeyCount;
+    static constexpr int MessageMilliseconds = MessageLine::MessageMilliseconds;
+    static constexpr int RankChangeMilliseconds = RankBar::RankChangeMilliseconds;
+    static constexpr int BarGlideMilliseconds = RankBar::BarGlideMilliseconds;
+    static constexpr int BarDrainMilliseconds = RankBar::BarDrainMilliseconds;
     static constexpr const char* ClipboardMessage = "Copied to the clipboard!";
     static constexpr const char* SaveFailedMessage = "Couldn't save that word. Try again.";
 
@@ -85,25 +88,18 @@ public:
     static inline Engine::Event<> MenuAdded;
     static inline Engine::Event<> MenuRemoved;
 
-    // "I have achieved the title {title} ({percentage}%) on Tessary on {date} puzzle. Can you beat me?
-    // Download now! " (with the trailing blank).
+    // The text a player shares of their rank (RankShare::Text); the popups that share say the same.
     static std::string ShareText(const std::string& title, int percentage, const std::string& date);
 
     // What has been typed, as shown on the keys (upper case), and the order of the outer letters.
-    const std::string& Word() const { return _word; }
-    const std::array<std::int32_t, OuterKeyCount>& OuterIndices() const { return _outerIndices; }
+    const std::string& Word() const { return _wordEntry.Word(); }
+    const std::array<std::int32_t, OuterKeyCount>& OuterIndices() const { return _wordEntry.OuterIndices(); }
 
 protected:
     void OnAdded() override;
     void OnRemoved() override;
 
 private:
-    // Keys and word entry
-    void OnKeyboardCenter();
-    void OnKeyboardOuter(int key); // 1 to 6
-    void OnEraseClicked();
-    void OnClearClicked();
-    void OnShuffleClicked();
     void OnEnterClicked();
     // Submits the word; a save that fails is said on screen and logged, and nothing counts.
     Engine::Task<void> Submit(std::string word);
@@ -112,25 +108,14 @@ private:
     void OnWordNotSaved(const std::string& why);
     void OnPuzzleChanged();
     bool OnKeyDown(const Engine::UI::KeyEvent& key);
-    Engine::UI::Button* KeyShowing(const std::string& letter) const;
 
     void SetPuzzle();
-    void SetOuterChars();
-    void ShuffleOuter();
-    void AddLetter(const std::string& letter);
-    void RemoveLastLetter();
-    void ClearWord();
-    void WordUpdated();
-    void ShowErrorMessage(const std::string& message);
-    void ShowCelebrateMessage(const std::string& message);
-    Engine::Task<void> ShowMessage(std::string message, const char* lookOn, const char* lookOff);
     void CelebrateWord(const std::string& foundWord);
-
-    // Found words, progress, navigation
     Engine::Task<void> AddFoundWord(std::string foundWord);
     void UpdateProgress();
-    Engine::Task<void> AnimateProgress(float progress);
-    void GlideBar(Engine::UI::ProgressBar& bar, float value, int milliseconds);
+    void OnRankComplete();
+
+    // Navigation
     void OnProgressBarClicked();
     void OnShareButtonClicked();
     void OnHelpClicked();
@@ -141,27 +126,16 @@ private:
 
     static inline bool _isShowing = false;
     Engine::UI::ElementRef<Engine::UI::Button> _settingsButton, _helpButton, _yesterdaysKeyButton,
-        _statsButton;
-    Engine::UI::ElementRef<> _progressContainer;
-    Engine::UI::ElementRef<Engine::UI::ProgressBar> _foundProgress;
-    Engine::UI::ElementRef<Engine::UI::ScrollView> _foundContainer;
-    Engine::UI::ElementRef<Engine::UI::Button> _shareButton;
-    Engine::UI::ElementRef<Engine::UI::Label> _messageLabel;
-    Engine::UI::ElementRef<> _wordContainer;
-    Engine::UI::ElementRef<Engine::UI::Button> _enterButton;
-    std::array<Engine::UI::ElementRef<Engine::UI::Button>, OuterKeyCount> _keyboardOuter;
-    Engine::UI::ElementRef<Engine::UI::Button> _keyboardCenter;
-    Engine::UI::ElementRef<Engine::UI::Button> _eraseButton, _clearButton, _shuffleButton, _hintButton;
+        _statsButton, _shareButton, _hintButton;
 
-    std::string _word;
-    std::array<std::int32_t, OuterKeyCount> _outerIndices{0, 1, 2, 3, 4, 5};
-    Engine::UI::Clickable _progressClickable;
-    std::shared_ptr<Engine::CancellationTokenSource> _messageCancellationTokenSource;
+    WordEntry _wordEntry;
+    MessageLine _messageLine;
+    FoundWordsList _foundWords;
+    RankBar _rankBar;
     bool _completionistShown = false;
 
-    Library::Elements::ClickBindings _bindings; // after the manipulator it detaches
+    Library::Elements::ClickBindings _bindings; // after the rank bar, whose manipulator it detaches
     Library::Elements::KeyBinding _keys;
-    Engine::UI::AnimationHandle _barGlide;
     Engine::ListenerToken _wordFoundToken = 0, _invalidWordToken = 0, _puzzleChangedToken = 0;
 };
 

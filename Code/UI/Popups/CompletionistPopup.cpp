@@ -1,14 +1,12 @@
 #include "Code/UI/Popups/CompletionistPopup.h"
 
-#include "Code/Services/Environment/EnvironmentService.h"
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/UI/Modals/MenuModal.h"
-#include "Plugins/TavikShare/Share.h"
+#include "Code/UI/Modals/RankShare.h"
 
 namespace Code::UI::Popups {
 
 using Library::Elements::RequireRef;
-using Plugins::TavikShare::Share;
 
 std::string CompletionistPopup::ShareText(const std::string& date) {
     return Modals::MenuModal::ShareText("The Completionist", 100, date);
@@ -24,9 +22,8 @@ void CompletionistPopup::OnAdded() {
 }
 
 void CompletionistPopup::OnShareButtonClicked() {
-    Share::ShareMessage(ShareText(_day),
-                        Services::Environment::EnvironmentService::Instance()->GetShareLink());
-    if (auto* note = _shareNote.Get(); note && Share::CopiesToClipboard())
+    const bool copied = Modals::RankShare::Send(ShareText(_day));
+    if (auto* note = _shareNote.Get(); note && copied)
         note->SetText(Modals::MenuModal::ClipboardMessage);
 }
 

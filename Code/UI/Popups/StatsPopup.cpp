@@ -1,12 +1,9 @@
 #include "Code/UI/Popups/StatsPopup.h"
 
-#include "Code/Services/Environment/EnvironmentService.h"
-#include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/Services/Puzzle/TitleLadder.h"
-#include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/Services/Stats/StatsService.h"
 #include "Code/UI/Modals/MenuModal.h"
-#include "Plugins/TavikShare/Share.h"
+#include "Code/UI/Modals/RankShare.h"
 
 namespace Code::UI::Popups {
 
@@ -89,15 +86,11 @@ void StatsPopup::DrawChart(VisualElement& chart, const StatsSummary& summary) {
 }
 
 void StatsPopup::OnShareClicked() {
-    const float p = Services::Puzzle::PuzzleService::Instance()->GetProgress();
     auto* stats = StatsService::Instance();
-    const auto text = Modals::MenuModal::ShareText(
-                          TitleLadder::GetTitle(p), TitleLadder::RoundUpToPercentage(p),
-                          Services::PuzzleSelection::PuzzleSelectionService::Instance()->GetDate()) +
-                      "\n" + StreakLine(stats ? stats->GetSummary().CurrentStreak : 0);
-    Plugins::TavikShare::Share::ShareMessage(
-        text, Services::Environment::EnvironmentService::Instance()->GetShareLink());
-    if (auto* note = _shareNote.Get(); note && Plugins::TavikShare::Share::CopiesToClipboard())
+    const auto text = Modals::RankShare::TextForProgress() + "\n" +
+                      StreakLine(stats ? stats->GetSummary().CurrentStreak : 0);
+    const bool copied = Modals::RankShare::Send(text);
+    if (auto* note = _shareNote.Get(); note && copied)
         note->SetText(Modals::MenuModal::ClipboardMessage);
 }
 

@@ -7,7 +7,7 @@
 namespace Engine::UI {
 
 class VisualElement;
-class UIDocument;
+class AnimationClock;
 
 enum class Easing : std::uint8_t { Linear, InQuad, OutQuad, InOutQuad, OutCubic, InOutCubic };
 
@@ -50,7 +50,7 @@ public:
     void Stop();
 
 private:
-    friend class UIDocument;
+    friend class AnimationClock;
     friend class VisualElement;
 
     // Advances by deltaMs and calls the callbacks; may destroy the element (it clears _element then).
@@ -66,7 +66,7 @@ private:
     bool _running = true;
     StepCallback _onStep;
     std::function<void()> _onCompleted;
-    UIDocument* _registeredIn = nullptr;
+    const AnimationClock* _registeredIn = nullptr;
 };
 
 // What VisualElement::Animate returns: a weak handle, safe to keep after the animation or its element

@@ -1,9 +1,45 @@
 #include "Engine/UI/Elements/ElementSnapshot.h"
 
+#include "Engine/UI/Elements/ProgressBar.h"
+#include "Engine/UI/Elements/TextElement.h"
+#include "Engine/UI/Elements/VisualElement.h"
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace Engine::UI {
+
+namespace {
+
+ElementSnapshot Snap(const VisualElement& e, bool chainVisible, float parentOpacity, Point origin) {
+    const ComputedStyle& s = e.ResolvedStyle();
+    ElementSnapshot snap;
+    snap.Type = std::string(e.TypeName());
+    snap.Name = e.Name();
+    snap.Classes = e.Classes();
+    if (auto* text = dynamic_cast<const TextElement*>(&e))
+        snap.Text = text->Text();
+    if (auto* bar = dynamic_cast<const ProgressBar*>(&e)) {
+        snap.Text = bar->Title();
+        snap.Value = bar->Value();
+    }
+    snap.Displayed = s.Display != DisplayMode::None;
+    float opacity = parentOpacity * s.Opacity;
+    chainVisible = chainVisible && snap.Displayed && opacity > 0.001f;
+    snap.Visible = chainVisible && s.Visibility == VisibilityMode::Visible;
+    snap.Opacity = s.Opacity;
+    snap.Bound = e.Layout().Translated(origin.X, origin.Y);
+    Point childOrigin{snap.Bound.X - e.ScrollOffset().X, snap.Bound.Y - e.ScrollOffset().Y};
+    for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
+        snap.Children.push_back(Snap(e.HierarchyChildAt(i), chainVisible, opacity, childOrigin));
+    return snap;
+}
+
+} // namespace
+
+ElementSnapshot SnapshotOf(const VisualElement& root) {
+    return Snap(root, true, 1.0f, {0, 0});
+}
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 namespace Engine::UI {
 
+class VisualElement;
+
 // One element as the automation driver reports it (UIDocument::Snapshot), with its real children.
 struct ElementSnapshot {
     std::string Type;
@@ -21,6 +23,9 @@ struct ElementSnapshot {
     Rect Bound;                 // document coordinates, logical pixels
     std::vector<ElementSnapshot> Children;
 };
+
+// The tree below root (itself included) as of its last style and layout, in document coordinates.
+ElementSnapshot SnapshotOf(const VisualElement& root);
 
 // {"type":..., "name":..., "classes":[...], "text":..., "display":"flex"|"none", "visible":...,
 //  "opacity":..., "rect":{"x","y","width","height"}, "value" (progress bars), "children":[...]}.

@@ -2,12 +2,11 @@
 
 #include "Engine/UI/Elements/VisualElement.h"
 
-#include <algorithm>
-
 namespace Engine::UI {
 
 Manipulator::~Manipulator() {
-    Detach();
+    if (_target)
+        _target->RemoveManipulator(*this);
 }
 
 void Manipulator::Listen(EventType type, std::function<void(PointerEvent&)> callback, Phase phase) {
@@ -26,8 +25,6 @@ void Manipulator::Detach() {
     for (CallbackToken token : _tokens)
         _target->UnregisterCallback(token);
     _tokens.clear();
-    auto& list = _target->_manipulators;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
     _target = nullptr;
 }
 

@@ -27,7 +27,7 @@ protected:
     void Listen(EventType type, std::function<void(PointerEvent&)> callback, Phase phase = Phase::BubbleUp);
 
 private:
-    friend class VisualElement;
+    friend class VisualElement; // attaches and detaches it, keeping its list of manipulators
     void Attach(VisualElement& target);
     void Detach();
 

@@ -1,7 +1,7 @@
 #include "Engine/UI/Elements/PaintDamage.h"
 
+#include "Engine/UI/Elements/PaintAccess.h"
 #include "Engine/UI/Elements/TreePainter.h"
-#include "Engine/UI/Elements/VisualElement.h"
 
 namespace Engine::UI {
 
@@ -10,36 +10,36 @@ void PaintDamage::Collect(VisualElement& root) {
 }
 
 void PaintDamage::Forget(VisualElement& e) {
-    if (e._painted.Valid) {
-        _damage.Add(e._painted.Bound);
-        e._painted = {};
+    if (const auto& was = PaintAccess::Painted(e); was.Valid) {
+        _damage.Add(was.Bound);
+        PaintAccess::ForgetPainted(e);
     }
-    for (auto& child : e._children)
-        Forget(*child);
+    for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
+        Forget(e.HierarchyChildAt(i));
 }
 
 // Mirrors TreePainter::PaintElement: the same elements are skipped, with the same transforms and clips.
 void PaintDamage::Visit(VisualElement& e, float parentOpacity) {
-    const ComputedStyle& s = e._computed;
+    const ComputedStyle& s = e.ResolvedStyle();
     float opacity = parentOpacity * s.Opacity;
     if (s.Display == DisplayMode::None || opacity <= 0.001f) {
         Forget(e);
         return;
     }
-    Rect box{0, 0, e._layout.Width, e._layout.Height};
+    Rect box{0, 0, e.Layout().Width, e.Layout().Height};
     _bounds.PushTransform(LocalTransform(e));
     bool clips = s.Overflow == OverflowMode::Hidden;
-    if (_bounds.IsClippedOut(PaintExtent(s, box)) && (clips || e._children.empty())) {
+    if (_bounds.IsClippedOut(PaintExtent(s, box)) && (clips || e.HierarchyChildCount() == 0)) {
         _bounds.PopTransform();
         Forget(e);
         return;
     }
     bool visible = s.Visibility == VisibilityMode::Visible;
-    VisualElement::PaintRecord now{
+    PaintAccess::Record now{
         {},  _bounds.CurrentTransform(), _bounds.CurrentClip(), {box.Width, box.Height}, opacity, visible,
         true};
-    const VisualElement::PaintRecord& was = e._painted;
-    if (e._paintDirty || !was.Valid || !(was.World == now.World) || !(was.Clip == now.Clip) ||
+    const PaintAccess::Record& was = PaintAccess::Painted(e);
+    if (PaintAccess::PaintChanged(e) || !was.Valid || !(was.World == now.World) || !(was.Clip == now.Clip) ||
         !(was.BoxSize == now.BoxSize) || was.Opacity != now.Opacity || was.Visible != now.Visible) {
         _bounds.Begin();
         TreePainter(_bounds, _fonts).PaintSelf(e, opacity);
@@ -47,14 +47,13 @@ void PaintDamage::Visit(VisualElement& e, float parentOpacity) {
         if (was.Valid)
             _damage.Add(was.Bound);
         _damage.Add(now.Bound);
-        e._painted = now;
-        e._paintDirty = false;
+        PaintAccess::SetPainted(e, now);
     }
     if (clips)
         _bounds.PushClip(
             box.Inset(s.BorderLeftWidth, s.BorderTopWidth, s.BorderRightWidth, s.BorderBottomWidth));
-    for (auto& child : e._children)
-        Visit(*child, opacity);
+    for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
+        Visit(e.HierarchyChildAt(i), opacity);
     if (clips)
         _bounds.PopClip();
     _bounds.PopTransform();

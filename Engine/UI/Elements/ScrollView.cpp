@@ -7,15 +7,28 @@
 
 namespace Engine::UI {
 
+// The clipping box the content scrolls in: an element whose scroll axes and offset its view sets.
+class ScrollViewport final : public VisualElement {
+public:
+    using VisualElement::AddToHierarchy;
+    using VisualElement::SetScrollAxes;
+    using VisualElement::SetScrollOffset;
+};
+
 ScrollView::ScrollView(Mode mode) : _mode(mode) {
     AddClass("scroll-view");
-    auto viewport = std::make_unique<VisualElement>();
+    auto viewport = std::make_unique<ScrollViewport>();
     viewport->AddClass("scroll-view__viewport");
     auto content = std::make_unique<VisualElement>();
     content->AddClass("scroll-view__content");
     _content = &viewport->AddToHierarchy(std::move(content));
-    _viewport = &AddToHierarchy(std::move(viewport));
+    _viewport = viewport.get();
+    AddToHierarchy(std::move(viewport));
     SetMode(mode);
+}
+
+VisualElement& ScrollView::Viewport() {
+    return *_viewport;
 }
 
 void ScrollView::SetMode(Mode mode) {
@@ -24,7 +37,7 @@ void ScrollView::SetMode(Mode mode) {
 }
 
 Point ScrollView::GetScrollOffset() const {
-    return _viewport->_scrollOffset;
+    return _viewport->ScrollOffset();
 }
 
 Size ScrollView::ContentSize() const {
@@ -75,8 +88,8 @@ void ScrollView::ApplyScrollTo(VisualElement& element) {
     // The element's box in content coordinates.
     Rect r = element.Layout();
     for (const VisualElement* p = element.Parent(); p && p != _content; p = p->Parent()) {
-        r.X += p->Layout().X - p->_scrollOffset.X;
-        r.Y += p->Layout().Y - p->_scrollOffset.Y;
+        r.X += p->Layout().X - p->ScrollOffset().X;
+        r.Y += p->Layout().Y - p->ScrollOffset().Y;
     }
     Point o = GetScrollOffset();
     Size view = ViewportSize();

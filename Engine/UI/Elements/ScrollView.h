@@ -4,6 +4,8 @@
 
 namespace Engine::UI {
 
+class ScrollViewport;
+
 // A box whose children scroll: they live in the content container ("scroll-view__content") inside a
 // clipping viewport ("scroll-view__viewport"). The content is laid out unconstrained along the scroll
 // axis. Dragging the pointer over it or the mouse wheel scrolls it (see UIDocument).
@@ -15,7 +17,7 @@ public:
 
     std::string_view TypeName() const override { return "ScrollView"; }
     VisualElement& ContentContainer() override { return *_content; }
-    VisualElement& Viewport() { return *_viewport; }
+    VisualElement& Viewport();
 
     Mode GetMode() const { return _mode; }
     void SetMode(Mode mode);
@@ -41,7 +43,7 @@ private:
     void ApplyScrollTo(VisualElement& element);
 
     Mode _mode;
-    VisualElement* _viewport;
+    ScrollViewport* _viewport;
     VisualElement* _content;
     ElementRef<VisualElement> _pendingTarget;
     Size _indicatorSizes[2]; // content and viewport as the indicator was last drawn for

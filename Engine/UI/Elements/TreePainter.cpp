@@ -1,6 +1,6 @@
 #include "Engine/UI/Elements/TreePainter.h"
 
-#include "Engine/UI/Elements/VisualElement.h"
+#include "Engine/UI/Elements/PaintAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,9 +129,9 @@ void TreePainter::Paint(const VisualElement& root) {
 }
 
 PaintContext TreePainter::ContextFor(const VisualElement& e, float opacity) {
-    const ComputedStyle& s = e._computed;
-    Rect box{0, 0, e._layout.Width, e._layout.Height};
-    float parentWidth = e._parent ? e._parent->_layout.Width : box.Width;
+    const ComputedStyle& s = e.ResolvedStyle();
+    Rect box{0, 0, e.Layout().Width, e.Layout().Height};
+    float parentWidth = e.Parent() ? e.Parent()->Layout().Width : box.Width;
     Rect content = box.Inset(s.BorderLeftWidth + ResolvePx(s.PaddingLeft, parentWidth),
                              s.BorderTopWidth + ResolvePx(s.PaddingTop, parentWidth),
                              s.BorderRightWidth + ResolvePx(s.PaddingRight, parentWidth),
@@ -140,18 +140,18 @@ PaintContext TreePainter::ContextFor(const VisualElement& e, float opacity) {
 }
 
 void TreePainter::PaintSelf(const VisualElement& e, float opacity) {
-    if (e._computed.Visibility != VisibilityMode::Visible)
+    if (e.ResolvedStyle().Visibility != VisibilityMode::Visible)
         return;
     PaintContext context = ContextFor(e, opacity);
     PaintBox(e, context.BorderBox, opacity);
-    e.PaintContent(context);
-    e.PaintOverlay(context);
+    PaintAccess::PaintContent(e, context);
+    PaintAccess::PaintOverlay(e, context);
     PaintOutline(e, context.BorderBox, opacity);
 }
 
 // Outside the border box by outline-offset, following its corners or its hexagon.
 void TreePainter::PaintOutline(const VisualElement& e, const Rect& box, float opacity) {
-    const ComputedStyle& s = e._computed;
+    const ComputedStyle& s = e.ResolvedStyle();
     if (OutlineReach(s) <= 0)
         return;
     float reach = s.OutlineOffset + s.OutlineWidth;
@@ -172,7 +172,7 @@ void TreePainter::PaintOutline(const VisualElement& e, const Rect& box, float op
 }
 
 void TreePainter::PaintBox(const VisualElement& e, const Rect& box, float opacity) {
-    const ComputedStyle& s = e._computed;
+    const ComputedStyle& s = e.ResolvedStyle();
     Color bg = s.BackgroundColor.WithOpacity(opacity);
     if (s.Shape == ShapeKind::Box) {
         CornerRadii radii = ResolveRadii(s, box);
@@ -195,16 +195,16 @@ void TreePainter::PaintBox(const VisualElement& e, const Rect& box, float opacit
 }
 
 void TreePainter::PaintElement(const VisualElement& e, float parentOpacity) {
-    const ComputedStyle& s = e._computed;
+    const ComputedStyle& s = e.ResolvedStyle();
     if (s.Display == DisplayMode::None)
         return;
     float opacity = parentOpacity * s.Opacity;
     if (opacity <= 0.001f)
         return;
-    Rect box{0, 0, e._layout.Width, e._layout.Height};
+    Rect box{0, 0, e.Layout().Width, e.Layout().Height};
     _painter.PushTransform(LocalTransform(e));
     bool clips = s.Overflow == OverflowMode::Hidden;
-    if (_painter.IsClippedOut(PaintExtent(s, box)) && (clips || e._children.empty())) {
+    if (_painter.IsClippedOut(PaintExtent(s, box)) && (clips || e.HierarchyChildCount() == 0)) {
         _painter.PopTransform();
         return;
     }
@@ -212,17 +212,17 @@ void TreePainter::PaintElement(const VisualElement& e, float parentOpacity) {
     PaintContext context = ContextFor(e, opacity);
     if (visible) {
         PaintBox(e, box, opacity);
-        e.PaintContent(context);
+        PaintAccess::PaintContent(e, context);
     }
     if (clips)
         _painter.PushClip(
             box.Inset(s.BorderLeftWidth, s.BorderTopWidth, s.BorderRightWidth, s.BorderBottomWidth));
-    for (const auto& child : e._children)
-        PaintElement(*child, opacity);
+    for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
+        PaintElement(e.HierarchyChildAt(i), opacity);
     if (clips)
         _painter.PopClip();
     if (visible) {
-        e.PaintOverlay(context);
+        PaintAccess::PaintOverlay(e, context);
         PaintOutline(e, box, opacity);
     }
     _painter.PopTransform();

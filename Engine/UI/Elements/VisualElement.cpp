@@ -369,14 +369,17 @@ void VisualElement::Invoke(PointerEvent& event, Phase phase) {
 void VisualElement::AddManipulator(Manipulator& manipulator) {
     if (manipulator._target == this)
         return;
-    manipulator.Detach();
+    if (manipulator._target)
+        manipulator._target->RemoveManipulator(manipulator);
     _manipulators.push_back(&manipulator);
     manipulator.Attach(*this);
 }
 
 void VisualElement::RemoveManipulator(Manipulator& manipulator) {
-    if (manipulator._target == this)
-        manipulator.Detach();
+    if (manipulator._target != this)
+        return;
+    std::erase(_manipulators, &manipulator);
+    manipulator.Detach();
 }
 
 // --- Animations ----------------------------------------------------------------------------------------

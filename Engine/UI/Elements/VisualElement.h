@@ -170,15 +170,13 @@ protected:
     void SetScrollOffset(Point offset);
 
 private:
-    friend class UIDocument;
+    // The inline style and the cascade own parts of the element's style state; layout, painting and the
+    // document reach it through narrow doors of their own.
     friend class InlineStyle;
-    friend class Manipulator;
-    friend class ValueAnimation;
     friend class StyleResolver;
-    friend class FlexLayout;
-    friend class TreePainter;
-    friend class PaintDamage;
-    friend class ScrollView;
+    friend class LayoutAccess;
+    friend class PaintAccess;
+    friend class DocumentAccess;
 
     struct RegisteredCallback {
         CallbackToken Token;

@@ -1,6 +1,6 @@
 #include "Engine/UI/Layout/FlexLayout.h"
 
-#include "Engine/UI/Elements/VisualElement.h"
+#include "Engine/UI/Elements/LayoutAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -342,12 +342,12 @@ struct FlexLayout::FlexContainer {
 int FlexLayout::Run(VisualElement& root, Size size) {
     _laidOut = 0;
     Compute(root, Exactly(size, size.Width, size.Height), true);
-    root._layout = {0, 0, size.Width, size.Height};
+    LayoutAccess::SetBox(root, {0, 0, size.Width, size.Height});
     return _laidOut;
 }
 
 Size FlexLayout::Compute(VisualElement& e, const Constraints& c, bool perform) {
-    LayoutCache& cache = e._layoutCache;
+    LayoutCache& cache = LayoutAccess::Cache(e);
     if (cache.HasLayout && cache.Layout.Input.SameAs(c))
         return cache.Layout.Result;
     if (!perform)
@@ -359,9 +359,8 @@ Size FlexLayout::Compute(VisualElement& e, const Constraints& c, bool perform) {
     if (perform) {
         cache.Layout = entry;
         cache.HasLayout = true;
-        e._layoutDirty = false;
         ++_laidOut;
-        e.AfterLayout();
+        LayoutAccess::Finish(e);
     } else {
         cache.Measures[cache.NextMeasure] = entry;
         cache.NextMeasure = static_cast<std::uint8_t>((cache.NextMeasure + 1) % cache.Measures.size());
@@ -372,39 +371,40 @@ Size FlexLayout::Compute(VisualElement& e, const Constraints& c, bool perform) {
 }
 
 Size FlexLayout::ComputeUncached(VisualElement& e, const Constraints& c, bool perform) {
-    if (e._scrollAxes != 0)
+    if (LayoutAccess::Scrolls(e))
         return ComputeViewport(e, c, perform);
-    if (e.HasIntrinsicContent() &&
-        std::none_of(e._children.begin(), e._children.end(), [](auto& child) { return InFlow(*child); }))
+    if (LayoutAccess::HasIntrinsicContent(e) &&
+        std::none_of(LayoutAccess::ChildrenOf(e).begin(), LayoutAccess::ChildrenOf(e).end(),
+                     [](auto& child) { return InFlow(*child); }))
         return ComputeText(e, c, perform);
     return ComputeFlex(e, c, perform);
 }
 
 Size FlexLayout::ComputeText(VisualElement& e, const Constraints& c, bool perform) {
-    Box b = ResolveBox(e._computed, c.OwnerWidth, c.OwnerHeight);
+    Box b = ResolveBox(e.ResolvedStyle(), c.OwnerWidth, c.OwnerHeight);
     Constraints in = Inner(c, b);
     float w = c.Width;
     if (c.WidthMode != SizeMode::Exactly) {
-        Size content = e.MeasureContent(in.Width, in.WidthMode, in.Height, in.HeightMode);
+        Size content = LayoutAccess::MeasureContent(e, in.Width, in.WidthMode, in.Height, in.HeightMode);
         w = FitAxis(content.Width + b.PadWidth(), c.Width, c.WidthMode, b.MinWidth, b.MaxWidth);
     }
     float contentW = std::max(0.0f, w - b.PadWidth());
-    Size content = e.MeasureContent(contentW, SizeMode::Exactly, in.Height, in.HeightMode);
+    Size content = LayoutAccess::MeasureContent(e, contentW, SizeMode::Exactly, in.Height, in.HeightMode);
     float h = FitAxis(content.Height + b.PadHeight(), c.Height, c.HeightMode, b.MinHeight, b.MaxHeight);
     if (perform) {
-        e.PlaceContent(contentW);
+        LayoutAccess::PlaceContent(e, contentW);
         LayoutAbsolute(e, {w, h}, c.OwnerWidth, c.OwnerHeight);
     }
     return {w, h};
 }
 
 Size FlexLayout::ComputeViewport(VisualElement& e, const Constraints& c, bool perform) {
-    Box b = ResolveBox(e._computed, c.OwnerWidth, c.OwnerHeight);
-    bool scrollY = (e._scrollAxes & 1) != 0, scrollX = (e._scrollAxes & 2) != 0;
+    Box b = ResolveBox(e.ResolvedStyle(), c.OwnerWidth, c.OwnerHeight);
+    bool scrollY = LayoutAccess::ScrollsVertically(e), scrollX = LayoutAccess::ScrollsHorizontally(e);
     Constraints in = Inner(c, b);
 
     VisualElement* content = nullptr;
-    for (auto& child : e._children)
+    for (auto& child : LayoutAccess::ChildrenOf(e))
         if (InFlow(*child)) {
             content = child.get();
             break;
@@ -431,18 +431,18 @@ Size FlexLayout::ComputeViewport(VisualElement& e, const Constraints& c, bool pe
             float cw = scrollX ? std::max(natural.Width, viewW) : viewW;
             float ch = scrollY ? std::max(natural.Height, viewH) : viewH;
             Compute(*content, Exactly({cw, ch}, viewW, viewH), true);
-            content->_layout = {b.PadLeft, b.PadTop, cw, ch};
+            LayoutAccess::SetBox(*content, {b.PadLeft, b.PadTop, cw, ch});
         }
-        for (auto& child : e._children)
-            if (child.get() != content && child->_computed.Display == DisplayMode::None)
-                child->_layout = {child->_layout.X, child->_layout.Y, 0, 0};
+        for (auto& child : LayoutAccess::ChildrenOf(e))
+            if (child.get() != content && child->ResolvedStyle().Display == DisplayMode::None)
+                LayoutAccess::SetBox(*child, {child->Layout().X, child->Layout().Y, 0, 0});
         LayoutAbsolute(e, {w, h}, c.OwnerWidth, c.OwnerHeight);
     }
     return {w, h};
 }
 
 Size FlexLayout::ComputeFlex(VisualElement& e, const Constraints& c, bool perform) {
-    FlexContainer f(e, e._computed, c, c.OwnerWidth, c.OwnerHeight);
+    FlexContainer f(e, e.ResolvedStyle(), c, c.OwnerWidth, c.OwnerHeight);
     MeasureItems(f);
     BreakLines(f.Items, f.Style.FlexWrap == WrapMode::Wrap && Known(f.InnerMain), f.InnerMain, f.Lines);
     f.SingleLine = f.Lines.size() == 1 && f.Style.FlexWrap == WrapMode::NoWrap;
@@ -477,23 +477,23 @@ Size FlexLayout::ComputeFlex(VisualElement& e, const Constraints& c, bool perfor
     }
 
     PositionItems(f);
-    if (e.HasIntrinsicContent()) // text painted over its displayed children
-        e.PlaceContent(std::max(0.0f, size.Width - b.PadWidth()));
-    for (auto& child : e._children)
-        if (child->_computed.Display == DisplayMode::None)
-            child->_layout = {child->_layout.X, child->_layout.Y, 0, 0};
+    if (LayoutAccess::HasIntrinsicContent(e)) // text painted over its displayed children
+        LayoutAccess::PlaceContent(e, std::max(0.0f, size.Width - b.PadWidth()));
+    for (auto& child : LayoutAccess::ChildrenOf(e))
+        if (child->ResolvedStyle().Display == DisplayMode::None)
+            LayoutAccess::SetBox(*child, {child->Layout().X, child->Layout().Y, 0, 0});
     LayoutAbsolute(e, size, c.OwnerWidth, c.OwnerHeight);
     return size;
 }
 
 // Flex base and hypothetical main sizes of the in-flow children, measuring those without a definite one.
 void FlexLayout::MeasureItems(FlexContainer& f) {
-    f.Items.reserve(f.Element._children.size());
-    for (auto& child : f.Element._children) {
+    f.Items.reserve(LayoutAccess::ChildrenOf(f.Element).size());
+    for (auto& child : LayoutAccess::ChildrenOf(f.Element)) {
         VisualElement& c = *child;
         if (!InFlow(c))
             continue;
-        const ComputedStyle& cs = c._computed;
+        const ComputedStyle& cs = c.ResolvedStyle();
         Item it{&c, ResolveBox(cs, f.Content.OwnerWidth, f.Content.OwnerHeight)};
         const Box& m = it.Metrics;
         bool row = f.Row;
@@ -549,9 +549,10 @@ void FlexLayout::ApplyAutomaticMinimums(FlexContainer& f) {
     bool shrinking = Known(f.InnerMain) && (wrap ? widest : sum) > f.InnerMain;
     for (std::size_t i = 0; i < f.Items.size(); ++i) {
         Item& it = f.Items[i];
-        const ComputedStyle& cs = it.Element->_computed;
+        const ComputedStyle& cs = it.Element->ResolvedStyle();
         const Length& min = f.Row ? cs.MinWidth : cs.MinHeight;
-        bool scrolls = (it.Element->_scrollAxes & (f.Row ? 2 : 1)) != 0;
+        bool scrolls = f.Row ? LayoutAccess::ScrollsHorizontally(*it.Element)
+                             : LayoutAccess::ScrollsVertically(*it.Element);
         if (!min.IsAuto() || scrolls || cs.Overflow == OverflowMode::Hidden || !(shrinking || it.BaseGiven))
             continue;
         it.MinMain = std::max(it.MinMain, AutomaticMinimum(f, i));
@@ -564,7 +565,7 @@ void FlexLayout::ApplyAutomaticMinimums(FlexContainer& f) {
 float FlexLayout::AutomaticMinimum(const FlexContainer& f, std::size_t item) {
     const Item& it = f.Items[item];
     VisualElement& c = *it.Element;
-    const ComputedStyle& cs = c._computed;
+    const ComputedStyle& cs = c.ResolvedStyle();
     float ownerW = f.Content.OwnerWidth, ownerH = f.Content.OwnerHeight;
     float content;
     if (f.Row) {
@@ -581,23 +582,24 @@ float FlexLayout::AutomaticMinimum(const FlexContainer& f, std::size_t item) {
 }
 
 float FlexLayout::MinContentWidth(VisualElement& e, float ownerWidth, float ownerHeight, bool ownSize) {
-    const ComputedStyle& s = e._computed;
+    const ComputedStyle& s = e.ResolvedStyle();
     Box b = ResolveBox(s, ownerWidth, ownerHeight);
     float w = Res(s.Width, ownerWidth);
     if (ownSize && Known(w))
         return Clamp(w, b.MinWidth, b.MaxWidth);
     float content = 0;
-    bool children = std::any_of(e._children.begin(), e._children.end(), [](auto& c) { return InFlow(*c); });
-    if ((e._scrollAxes & 2) != 0 || s.Overflow == OverflowMode::Hidden) {
+    bool children = std::any_of(LayoutAccess::ChildrenOf(e).begin(), LayoutAccess::ChildrenOf(e).end(),
+                                [](auto& c) { return InFlow(*c); });
+    if (LayoutAccess::ScrollsHorizontally(e) || s.Overflow == OverflowMode::Hidden) {
         content = 0;
-    } else if (e.HasIntrinsicContent() && !children) {
-        content = e.MinContentWidth();
+    } else if (LayoutAccess::HasIntrinsicContent(e) && !children) {
+        content = LayoutAccess::MinContentWidth(e);
     } else {
         bool sum = IsRow(s) && s.FlexWrap == WrapMode::NoWrap;
-        for (auto& child : e._children) {
+        for (auto& child : LayoutAccess::ChildrenOf(e)) {
             if (!InFlow(*child))
                 continue;
-            Box m = ResolveBox(child->_computed, NaN, NaN);
+            Box m = ResolveBox(child->ResolvedStyle(), NaN, NaN);
             float outer = MinContentWidth(*child, NaN, NaN, true) + m.MarginLeft + m.MarginRight;
             content = sum ? content + outer : std::max(content, outer);
         }
@@ -607,21 +609,22 @@ float FlexLayout::MinContentWidth(VisualElement& e, float ownerWidth, float owne
 
 float FlexLayout::MinContentHeight(VisualElement& e, float width, float ownerWidth, float ownerHeight,
                                    bool ownSize) {
-    const ComputedStyle& s = e._computed;
+    const ComputedStyle& s = e.ResolvedStyle();
     Box b = ResolveBox(s, ownerWidth, ownerHeight);
     float h = Res(s.Height, ownerHeight);
     if (ownSize && Known(h))
         return Clamp(h, b.MinHeight, b.MaxHeight);
-    if ((e._scrollAxes & 1) != 0 || s.Overflow == OverflowMode::Hidden)
+    if (LayoutAccess::ScrollsVertically(e) || s.Overflow == OverflowMode::Hidden)
         return b.MinHeight;
     float w = Res(s.Width, ownerWidth);
     if (Known(w))
         width = Clamp(w, b.MinWidth, b.MaxWidth);
     float contentW = Known(width) ? std::max(0.0f, width - b.PadWidth()) : NaN;
     float content = 0;
-    bool children = std::any_of(e._children.begin(), e._children.end(), [](auto& c) { return InFlow(*c); });
-    if (e.HasIntrinsicContent() && !children) {
-        content = e.ContentHeightAt(contentW);
+    bool children = std::any_of(LayoutAccess::ChildrenOf(e).begin(), LayoutAccess::ChildrenOf(e).end(),
+                                [](auto& c) { return InFlow(*c); });
+    if (LayoutAccess::HasIntrinsicContent(e) && !children) {
+        content = LayoutAccess::ContentHeightAt(e, contentW);
     } else if (IsRow(s) && Known(width)) {
         // A row's items share its width as its layout shares it: measured, their text wraps as it will.
         Constraints at{width, NaN, SizeMode::Exactly, SizeMode::Undefined, ownerWidth, ownerHeight};
@@ -629,10 +632,10 @@ float FlexLayout::MinContentHeight(VisualElement& e, float width, float ownerWid
     } else {
         bool row = IsRow(s);
         bool sum = !row && s.FlexWrap == WrapMode::NoWrap;
-        for (auto& child : e._children) {
+        for (auto& child : LayoutAccess::ChildrenOf(e)) {
             if (!InFlow(*child))
                 continue;
-            Box m = ResolveBox(child->_computed, contentW, NaN);
+            Box m = ResolveBox(child->ResolvedStyle(), contentW, NaN);
             // Across a column a child takes the column's width; along a row its width is not known
             // here, and its text is taken unbroken.
             float childW =
@@ -703,20 +706,20 @@ void FlexLayout::PositionItems(FlexContainer& f) {
             float y = (f.Row ? crossPos : mainPos) + b.PadTop;
             float cw = f.Row ? it.Main : it.Cross, ch = f.Row ? it.Cross : it.Main;
             // Relative offsets move the box without affecting its siblings.
-            const ComputedStyle& cs = it.Element->_computed;
+            const ComputedStyle& cs = it.Element->ResolvedStyle();
             float ownerW = f.Content.OwnerWidth, ownerH = f.Content.OwnerHeight;
             float left = Res(cs.Left, ownerW), right = Res(cs.Right, ownerW);
             float top = Res(cs.Top, ownerH), bottom = Res(cs.Bottom, ownerH);
             x += Known(left) ? left : Known(right) ? -right : 0;
             y += Known(top) ? top : Known(bottom) ? -bottom : 0;
             Compute(*it.Element, Exactly({cw, ch}, ownerW, ownerH), true);
-            it.Element->_layout = {x, y, cw, ch};
+            LayoutAccess::SetBox(*it.Element, {x, y, cw, ch});
         }
     }
 }
 
 void FlexLayout::LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, float ownerHeight) {
-    const ComputedStyle& s = e._computed;
+    const ComputedStyle& s = e.ResolvedStyle();
     Box parent = ResolveBox(s, ownerWidth, ownerHeight);
     // Offsets place a box in the padding box; an axis without offsets follows the parent's alignment,
     // as a lone flex item would, within the content box.
@@ -736,9 +739,9 @@ void FlexLayout::LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, f
     };
     auto fromJustify = [](Justify j) { return j == Justify::Center ? 1 : j == Justify::FlexEnd ? 2 : 0; };
     auto fromAlign = [](Align a) { return a == Align::Center ? 1 : a == Align::FlexEnd ? 2 : 0; };
-    for (auto& child : e._children) {
+    for (auto& child : LayoutAccess::ChildrenOf(e)) {
         VisualElement& c = *child;
-        const ComputedStyle& cs = c._computed;
+        const ComputedStyle& cs = c.ResolvedStyle();
         if (cs.Display == DisplayMode::None || cs.Position != PositionMode::Absolute)
             continue;
         Box m = ResolveBox(cs, cbW, cbH);
@@ -776,7 +779,7 @@ void FlexLayout::LayoutAbsolute(VisualElement& e, Size size, float ownerWidth, f
                   : Known(bottom) ? cbY + cbH - bottom - m.MarginBottom - h
                                   : place(contentY, contentH, h, m.MarginTop, m.MarginBottom, alignY);
         Compute(c, Exactly({w, h}, cbW, cbH), true);
-        c._layout = {x, y, w, h};
+        LayoutAccess::SetBox(c, {x, y, w, h});
     }
 }
 
