@@ -81,7 +81,7 @@ std::string Crypto::Base64UrlEncode(std::string_view bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    auto at = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
     for (; i + 2 < bytes.size(); i += 3) {
         unsigned v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
         out.push_back(Base64UrlAlphabet[(v >> 18) & 63]);

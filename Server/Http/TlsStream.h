@@ -1,10 +1,15 @@
 #pragma once
 
+// Asio's reactor, compiled from these headers into every file that includes them, trips GCC's
+// null-dereference analysis on a pointer it has already checked: off for Asio's lines only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/bind_handler.hpp>
+#pragma GCC diagnostic pop
 #include <cstddef>
 #include <openssl/ssl.h>
 #include <type_traits>
