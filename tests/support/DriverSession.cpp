@@ -156,12 +156,7 @@ DriverRun RunDriverScript(const std::string& binary, const std::string& script,
     DriverRun r;
     r.ExitCode = run.ExitCode;
     r.Output = run.Output;
-    {
-        std::ifstream errors(dir + "/stderr.txt");
-        std::ostringstream text;
-        text << errors.rdbuf();
-        r.Errors = std::move(text).str();
-    }
+    r.Errors = ReadBytes(dir + "/stderr.txt");
     std::filesystem::remove_all(dir);
     std::istringstream in(run.Output);
     for (std::string line; std::getline(in, line);)
