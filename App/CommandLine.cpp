@@ -46,7 +46,9 @@ std::string CommandLine::Usage(const BuildParts& parts) {
     usage += "  --scene FILE       scene wiring (default Scenes/Game.scene.json in the assets folder)\n"
              "  --exit-when-drawn NAME\n"
              "                     (window) print the wall-clock time in ms once the element NAME has been\n"
-             "                     presented fully drawn, then quit with status 0\n";
+             "                     presented fully drawn, then quit with status 0\n"
+             "  --frame-stats FILE (window) on closing, write a line per presented frame to FILE: its end\n"
+             "                     (wall clock, ms), its work in ms and the share of the game painted\n";
     if (!parts.AutomationDriver || !parts.EmbeddedBackend)
         usage += "This is a shipping build: it has no automation driver (--script) and no embedded local\n"
                  "backend (--puzzle-seed, the local profile).\n";
@@ -97,6 +99,8 @@ CommandLine CommandLine::Parse(int argc, char** argv, const BuildParts& parts) {
             cl.Scene = value(i, a);
         else if (a == "--exit-when-drawn")
             cl.ExitWhenDrawn = value(i, a);
+        else if (a == "--frame-stats")
+            cl.FrameStats = value(i, a);
         else if (a == "--help" || a == "-h")
             cl.Help = true;
         else
@@ -106,6 +110,8 @@ CommandLine CommandLine::Parse(int argc, char** argv, const BuildParts& parts) {
         throw std::invalid_argument("--script needs --headless");
     if (cl.ExitWhenDrawn && cl.Headless)
         throw std::invalid_argument("--exit-when-drawn needs the window");
+    if (cl.FrameStats && cl.Headless)
+        throw std::invalid_argument("--frame-stats needs the window");
     return cl;
 }
 

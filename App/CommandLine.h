@@ -25,6 +25,8 @@ struct CommandLine {
     std::string Scene = "Scenes/Game.scene.json"; // scene wiring, relative to the assets folder
     // The window quits once it has presented this element fully drawn (benchmarks of the start).
     std::optional<std::string> ExitWhenDrawn;
+    // The window writes one line per presented frame to this file when it closes (benchmarks).
+    std::optional<std::string> FrameStats;
 
     // Throws std::invalid_argument with a message for the user on a bad flag, or on one that asks for a
     // part this build leaves out.

@@ -154,6 +154,19 @@ bool FullyDrawn(Engine::UI::UIDocument& document, const std::string& name) {
     return opacity >= 0.999f;
 }
 
+bool WriteFrameStats(const std::string& path,
+                     const std::vector<Engine::DesktopRuntime::FrameRecord>& frames) {
+    std::ofstream out(path);
+    for (const auto& f : frames)
+        out << f.EndEpochMs << ' ' << f.WorkMs << ' ' << f.PaintedShare << '\n';
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "tessary: can't write the frame statistics to %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 int RunWindow(const App::CommandLine& cl, const App::StartProblem& problem, Backend* backend) {
     if (auto why = Engine::DesktopRuntime::WhyNoDisplay()) {
         std::fprintf(stderr, "tessary: %s\n", why->c_str());
@@ -190,8 +203,12 @@ int RunWindow(const App::CommandLine& cl, const App::StartProblem& problem, Back
         auto settle = Engine::Delay(500);
         settle.OnCompleted([] { Engine::Application::Quit(1); });
     }
+    if (cl.FrameStats)
+        runtime.RecordFrames();
     int exitCode = runtime.Run();
     Code::Game::GameManager::InitCompleted.Remove(onCompleted);
+    if (cl.FrameStats && !WriteFrameStats(*cl.FrameStats, runtime.FrameRecords()))
+        exitCode = exitCode ? exitCode : 1;
     return exitCode;
 }
 

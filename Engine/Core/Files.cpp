@@ -125,6 +125,7 @@ namespace {
 struct WriteJob {
     std::string Path;
     std::string Text;
+    bool OwnerOnly = false;
     std::exception_ptr Failure; // written before Done
     std::atomic<bool> Done{false};
 };
@@ -139,10 +140,11 @@ public:
         return worker;
     }
 
-    std::shared_ptr<WriteJob> Enqueue(std::string path, std::string text) {
+    std::shared_ptr<WriteJob> Enqueue(std::string path, std::string text, bool ownerOnly) {
         auto job = std::make_shared<WriteJob>();
         job->Path = std::move(path);
         job->Text = std::move(text);
+        job->OwnerOnly = ownerOnly;
         if (_inline) {
             Write(*job);
             return job;
@@ -216,7 +218,7 @@ private:
 
     static void Write(WriteJob& job) {
         try {
-            WriteReplacing(job.Path, job.Text, false);
+            WriteReplacing(job.Path, job.Text, job.OwnerOnly);
         } catch (...) {
             job.Failure = std::current_exception();
         }
@@ -244,8 +246,10 @@ void Files::WriteAllText(const std::string& path, const std::string& text) {
     ++g_changes;
 }
 
-Task<void> Files::WriteAllTextAsync(std::string path, std::string text) {
-    std::shared_ptr<WriteJob> job = FileWorker::Instance().Enqueue(std::move(path), std::move(text));
+namespace {
+Task<void> WriteOnWorker(std::string path, std::string text, bool ownerOnly) {
+    std::shared_ptr<WriteJob> job =
+        FileWorker::Instance().Enqueue(std::move(path), std::move(text), ownerOnly);
     // Completes in a later frame, on the main thread, also where the write was made at once (the page,
     // a forked child): callers see one order of events everywhere.
     do {
@@ -254,6 +258,15 @@ Task<void> Files::WriteAllTextAsync(std::string path, std::string text) {
     if (job->Failure)
         std::rethrow_exception(job->Failure);
     ++g_changes;
+}
+} // namespace
+
+Task<void> Files::WriteAllTextAsync(std::string path, std::string text) {
+    return WriteOnWorker(std::move(path), std::move(text), false);
+}
+
+Task<void> Files::WriteAllTextOwnerOnlyAsync(std::string path, std::string text) {
+    return WriteOnWorker(std::move(path), std::move(text), true);
 }
 
 std::size_t Files::PendingWrites() {

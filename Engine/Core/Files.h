@@ -25,6 +25,8 @@ public:
     // asked for. The task completes on the main thread, in the first frame after the file was replaced,
     // or fails there with the IoError. Writes still queued when the process exits are finished first.
     static Task<void> WriteAllTextAsync(std::string path, std::string text);
+    // The same for an owner-only file (WriteAllTextOwnerOnly), in the same queue.
+    static Task<void> WriteAllTextOwnerOnlyAsync(std::string path, std::string text);
     // Writes asked for and not yet done by the worker (their tasks complete in the next frame after).
     static std::size_t PendingWrites();
     // Waits up to timeoutMs for the worker to finish every write asked of it (at once when none is).

@@ -11,8 +11,11 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -31,6 +34,9 @@ DesktopRuntime::DesktopRuntime(Options options) : _options(std::move(options)) {
         throw Error(*why);
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches come as finger events, once
+    // The window's surface in memory the display shares (not one kept by a renderer behind it): what
+    // the painter leaves there is what the screen shows, so a frame pushes only what it changed.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw Error(std::string("can't open a window (") + SDL_GetError() +
                     "): run tessary --headless, or start it under xvfb-run");
@@ -53,16 +59,8 @@ DesktopRuntime::DesktopRuntime(Options options) : _options(std::move(options)) {
         throw Error("can't open a window (" + message +
                     "): run tessary --headless, or start it under xvfb-run");
     }
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
-    if (!_renderer)
-        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!_renderer) {
-        std::string message = SDL_GetError();
-        SDL_DestroyWindow(_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw Error("can't draw in the window: " + message);
-    }
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (!UseWindowSurface())
+        MakeRenderer();
     SDL_SetWindowMinimumSize(_window,
                              static_cast<int>(std::ceil(static_cast<float>(_options.Width) * MinimumScale)),
                              static_cast<int>(std::ceil(static_cast<float>(_options.Height) * MinimumScale)));
@@ -96,6 +94,28 @@ DesktopRuntime::~DesktopRuntime() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+bool DesktopRuntime::UseWindowSurface() {
+    // A render driver asked for by name (SDL_RENDER_DRIVER=opengl, say) draws through a renderer.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && *driver && std::string_view(driver) != "software")
+        return false;
+    _inPlace = SDL_GetWindowSurface(_window) != nullptr;
+    return _inPlace;
+}
+
+void DesktopRuntime::MakeRenderer() {
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!_renderer)
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_renderer) {
+        std::string message = SDL_GetError();
+        SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw Error("can't draw in the window: " + message);
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
 void DesktopRuntime::Show(UI::UIDocument& document) {
     _view = std::make_unique<DocumentView>(
         document, UI::Size{static_cast<float>(_options.Width), static_cast<float>(_options.Height)});
@@ -105,12 +125,24 @@ void DesktopRuntime::Show(UI::UIDocument& document) {
 void DesktopRuntime::UpdateSizes() {
     int w = 0, h = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(_window, &w, &h);
-    SDL_GetRendererOutputSize(_renderer, &pw, &ph);
+    if (_inPlace) {
+        // The game is fitted into the surface it is painted in, whatever its density.
+        if (SDL_Surface* surface = SDL_GetWindowSurface(_window)) {
+            pw = surface->w;
+            ph = surface->h;
+        }
+    } else {
+        SDL_GetRendererOutputSize(_renderer, &pw, &ph);
+    }
     _windowSize = {static_cast<float>(w), static_cast<float>(h)};
     _drawableSize = {static_cast<float>(pw), static_cast<float>(ph)};
-    if (_view)
+    if (_view) {
         _view->Resize(_windowSize, _drawableSize);
+        if (_inPlace)
+            _view->TargetLost(); // SDL makes the window's surface anew for its new size
+    }
     _needsRepaint = true;
+    _pushWhole = true;
 }
 
 UI::Point DesktopRuntime::MousePosition() const {
@@ -155,6 +187,7 @@ void DesktopRuntime::PumpEvents() {
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
                 _needsRepaint = true;
+                _pushWhole = true; // the screen lost what it showed; the kept pixels did not
                 break;
             case SDL_WINDOWEVENT_LEAVE:
                 if (_view)
@@ -212,6 +245,47 @@ void DesktopRuntime::PumpEvents() {
     }
 }
 
+void DesktopRuntime::Present() {
+    if (!_inPlace) {
+        if (_view)
+            _view->Paint(_renderer);
+        SDL_RenderPresent(_renderer);
+        return;
+    }
+    // Made anew by SDL after a resize; the view notices a new surface and paints it whole.
+    SDL_Surface* surface = SDL_GetWindowSurface(_window);
+    if (!surface || !_view)
+        return;
+    std::vector<UI::PixelRect> changed = _view->PaintInPlace(surface);
+    if (_pushWhole) {
+        SDL_UpdateWindowSurface(_window);
+        _pushWhole = false;
+        return;
+    }
+    std::vector<SDL_Rect> rects;
+    rects.reserve(changed.size());
+    for (const UI::PixelRect& r : changed)
+        rects.push_back({r.X, r.Y, r.Width, r.Height});
+    if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(_window, rects.data(), static_cast<int>(rects.size()));
+}
+
+void DesktopRuntime::RecordFrame(Uint64 frameStart, Uint64 frequency) {
+    FrameRecord record;
+    record.WorkMs = 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
+                    static_cast<double>(frequency);
+    record.EndEpochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    if (_view) {
+        const UI::UIDocument::PaintStats& stats = _view->LastPaintStats();
+        if (stats.TargetPixels > 0)
+            record.PaintedShare =
+                static_cast<double>(stats.PixelsPainted) / static_cast<double>(stats.TargetPixels);
+    }
+    _frames.push_back(record);
+}
+
 int DesktopRuntime::Run() {
     Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
@@ -230,10 +304,10 @@ int DesktopRuntime::Run() {
         if (_view && _view->Frame(delta))
             _needsRepaint = true;
         if (_needsRepaint && !_minimised) {
-            if (_view)
-                _view->Paint(_renderer);
-            SDL_RenderPresent(_renderer);
+            Present();
             _needsRepaint = false;
+            if (_recordFrames)
+                RecordFrame(frameStart, frequency);
             if (_presented)
                 _presented();
         }

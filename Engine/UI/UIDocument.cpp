@@ -145,6 +145,7 @@ UIDocument::PaintStats UIDocument::PaintChanges(Painter& painter) {
         stats.Full = true;
         stats.Regions = 1;
         stats.PixelsPainted = stats.TargetPixels;
+        stats.Rects.push_back(target);
     } else {
         for (const PixelRect& r : _damage.Rects()) {
             PixelRect region = r.Intersect(target);
@@ -154,6 +155,7 @@ UIDocument::PaintStats UIDocument::PaintChanges(Painter& painter) {
             PaintTree(painter);
             ++stats.Regions;
             stats.PixelsPainted += region.Area();
+            stats.Rects.push_back(region);
         }
         painter.SetDamageClip(std::nullopt);
     }

@@ -88,6 +88,7 @@ public:
         int Regions = 0; // rectangles painted
         long long PixelsPainted = 0;
         long long TargetPixels = 0;
+        std::vector<PixelRect> Rects; // what was painted, in target pixels (the whole target when Full)
     };
     PaintStats PaintChanges(Painter& painter);
     // Makes the next PaintChanges paint everything (its target lost its pixels).

@@ -73,13 +73,19 @@ bool EveryServiceAnswered() {
     return true;
 }
 
-void Save() {
+// The answers as they are now, written on the file worker; nobody waits for it, so it reports its own
+// failure.
+Engine::Task<void> SaveAnswers(StoredAnswers answers) {
     try {
-        Store().Save(S().Answers);
+        co_await Store().SaveAsync(answers);
     } catch (const std::exception& e) {
         // The answer still holds for this run; it is asked for again at the next start.
         Engine::Debug::LogError("consent: answers not saved: " + Engine::DescribeError(e));
     }
+}
+
+void Save() {
+    SaveAnswers(S().Answers);
 }
 
 ConsentDialog& Dialog() {

@@ -51,7 +51,7 @@ StoredAnswers ConsentStore::Load() const {
     return answers;
 }
 
-void ConsentStore::Save(const StoredAnswers& answers) const {
+std::string ConsentStore::Prepare(const StoredAnswers& answers) const {
     json j;
     j["services"] = json::object();
     for (auto& [id, granted] : answers.Services)
@@ -61,7 +61,17 @@ void ConsentStore::Save(const StoredAnswers& answers) const {
     if (answers.Tracking)
         j["tracking"] = static_cast<int>(*answers.Tracking);
     Engine::Files::CreateDirectory(_folder);
-    Engine::Files::WriteAllText(Path(), j.dump(2) + "\n");
+    return j.dump(2) + "\n";
+}
+
+void ConsentStore::Save(const StoredAnswers& answers) const {
+    std::string text = Prepare(answers);
+    Engine::Files::WriteAllText(Path(), text);
+}
+
+Engine::Task<void> ConsentStore::SaveAsync(const StoredAnswers& answers) const {
+    std::string text = Prepare(answers);
+    return Engine::Files::WriteAllTextAsync(Path(), std::move(text));
 }
 
 } // namespace Sdk::Consent

@@ -68,10 +68,11 @@ void LoadSession(PlayerAuthentication::State& state) {
                             "anonymous player.");
 }
 
-void SaveSession(const PlayerAuthentication::State& state) {
+// The session as it is now, written on the file worker; the task fails with the write's error.
+Engine::Task<void> SaveSessionAsync(const PlayerAuthentication::State& state) {
     const auto path = state.SessionPath();
     Engine::Files::CreateDirectory(std::filesystem::path(path).parent_path().string());
-    Engine::Files::WriteAllTextOwnerOnly(
+    return Engine::Files::WriteAllTextOwnerOnlyAsync(
         path, json{{"playerId", state.PlayerId}, {"sessionToken", state.SessionToken}}.dump());
 }
 
@@ -92,8 +93,9 @@ Engine::Task<IdentityAnswer> PostIdentity(std::string url, json body) {
     co_return answer;
 }
 
-// A sign-in answer adopted as the current identity; throws when it is not one.
-void Adopt(PlayerAuthentication::State& state, const IdentityAnswer& answer, const std::string& operation) {
+// A sign-in answer adopted as the current identity; throws when it is not one. True when the session to
+// keep changed with it.
+bool Adopt(PlayerAuthentication::State& state, const IdentityAnswer& answer, const std::string& operation) {
     if (answer.StatusCode != 200) {
         std::string message = answer.Body ? StringOf(*answer.Body, "message") : std::string();
         throw PlatformException("platform identity service refused " + operation + " with status " +
@@ -116,8 +118,7 @@ void Adopt(PlayerAuthentication::State& state, const IdentityAnswer& answer, con
     state.SessionPlayerId = playerId;
     state.AccessTokenExpiresAt = Engine::Time::UtcNow() + std::chrono::seconds(expiresIn->get<long long>());
     state.SignedIn = true;
-    if (sessionChanged)
-        SaveSession(state);
+    return sessionChanged;
 }
 
 } // namespace
@@ -166,7 +167,8 @@ Engine::Task<void> PlayerAuthentication::SignInAnonymouslyAsync() {
         std::string url = endpoint + "/v1/session";
         auto resumed = co_await PostIdentity(std::move(url), std::move(resume));
         if (resumed.StatusCode != 401) {
-            Adopt(*state, resumed, "the session");
+            if (Adopt(*state, resumed, "the session"))
+                co_await SaveSessionAsync(*state);
             co_return;
         }
         Engine::Debug::Log(
@@ -176,7 +178,8 @@ Engine::Task<void> PlayerAuthentication::SignInAnonymouslyAsync() {
     std::string url = endpoint + "/v1/anonymous";
     json empty = json::object();
     auto created = co_await PostIdentity(std::move(url), std::move(empty));
-    Adopt(*state, created, "the anonymous sign-in");
+    if (Adopt(*state, created, "the anonymous sign-in"))
+        co_await SaveSessionAsync(*state);
 }
 
 } // namespace Sdk::Platform

@@ -8,6 +8,7 @@
 #include "Engine/UI/Paint/OffscreenCanvas.h"
 #include "Engine/UI/UIDocument.h"
 
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -215,6 +216,23 @@ void BM_WindowPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The player's typing, a key a frame: a letter added to the typed word, then erased again.
+class Typist {
+public:
+    explicit Typist(UIDocument& doc) : _typed(doc.Root().Q("", "typed")) {}
+    void Next() {
+        if (_add)
+            _typed->Add(std::make_unique<Label>("T")).AddClass("letter");
+        else
+            _typed->RemoveAt(_typed->ChildCount() - 1);
+        _add = !_add;
+    }
+
+private:
+    VisualElement* _typed;
+    bool _add = true;
+};
+
 // A frame while the player types: a letter added to the typed word (or, every other frame, erased), the
 // frame's update and the window's paint of what changed, into a software renderer. Goal: no more than
 // the floor's full repaint below. Counter "painted": the share of the window's pixels painted a frame
@@ -227,15 +245,10 @@ void BM_TypingFrame(benchmark::State& state) {
     Engine::DocumentView view(*doc, window);
     view.Resize(window, {static_cast<float>(target.PixelWidth()), static_cast<float>(target.PixelHeight())});
     view.Paint(target.Renderer());
-    VisualElement* typed = doc->Root().Q("", "typed");
+    Typist typist(*doc);
     double painted = 0;
-    bool add = true;
     for (auto _ : state) {
-        if (add)
-            typed->Add(std::make_unique<Label>("T")).AddClass("letter");
-        else
-            typed->RemoveAt(typed->ChildCount() - 1);
-        add = !add;
+        typist.Next();
         view.Frame(1.0f / 60);
         view.Paint(target.Renderer());
         const auto& stats = view.LastPaintStats();
@@ -244,6 +257,32 @@ void BM_TypingFrame(benchmark::State& state) {
     state.counters["painted"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TypingFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same typing painted in place into a window-sized surface, as the window paints its own surface:
+// no kept texture copied over the window; the rectangles it returns are what the window pushes.
+void BM_TypingFrameInPlace(benchmark::State& state) {
+    auto doc = MakeScreen();
+    float scale = static_cast<float>(state.range(0));
+    Size window = doc->ViewportSize();
+    int w = static_cast<int>(window.Width * scale), h = static_cast<int>(window.Height * scale);
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888), &SDL_FreeSurface);
+    Engine::DocumentView view(*doc, window);
+    view.Resize(window, {static_cast<float>(w), static_cast<float>(h)});
+    view.PaintInPlace(surface.get());
+    Typist typist(*doc);
+    double painted = 0;
+    for (auto _ : state) {
+        typist.Next();
+        view.Frame(1.0f / 60);
+        long long pushed = 0;
+        for (const auto& r : view.PaintInPlace(surface.get()))
+            pushed += r.Area();
+        painted += static_cast<double>(pushed) / (static_cast<double>(w) * h);
+    }
+    state.counters["painted"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TypingFrameInPlace)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The floor for a frame's paint: an SDL window's whole repaint with nothing in it but one line of
 // DejaVu text (the text's texture kept), in the same software renderer. Arg: pixel scale.

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -158,6 +159,78 @@ TEST_F(ViewTest, AHighDpiWindowPaintsAtItsDensityAndTakesPointsBack) {
     view.Pointer(Engine::PointerAction::Down, {centre.X - 55, centre.Y}); // the same spot without the bar
     view.Pointer(Engine::PointerAction::Up, {centre.X - 55, centre.Y});
     EXPECT_EQ(Clicks, 1);
+}
+
+// Painting in place into a window's surface: a screen that receives only the rectangles the view says
+// changed shows, after every change, what a full paint shows (the game centred, the bars in the clear
+// colour), and a small change sends a small part of the window.
+TEST_F(ViewTest, PaintingInPlaceSendsEveryChangedPixelAndLittleElse) {
+    constexpr int W = 1200, H = 844; // the game at 405..795, bars either side
+    auto surface = [] {
+        return std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>(
+            SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888), &SDL_FreeSurface);
+    };
+    auto window = surface(), screen = surface();
+    ASSERT_TRUE(window && screen);
+    SDL_FillRect(screen.get(), nullptr, SDL_MapRGB(screen->format, 0, 255, 0)); // what no paint leaves
+    Engine::DocumentView view(Document, Game);
+    view.Resize({W, H}, {W, H});
+    auto* label = static_cast<Engine::UI::Label*>(&Document.Root().ChildAt(0).ChildAt(0));
+    auto* go = Document.Root().Q("Go");
+
+    struct Step {
+        const char* What;
+        std::function<void()> Change;
+        bool Small; // sends under a tenth of the window
+    };
+    const std::vector<Step> steps = {
+        {"the first frame", [] {}, false},
+        {"the label's text", [&] { label->SetText("Back again"); }, true},
+        {"the button restyled", [&] { go->Style().SetOpacity(0.5f); }, true},
+        {"nothing", [] {}, true},
+        {"a new clear colour (a theme switch)",
+         [&] {
+             Document.SetClearColor({0, 0, 0, 255});
+         },
+         false},
+        {"the text shorter", [&] { label->SetText("Hi"); }, true},
+    };
+    for (const Step& step : steps) {
+        step.Change();
+        view.Frame(1.0f / 60);
+        long long sent = 0;
+        for (const Engine::UI::PixelRect& r : view.PaintInPlace(window.get())) {
+            SDL_Rect rect{r.X, r.Y, r.Width, r.Height};
+            ASSERT_EQ(SDL_BlitSurface(window.get(), &rect, screen.get(), &rect), 0);
+            sent += r.Area();
+        }
+        if (step.Small) {
+            EXPECT_LT(sent * 10, static_cast<long long>(W) * H) << step.What;
+        }
+
+        Engine::UI::OffscreenCanvas full(Game, 1.0f, Document.Fonts());
+        Document.Paint(full.GetPainter());
+        Engine::UI::Color clear = Document.ClearColor();
+        auto at = [&](int x, int y) {
+            Uint8 r, g, b;
+            SDL_GetRGB(static_cast<const Uint32*>(screen->pixels)[y * screen->pitch / 4 + x], screen->format,
+                       &r, &g, &b);
+            return Engine::UI::Color{r, g, b, 255};
+        };
+        for (int y : {0, H / 2, H - 1})
+            for (int x : {0, 404, 795, W - 1})
+                ASSERT_EQ(at(x, y), clear) << "bar at (" << x << ", " << y << ") after " << step.What;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < 390; ++x)
+                ASSERT_EQ(at(405 + x, y), full.PixelAt(x, y))
+                    << "game pixel (" << x << ", " << y << ") after " << step.What;
+    }
+
+    // A new surface (the window resized) is painted and sent whole.
+    auto resized = surface();
+    auto changed = view.PaintInPlace(resized.get());
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].Area(), static_cast<long long>(W) * H);
 }
 
 TEST_F(ViewTest, KeysGoToTheDocumentsListeners) {

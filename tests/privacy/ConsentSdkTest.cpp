@@ -38,8 +38,16 @@ protected:
                                        [this](const UserResponse& r) { responses.push_back(r); });
         ui.Frame();
     }
-    StoredAnswers Stored() { return ConsentStore(ConsentStore::DefaultFolder()).Load(); }
-    std::string AnswersPath() { return ui.rt.DataPath() + "/consent/answers.json"; }
+    // Answers are written on the file worker: what is on the disk once it has written them.
+    StoredAnswers Stored() {
+        Engine::Files::WaitForWrites(WriteTimeoutMs);
+        return ConsentStore(ConsentStore::DefaultFolder()).Load();
+    }
+    std::string AnswersPath() {
+        Engine::Files::WaitForWrites(WriteTimeoutMs);
+        return ui.rt.DataPath() + "/consent/answers.json";
+    }
+    static constexpr int WriteTimeoutMs = 30000; // a bound for a stuck worker, not a speed
     static std::map<std::string, bool> Statuses(const std::vector<ServiceConsent>& consents) {
         std::map<std::string, bool> out;
         for (auto& c : consents)
@@ -48,6 +56,7 @@ protected:
     }
     // Starts again as after a restart: nothing in memory, the same data folder.
     void Restart() {
+        Engine::Files::WaitForWrites(WriteTimeoutMs); // as a process finishes its writes before it ends
         ConsentManager::Reset();
         ConsentManager::AttachDocument(ui.Document);
     }
@@ -217,6 +226,28 @@ TEST_F(ConsentSdkTest, AFailingGameCallbackIsLoggedAndNeverEndsTheGame) {
     EXPECT_TRUE(
         ui.rt.Log().Contains("consent: error in the game's dismiss callback: Engine::Error: dismiss broke"));
     EXPECT_EQ(Stored().Services.size(), 2u); // the answer is kept all the same
+}
+
+TEST_F(ConsentSdkTest, AnAnswerThatCannotBeWrittenIsLoggedAndHoldsForThisRun) {
+    Initialize();
+    ShowBanner();
+    // A folder where the file goes: the write fails on the file worker, after the tap.
+    std::filesystem::create_directories(ui.rt.DataPath() + "/consent/answers.json");
+    ui.Tap(ConsentDialog::AcceptAllButton);
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(Statuses(responses[0].Consents),
+              (std::map<std::string, bool>{{SignIn, true}, {Attribution, true}}));
+    Engine::Files::WaitForWrites(WriteTimeoutMs);
+    ui.Frame();
+    ui.Frame();
+    std::vector<std::string> errors;
+    for (const std::string& line : ui.rt.Log().Lines(Engine::LogLevel::Error))
+        if (line.starts_with("consent: answers not saved: "))
+            errors.push_back(line);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("consent/answers.json"), std::string::npos) << errors[0];
+    ASSERT_TRUE(ConsentManager::GetUsPrivacyData());
+    EXPECT_FALSE(ConsentManager::GetUsPrivacyData()->OptedOut);
 }
 
 TEST_F(ConsentSdkTest, DialogFollowsTheAppearance) {

@@ -13,7 +13,9 @@ start() { # out-file, options...
   shift
   "$server" serve --port 0 --data "$work/data" "$@" >"$out" 2>"$work/server.log" &
   pid=$!
-  for _ in $(seq 1 300); do
+  # No wall-clock bound of our own: a sanitizer build on a busy machine may take long to make its keys;
+  # the test's timeout stops a server that never speaks.
+  while true; do
     [[ -s "$out" ]] && break
     kill -0 "$pid" 2>/dev/null || fail "server exited: $(cat "$work/server.log")"
     sleep 0.1

@@ -6,6 +6,7 @@
 #include "Code/Services/Platform/PlatformAuthentication.h"
 #include "Code/Services/Platform/PlatformServices.h"
 #include "Code/Services/Puzzle/PuzzleService.h"
+#include "Engine/Core/Error.h"
 #include "Engine/Core/Files.h"
 #include "Sdk/Platform/PlatformCore.h"
 #include "Sdk/Platform/PlayerAuthentication.h"
@@ -92,6 +93,18 @@ TEST_F(PlatformTest, UnreachableIdentityServiceFailsTheRequestAndKeepsTheIdentit
     EXPECT_EQ(Engine::Files::ReadAllText(SessionPath()), kept);
     StartBackend();
     EXPECT_EQ(Await(Platform().GetPlatformPlayerId()), playerId);
+}
+
+TEST_F(PlatformTest, ASessionThatCannotBeKeptFailsTheSignInAndNamesTheFile) {
+    StartBackend();
+    std::filesystem::create_directories(SessionPath()); // a folder where the file goes: its write fails
+    InitializeSignIn();
+    auto failed = Platform().GetPlatformPlayerId();
+    EXPECT_TRUE(Tests::Data::DriveUntilDone(rt.Runtime(), failed, 30));
+    EXPECT_EQ(Tests::Data::ErrorOf(failed), "platform authentication failed.");
+    ASSERT_TRUE(failed.IsFaulted());
+    EXPECT_NE(Engine::DescribeError(failed.Exception()).find(SessionPath()), std::string::npos)
+        << Engine::DescribeError(failed.Exception());
 }
 
 // The boot tree's node of `service`, with everything that boots after it.

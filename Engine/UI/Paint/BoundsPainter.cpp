@@ -30,15 +30,14 @@ Rect PointsBounds(std::span<const Point> points, const Transform2D& t) {
 } // namespace
 
 BoundsPainter::BoundsPainter(FontLibrary& fonts, float pixelScale, PixelRect target)
-    : _fonts(fonts), _pixelScale(pixelScale), _clips{target} {}
+    : _fonts(fonts), _transforms(pixelScale), _clips{target} {}
 
 void BoundsPainter::PushTransform(const Transform2D& transform) {
-    _transforms.push_back(_transforms.back() * transform);
+    _transforms.Push(transform);
 }
 
 void BoundsPainter::PopTransform() {
-    if (_transforms.size() > 1)
-        _transforms.pop_back();
+    _transforms.Pop();
 }
 
 void BoundsPainter::PushClip(const Rect& rect) {

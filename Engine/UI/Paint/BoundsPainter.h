@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/UI/Paint/Painter.h"
+#include "Engine/UI/Paint/TransformStack.h"
 
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     void Begin() { _recorded = {}; }
     PixelRect Recorded() const { return _recorded; }
     // The transform in logical pixels (without the pixel scale) and the clip in device pixels.
-    const Transform2D& CurrentTransform() const { return _transforms.back(); }
+    const Transform2D& CurrentTransform() const { return _transforms.Current(); }
     PixelRect CurrentClip() const { return _clips.back(); }
 
     void Clear(Color) override {}
@@ -36,13 +37,12 @@ public:
     void DrawText(std::string_view text, const FontSpec& font, Point topLeft, Color color) override;
 
 private:
-    Transform2D Device() const { return Transform2D::Scaling(_pixelScale) * _transforms.back(); }
+    Transform2D Device() const { return _transforms.Device(); }
     void AddLogical(const Rect& rect, int margin);
     void AddDevice(const PixelRect& rect);
 
     FontLibrary& _fonts;
-    float _pixelScale;
-    std::vector<Transform2D> _transforms{Transform2D{}};
+    TransformStack _transforms;
     std::vector<PixelRect> _clips;
     PixelRect _recorded;
 };

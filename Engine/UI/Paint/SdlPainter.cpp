@@ -2,9 +2,9 @@
 
 #include "Engine/Core/Debug.h"
 #include "Engine/UI/Paint/CoverageMask.h"
+#include "Engine/UI/Paint/StrokeGeometry.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,25 +13,11 @@ namespace Engine::UI {
 
 namespace {
 
-// Past this many cached textures of a kind, those not drawn in the last frames are released.
-constexpr std::size_t MaxCachedTextures = 1024;
-
 int Round(float v) {
     return static_cast<int>(std::lround(v));
 }
 int Ceil(float v) {
     return static_cast<int>(std::ceil(v - 1e-3f));
-}
-
-// Arc segments for a mask: masks are built once, so be generous.
-int MaskSegments(float radius) {
-    return std::clamp(static_cast<int>(radius), 8, 64);
-}
-
-CornerRadii Clamped(const CornerRadii& r, float w, float h) {
-    float limit = std::max(0.0f, std::min(w, h) / 2);
-    return {std::clamp(r.TopLeft, 0.0f, limit), std::clamp(r.TopRight, 0.0f, limit),
-            std::clamp(r.BottomRight, 0.0f, limit), std::clamp(r.BottomLeft, 0.0f, limit)};
 }
 
 // Binary cache keys: a kind tag and quantised numbers.
@@ -58,43 +44,12 @@ struct SurfaceDeleter {
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// The four border sides of a w x h box as regions split from each corner towards the inside, the
-// way CSS divides corner colours.
-std::vector<Point> SideRegion(int side, float w, float h, const float widths[4]) {
-    auto split = [&](float ox, float oy, float dx, float dy) {
-        if (dx == 0 && dy == 0)
-            dx = std::fabs(ox - w / 2) > 0 ? (ox > 0 ? -1.0f : 1.0f) : 1.0f, dy = oy > 0 ? -1.0f : 1.0f;
-        float tx = dx != 0 ? (w / 2) / std::fabs(dx) : 1e9f, ty = dy != 0 ? (h / 2) / std::fabs(dy) : 1e9f;
-        float t = std::min(tx, ty);
-        return Point{ox + dx * t, oy + dy * t};
-    };
-    float wl = widths[0], wt = widths[1], wr = widths[2], wb = widths[3];
-    Point tl = split(0, 0, wl, wt), tr = split(w, 0, -wr, wt), br = split(w, h, -wr, -wb),
-          bl = split(0, h, wl, -wb);
-    switch (side) {
-    case 0:
-        return {{0, h}, {0, 0}, tl, bl};
-    case 1:
-        return {{0, 0}, {w, 0}, tr, tl};
-    case 2:
-        return {{w, 0}, {w, h}, br, tr};
-    default:
-        return {{w, h}, {0, h}, bl, br};
-    }
-}
-
 } // namespace
 
-std::uint64_t SdlPainter::_texturesCreated = 0;
-
 SdlPainter::SdlPainter(SDL_Renderer* renderer, FontLibrary& fonts, float pixelScale)
-    : _renderer(renderer), _fonts(fonts), _pixelScale(pixelScale) {}
+    : _renderer(renderer), _transforms(pixelScale), _texts(renderer, fonts) {}
 
 SdlPainter::~SdlPainter() = default;
-
-void SdlPainter::TextureDeleter::operator()(SDL_Texture* texture) const {
-    SDL_DestroyTexture(texture);
-}
 
 void SdlPainter::ReportFailure(Failure failure, std::string_view what) {
     if (_reportedFailures & failure)
@@ -103,19 +58,14 @@ void SdlPainter::ReportFailure(Failure failure, std::string_view what) {
     Debug::LogError("SdlPainter: cannot " + std::string(what) + ": " + SDL_GetError());
 }
 
-Transform2D SdlPainter::Device() const {
-    return Transform2D::Scaling(_pixelScale) * _transforms.back();
-}
-
 void SdlPainter::Clear(Color color) {
-    ++_frame;
-    Evict(_texts, _frame);
-    Evict(_masks, _frame);
+    _texts.BeginFrame();
+    _masks.BeginFrame();
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, color.R, color.G, color.B, color.A);
-    if (_damage) {
+    if (const auto& damage = _clips.Damage()) {
         // SDL's clear ignores the clip rectangle: fill just the damaged pixels.
-        SDL_Rect r{_damage->X, _damage->Y, _damage->W, _damage->H};
+        SDL_Rect r{damage->X, damage->Y, damage->Width, damage->Height};
         SDL_RenderFillRect(_renderer, &r);
         return;
     }
@@ -123,79 +73,44 @@ void SdlPainter::Clear(Color color) {
 }
 
 void SdlPainter::SetDamageClip(std::optional<PixelRect> region) {
-    if (region)
-        _damage = ClipRect{region->X, region->Y, std::max(0, region->Width), std::max(0, region->Height)};
-    else
-        _damage.reset();
+    _clips.SetDamage(region);
     ApplyClip();
 }
 
-void SdlPainter::Evict(std::unordered_map<std::string, CachedTexture>& cache, std::uint64_t frame) {
-    if (cache.size() <= MaxCachedTextures)
-        return;
-    for (auto it = cache.begin(); it != cache.end();) {
-        if (it->second.LastUsed + 2 < frame) {
-            it = cache.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void SdlPainter::PushTransform(const Transform2D& transform) {
-    _transforms.push_back(_transforms.back() * transform);
+    _transforms.Push(transform);
 }
 
 void SdlPainter::PopTransform() {
-    if (_transforms.size() > 1)
-        _transforms.pop_back();
+    _transforms.Pop();
 }
 
 void SdlPainter::PushClip(const Rect& rect) {
-    Rect bounds = Device().MapBounds(rect);
-    ClipRect c{Round(bounds.X), Round(bounds.Y), 0, 0};
-    c.W = Round(bounds.Right()) - c.X;
-    c.H = Round(bounds.Bottom()) - c.Y;
-    if (!_clips.empty() || _damage) {
-        const ClipRect& top = _clips.empty() ? *_damage : _clips.back();
-        int x0 = std::max(c.X, top.X), y0 = std::max(c.Y, top.Y);
-        int x1 = std::min(c.X + c.W, top.X + top.W), y1 = std::min(c.Y + c.H, top.Y + top.H);
-        c = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    }
-    _clips.push_back(c);
+    _clips.Push(Device().MapBounds(rect));
     ApplyClip();
 }
 
 void SdlPainter::PopClip() {
-    if (_clips.empty())
-        return;
-    _clips.pop_back();
+    _clips.Pop();
     ApplyClip();
 }
 
 void SdlPainter::ApplyClip() {
-    if (_clips.empty() && !_damage) {
+    const PixelRect* c = _clips.Top();
+    if (!c) {
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
     // SDL reads an empty rectangle as "no clip"; IsClippedOut keeps painters from drawing into one.
-    const ClipRect& c = _clips.empty() ? *_damage : _clips.back();
-    SDL_Rect r{c.X, c.Y, std::max(1, c.W), std::max(1, c.H)};
+    SDL_Rect r{c->X, c->Y, std::max(1, c->Width), std::max(1, c->Height)};
     SDL_RenderSetClipRect(_renderer, &r);
 }
 
 bool SdlPainter::IsClippedOut(const Rect& rect) const {
-    Rect bounds = Device().MapBounds(rect);
-    if (_clips.empty() && !_damage) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(_renderer, &w, &h);
-        return !bounds.Intersects({0, 0, static_cast<float>(w), static_cast<float>(h)});
-    }
-    const ClipRect& c = _clips.empty() ? *_damage : _clips.back();
-    if (c.W <= 0 || c.H <= 0)
-        return true;
-    return !bounds.Intersects(
-        {static_cast<float>(c.X), static_cast<float>(c.Y), static_cast<float>(c.W), static_cast<float>(c.H)});
+    PixelRect target;
+    if (!_clips.Top())
+        SDL_GetRendererOutputSize(_renderer, &target.Width, &target.Height);
+    return _clips.IsClippedOut(Device().MapBounds(rect), target);
 }
 
 // --- Primitives ----------------------------------------------------------------------------------------
@@ -216,11 +131,8 @@ SdlPainter::CachedTexture* SdlPainter::Mask(std::string& key, int width, int hei
         return nullptr;
     // The flips are part of the key: the caller's key names the unflipped shape.
     key += static_cast<char>(flips);
-    auto it = _masks.find(key);
-    if (it != _masks.end()) {
-        it->second.LastUsed = _frame;
-        return &it->second;
-    }
+    if (CachedTexture* cached = _masks.Find(key))
+        return cached;
     CoverageMask mask(width, height);
     build(mask);
     Surface surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
@@ -237,15 +149,13 @@ SdlPainter::CachedTexture* SdlPainter::Mask(std::string& key, int width, int hei
             row[x] = (static_cast<std::uint32_t>(mask.Alpha(sx, sy)) << 24) | 0x00ffffffu;
         }
     }
-    CachedTexture entry{TextureHandle(SDL_CreateTextureFromSurface(_renderer, surface.get())), width, height,
-                        _frame};
-    ++_texturesCreated;
-    if (!entry.Texture) {
+    TextureCache::Handle texture(SDL_CreateTextureFromSurface(_renderer, surface.get()));
+    if (!texture) {
         ReportFailure(NoMaskTexture, "create a texture for a shape");
         return nullptr;
     }
-    SDL_SetTextureBlendMode(entry.Texture.get(), SDL_BLENDMODE_BLEND);
-    return &_masks.emplace(key, std::move(entry)).first->second;
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    return _masks.Insert(key, std::move(texture), width, height);
 }
 
 void SdlPainter::Blit(CachedTexture* texture, int x, int y, Color color) {
@@ -279,7 +189,7 @@ static constexpr int CornerFlips[4] = {0, 1, 3, 2};
 
 void SdlPainter::FillBoxAxisAligned(int x0, int y0, int x1, int y1, const CornerRadii& radii, Color color) {
     int w = x1 - x0, h = y1 - y0;
-    CornerRadii r = Clamped(radii, static_cast<float>(w), static_cast<float>(h));
+    CornerRadii r = ClampedRadii(radii, static_cast<float>(w), static_cast<float>(h));
     if (r.IsZero()) {
         FillDeviceRect(x0, y0, x1, y1, color);
         return;
@@ -298,14 +208,7 @@ void SdlPainter::FillBoxAxisAligned(int x0, int y0, int x1, int y1, const Corner
         float radius = rad[k];
         int size = c[k];
         Blit(Mask(Key(_key, 'c').Add(radius).Add(static_cast<float>(size)).Bytes(), size, size,
-                  CornerFlips[k],
-                  [&](CoverageMask& m) {
-                      std::vector<Point> p{{0, static_cast<float>(size)}, {0, radius}};
-                      AppendQuarterArc(p, {radius, radius}, radius, radius, 180, MaskSegments(radius));
-                      p.push_back({static_cast<float>(size), 0});
-                      p.push_back({static_cast<float>(size), static_cast<float>(size)});
-                      m.AddConvex(p);
-                  }),
+                  CornerFlips[k], [&](CoverageMask& m) { AddCornerFill(m, radius, size); }),
              x, y, color);
     };
     corner(0, x0, y0);
@@ -323,7 +226,7 @@ void SdlPainter::FillBoxAxisAligned(int x0, int y0, int x1, int y1, const Corner
 void SdlPainter::StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const CornerRadii& radii,
                                       const int widths[4], const Color colors[4]) {
     int w = x1 - x0, h = y1 - y0;
-    CornerRadii r = Clamped(radii, static_cast<float>(w), static_cast<float>(h));
+    CornerRadii r = ClampedRadii(radii, static_cast<float>(w), static_cast<float>(h));
     int wl = widths[0], wt = widths[1], wr = widths[2], wb = widths[3];
     const float rad[4] = {r.TopLeft, r.TopRight, r.BottomRight, r.BottomLeft};
     // Per corner: the widths of its vertical and horizontal side, and which sides those are.
@@ -355,39 +258,9 @@ void SdlPainter::StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const Corn
                                    .Add(static_cast<float>(wh))
                                    .Add(static_cast<float>(part))
                                    .Bytes();
-            Blit(
-                Mask(
-                    key, cx[k], cy[k], CornerFlips[k],
-                    [&](CoverageMask& m) {
-                        float fx = static_cast<float>(cx[k] + 1), fy = static_cast<float>(cy[k] + 1);
-                        std::vector<Point> outer{{0, fy}, {0, radius}};
-                        if (radius > 0)
-                            AppendQuarterArc(outer, {radius, radius}, radius, radius, 180,
-                                             MaskSegments(radius));
-                        outer.push_back({radius, 0});
-                        outer.push_back({fx, 0});
-                        outer.push_back({fx, fy});
-                        float icx = std::max(radius, static_cast<float>(wv)),
-                              icy = std::max(radius, static_cast<float>(wh));
-                        std::vector<Point> inner{{static_cast<float>(wv), fy}, {static_cast<float>(wv), icy}};
-                        if (icx - static_cast<float>(wv) > 0 && icy - static_cast<float>(wh) > 0)
-                            AppendQuarterArc(inner, {icx, icy}, icx - static_cast<float>(wv),
-                                             icy - static_cast<float>(wh), 180, MaskSegments(radius));
-                        inner.push_back({icx, static_cast<float>(wh)});
-                        inner.push_back({fx, static_cast<float>(wh)});
-                        inner.push_back({fx, fy});
-                        Point dir{static_cast<float>(std::max(wv, 0)), static_cast<float>(std::max(wh, 0))};
-                        if (part == 0) {
-                            outer = ClipToHalfPlane(outer, {0, 0}, dir);
-                            inner = ClipToHalfPlane(inner, {0, 0}, dir);
-                        } else if (part == 1) {
-                            outer = ClipToHalfPlane(outer, dir, {0, 0});
-                            inner = ClipToHalfPlane(inner, dir, {0, 0});
-                        }
-                        m.AddConvex(outer);
-                        m.AddConvex(inner, -1);
-                    }),
-                cornerX[k], cornerY[k], color);
+            Blit(Mask(key, cx[k], cy[k], CornerFlips[k],
+                      [&](CoverageMask& m) { AddCornerStroke(m, radius, wv, wh, cx[k], cy[k], part); }),
+                 cornerX[k], cornerY[k], color);
         };
         if (same) {
             draw(2, wv == 0 ? ch : cv);
@@ -414,8 +287,8 @@ void SdlPainter::FillRoundedRect(const Rect& rect, const CornerRadii& radii, Col
     float s = t.ScaleFactor();
     int w = Ceil(rect.Width * s), h = Ceil(rect.Height * s);
     CornerRadii r =
-        Clamped({radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s},
-                static_cast<float>(w), static_cast<float>(h));
+        ClampedRadii({radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s},
+                     static_cast<float>(w), static_cast<float>(h));
     std::string& key = Key(_key, 'b')
                            .Add(static_cast<float>(w))
                            .Add(static_cast<float>(h))
@@ -454,12 +327,11 @@ void SdlPainter::StrokeRoundedRect(const Rect& rect, const CornerRadii& radii, c
     float s = t.ScaleFactor();
     int w = Ceil(rect.Width * s), h = Ceil(rect.Height * s);
     float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    CornerRadii r =
-        Clamped({radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s}, fw, fh);
+    CornerRadii r = ClampedRadii(
+        {radii.TopLeft * s, radii.TopRight * s, radii.BottomRight * s, radii.BottomLeft * s}, fw, fh);
     float widths[4];
     for (int k = 0; k < 4; ++k)
         widths[k] = colors[k].A == 0 ? 0 : logical[k] * s;
-    float maxRadius = std::max({r.TopLeft, r.TopRight, r.BottomRight, r.BottomLeft});
     Rect quad{rect.X, rect.Y, fw / s, fh / s};
     // One mask per colour, holding every side of that colour: coverage adds up across the splits, so
     // same-coloured sides meet without a seam.
@@ -469,24 +341,9 @@ void SdlPainter::StrokeRoundedRect(const Rect& rect, const CornerRadii& radii, c
         for (float width : widths)
             key.Add(width);
         key.Add(static_cast<float>(sides));
-        DrawQuad(Mask(key.Bytes(), w, h, 0,
-                      [&](CoverageMask& m) {
-                          BoxPaths p = BuildBoxPaths({0, 0, fw, fh}, r, widths[0], widths[1], widths[2],
-                                                     widths[3], MaskSegments(maxRadius));
-                          if (sides == 15) {
-                              m.AddConvex(p.Outer);
-                              m.AddConvex(p.Inner, -1);
-                              return;
-                          }
-                          for (int side = 0; side < 4; ++side) {
-                              if (!(sides & (1u << side)))
-                                  continue;
-                              std::vector<Point> region = SideRegion(side, fw, fh, widths);
-                              m.AddConvex(ClipConvex(p.Outer, region));
-                              m.AddConvex(ClipConvex(p.Inner, region), -1);
-                          }
-                      }),
-                 quad, t, color);
+        DrawQuad(
+            Mask(key.Bytes(), w, h, 0, [&](CoverageMask& m) { AddBorderSides(m, fw, fh, r, widths, sides); }),
+            quad, t, color);
     };
     unsigned done = 0;
     for (int k = 0; k < 4; ++k) {
@@ -545,40 +402,12 @@ void SdlPainter::StrokePolygon(std::span<const Point> points, float width, Color
 
 // --- Text ----------------------------------------------------------------------------------------------
 
-SdlPainter::CachedTexture* SdlPainter::TextTexture(std::string_view text, int pixelSize, bool bold) {
-    std::uint32_t size = (static_cast<std::uint32_t>(pixelSize) << 1) | (bold ? 1u : 0u);
-    std::string& key = _key;
-    key.assign(reinterpret_cast<const char*>(&size), sizeof size);
-    key.append(text);
-    auto it = _texts.find(key);
-    if (it != _texts.end()) {
-        it->second.LastUsed = _frame;
-        return &it->second;
-    }
-    std::string line(text);
-    Surface surface(
-        TTF_RenderUTF8_Blended(_fonts.Font(pixelSize, bold), line.c_str(), SDL_Color{255, 255, 255, 255}));
-    if (!surface) {
-        ReportFailure(NoTextSurface, "render text");
-        return nullptr;
-    }
-    CachedTexture entry{TextureHandle(SDL_CreateTextureFromSurface(_renderer, surface.get())), surface->w,
-                        surface->h, _frame};
-    ++_texturesCreated;
-    if (!entry.Texture) {
-        ReportFailure(NoTextTexture, "create a texture for text");
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(entry.Texture.get(), SDL_BLENDMODE_BLEND);
-    return &_texts.emplace(key, std::move(entry)).first->second;
-}
-
 void SdlPainter::DrawText(std::string_view text, const FontSpec& font, Point topLeft, Color color) {
     if (text.empty() || color.A == 0)
         return;
     Transform2D t = Device();
     float scale = t.ScaleFactor();
-    CachedTexture* entry = TextTexture(text, std::max(1, Round(font.Size * scale)), font.Bold);
+    CachedTexture* entry = _texts.Line(text, std::max(1, Round(font.Size * scale)), font.Bold);
     if (!entry)
         return;
     if (t.IsAxisAligned()) {

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "Engine/UI/Paint/ClipStack.h"
 #include "Engine/UI/Paint/Painter.h"
+#include "Engine/UI/Paint/TextTextures.h"
+#include "Engine/UI/Paint/TextureCache.h"
+#include "Engine/UI/Paint/TransformStack.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace Engine::UI {
 
@@ -20,7 +20,9 @@ namespace Engine::UI {
 // edges snap to whole pixels and are filled as rectangles; rounded corners, hexagons and rotated shapes
 // are anti-aliased coverage masks (CoverageMask) computed once per shape and size and kept as alpha
 // textures, drawn tinted (rotated ones as a textured quad). A failing SDL call is logged the first time
-// it fails in a painter, and the shape or text is left out.
+// it fails in a painter, and the shape or text is left out. Its parts: the transform and clip stacks
+// (TransformStack, ClipStack), the kept textures (TextureCache), the masks' shapes (StrokeGeometry) and
+// the rendered text (TextTextures).
 class SdlPainter final : public Painter {
 public:
     // The renderer must outlive the painter; so must fonts.
@@ -30,8 +32,8 @@ public:
     SdlPainter& operator=(const SdlPainter&) = delete;
 
     // Device pixels per logical pixel.
-    void SetPixelScale(float scale) { _pixelScale = scale; }
-    float PixelScale() const { return _pixelScale; }
+    void SetPixelScale(float scale) { _transforms.SetPixelScale(scale); }
+    float PixelScale() const { return _transforms.PixelScale(); }
 
     void Clear(Color color) override;
     void SetDamageClip(std::optional<PixelRect> region) override;
@@ -47,33 +49,16 @@ public:
     void DrawText(std::string_view text, const FontSpec& font, Point topLeft, Color color) override;
 
     // Rendered text lines and shape masks kept as textures, reused while they are drawn again.
-    std::size_t CachedTextCount() const { return _texts.size(); }
-    std::size_t CachedMaskCount() const { return _masks.size(); }
+    std::size_t CachedTextCount() const { return _texts.Size(); }
+    std::size_t CachedMaskCount() const { return _masks.Size(); }
     // Textures made by every painter of the process so far: what the caches did not save.
-    static std::uint64_t TexturesCreated() { return _texturesCreated; }
+    static std::uint64_t TexturesCreated() { return TextureCache::Made(); }
 
 private:
-    struct ClipRect {
-        int X = 0, Y = 0, W = 0, H = 0;
-    };
-    struct TextureDeleter {
-        void operator()(SDL_Texture* texture) const;
-    };
-    using TextureHandle = std::unique_ptr<SDL_Texture, TextureDeleter>;
-    struct CachedTexture {
-        TextureHandle Texture;
-        int Width = 0;
-        int Height = 0;
-        std::uint64_t LastUsed = 0;
-    };
-    enum Failure : std::uint8_t {
-        NoMaskSurface = 1,
-        NoMaskTexture = 2,
-        NoTextSurface = 4,
-        NoTextTexture = 8
-    };
+    using CachedTexture = TextureCache::Entry;
+    enum Failure : std::uint8_t { NoMaskSurface = 1, NoMaskTexture = 2 };
 
-    Transform2D Device() const;
+    Transform2D Device() const { return _transforms.Device(); }
     void ApplyClip();
     void FillDeviceRect(int x0, int y0, int x1, int y1, Color color);
     // The mask texture for the shape named by key, built by build(CoverageMask&) on first use; flips
@@ -87,23 +72,16 @@ private:
     void FillBoxAxisAligned(int x0, int y0, int x1, int y1, const CornerRadii& radii, Color color);
     void StrokeBoxAxisAligned(int x0, int y0, int x1, int y1, const CornerRadii& radii, const int widths[4],
                               const Color colors[4]);
-    CachedTexture* TextTexture(std::string_view text, int pixelSize, bool bold);
     // Logs an SDL failure the first time it happens in this painter (each kind once).
     void ReportFailure(Failure failure, std::string_view what);
-    static void Evict(std::unordered_map<std::string, CachedTexture>& cache, std::uint64_t frame);
 
     SDL_Renderer* _renderer;
-    FontLibrary& _fonts;
-    float _pixelScale;
-    std::vector<Transform2D> _transforms{Transform2D{}};
-    std::vector<ClipRect> _clips;
-    std::optional<ClipRect> _damage; // under every clip
-    std::uint64_t _frame = 0;
-    std::unordered_map<std::string, CachedTexture> _texts;
-    std::unordered_map<std::string, CachedTexture> _masks;
+    TransformStack _transforms;
+    ClipStack _clips;
+    TextTextures _texts;
+    TextureCache _masks;
     std::string _key; // the cache key being built (Key), reused from lookup to lookup
     std::uint8_t _reportedFailures = 0;
-    static std::uint64_t _texturesCreated;
 };
 
 } // namespace Engine::UI

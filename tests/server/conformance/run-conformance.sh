@@ -28,7 +28,8 @@ pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
 
 line=""
-for _ in $(seq 1 300); do
+# No wall-clock bound of our own: the test's timeout stops a server that never speaks.
+while true; do
   line=$(head -n 1 "$work/server.out" 2>/dev/null || true)
   [[ -n "$line" ]] && break
   kill -0 "$pid" 2>/dev/null || { cat "$work/server.log" >&2; echo "tessary-server exited early" >&2; exit 1; }
