@@ -70,7 +70,7 @@ public:
         return boost::asio::async_initiate<Token, void(ErrorCode, std::size_t)>(
             [this](auto handler, const MutableBuffers& sequence) {
                 boost::asio::mutable_buffer buffer = FirstOf<boost::asio::mutable_buffer>(sequence);
-                Drive(Op::Read, buffer.data(), buffer.size(), std::move(handler), true);
+                this->Drive(Op::Read, buffer.data(), buffer.size(), std::move(handler), true);
             },
             token, buffers);
     }
@@ -80,7 +80,8 @@ public:
         return boost::asio::async_initiate<Token, void(ErrorCode, std::size_t)>(
             [this](auto handler, const ConstBuffers& sequence) {
                 boost::asio::const_buffer buffer = FirstOf<boost::asio::const_buffer>(sequence);
-                Drive(Op::Write, const_cast<void*>(buffer.data()), buffer.size(), std::move(handler), true);
+                this->Drive(Op::Write, const_cast<void*>(buffer.data()), buffer.size(), std::move(handler),
+                            true);
             },
             token, buffers);
     }
