@@ -97,7 +97,8 @@ struct LocalBackend::Running {
     std::unique_ptr<AttributionService> Attribution;
     std::unique_ptr<WebFolder> Web;
     std::unique_ptr<CorsPolicy> Cors;
-    // Signing, token checks and password hashing; outlives the listener, whose answers it makes.
+    // Signing, token checks, password hashing and storing missed days; outlives the listener, whose
+    // answers it makes, and runs what is queued before the services it uses go.
     std::unique_ptr<WorkerPool> Background;
     std::unique_ptr<HttpsListener> Listener;
     int Port = 0;
@@ -158,7 +159,18 @@ void LocalBackend::MakeServices(Running& r) {
         UserPoolService::Settings{_options.ClientId, _options.PoolId, UserPoolIssuer(),
                                   _options.TokenLifetime, _options.RefreshTokenLifetime,
                                   _options.SessionLifetime});
-    r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *r.Store, *_clock, *r.UserPool);
+    // Half the cores at most, so the event loops always find one.
+    r.Background = std::make_unique<WorkerPool>(std::max(2u, std::thread::hardware_concurrency() / 2));
+    auto background = [this, &r](std::function<void()> task) {
+        r.Background->Post([this, &r, task = std::move(task)] {
+            try {
+                task();
+            } catch (const std::exception& e) {
+                Log(r, "storing the missed days failed (the next start retries): " + Printable(e.what()));
+            }
+        });
+    };
+    r.Daily = std::make_unique<DailyPuzzleService>(*r.Generator, *r.Store, *_clock, *r.UserPool, background);
     r.Attribution = std::make_unique<AttributionService>(*r.Store, *_clock, _options.DeveloperKeys,
                                                          _options.MaxEventsPerApp);
     if (!_options.WebFolder.empty()) {
@@ -177,15 +189,15 @@ void LocalBackend::MakeListener(Running& r) {
     listening.RequestTimeout = _options.RequestTimeout;
     listening.WriteTimeout = _options.RequestTimeout;
     listening.KeepAlive = _options.IdleTimeout;
-    // The user pool and the identity service sign tokens and hash passwords on every POST.
-    // Half the cores at most, so the event loops always find one.
-    r.Background = std::make_unique<WorkerPool>(std::max(2u, std::thread::hardware_concurrency() / 2));
-    listening.IsCostly = [this](const HttpRequest& req) {
-        if (req.method != "POST") {
-            return false;
-        }
+    // The user pool and the identity service sign tokens and hash passwords on every POST; the first
+    // request of a new game day plans and stores that day.
+    listening.IsCostly = [this, &r](const HttpRequest& req) {
         std::string label = ServedLabel(HttpJson::Host(req));
-        return label == "userpool" || label == "identity";
+        if (req.method == "POST") {
+            return label == "userpool" || label == "identity";
+        }
+        return (label == "selection" || label == "puzzle") &&
+               !r.Daily->IsPublished(GameCalendar::GameDayNumber(_clock->Now()));
     };
     listening.Background = [pool = r.Background.get()](std::function<void()> task) {
         pool->Post(std::move(task));

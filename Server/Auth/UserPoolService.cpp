@@ -4,6 +4,7 @@
 #include "Server/Http/HttpJson.h"
 #include "Server/Keys/Jwt.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Server {
@@ -112,6 +113,14 @@ UserPoolService::UserPoolService(Database& database, const ServerClock& clock, c
             origin TEXT PRIMARY KEY,
             expires_at INTEGER NOT NULL);
     )");
+    // A refresh token keeps its origin, so signing a user out reaches the tokens issued with it (a
+    // store made before holds tokens without one: those are deleted, their tokens simply run out).
+    if (_database.Query("SELECT 1 FROM pragma_table_info('pool_refresh_tokens') WHERE name = 'origin'")
+            .empty()) {
+        _database.ExecuteScript("ALTER TABLE pool_refresh_tokens ADD COLUMN origin TEXT");
+    }
+    _database.ExecuteScript(
+        "CREATE INDEX IF NOT EXISTS pool_refresh_tokens_by_user ON pool_refresh_tokens (username)");
     std::int64_t now = _clock.NowSeconds();
     _database.Execute("DELETE FROM pool_revoked_origins WHERE expires_at <= ?", {now});
     for (const auto& row : _database.Query("SELECT origin, expires_at FROM pool_revoked_origins")) {
@@ -138,10 +147,25 @@ void UserPoolService::Handle(const HttpRequest& req, HttpResponse& res) {
         if (target.rfind(TargetPrefix, 0) != 0) {
             Fail("UnknownOperationException", "Unknown operation " + Quoted(target));
         }
-        std::string operation = target.substr(TargetPrefix.size());
-        if (operation != "InitiateAuth" && operation != "RespondToAuthChallenge" && operation != "SignUp" &&
-            operation != "RevokeToken") {
-            Fail("UnknownOperationException", "Unknown operation " + Quoted(operation));
+        std::string name = target.substr(TargetPrefix.size());
+        using Answer = nlohmann::json (UserPoolService::*)(const nlohmann::json&);
+        struct Operation {
+            std::string_view Name;
+            Answer Run;
+            // GlobalSignOut names no client: its access token carries it.
+            bool NamesClient;
+        };
+        static constexpr Operation Operations[] = {
+            {"InitiateAuth", &UserPoolService::InitiateAuth, true},
+            {"RespondToAuthChallenge", &UserPoolService::RespondToAuthChallenge, true},
+            {"SignUp", &UserPoolService::SignUp, true},
+            {"RevokeToken", &UserPoolService::RevokeToken, true},
+            {"GlobalSignOut", &UserPoolService::GlobalSignOut, false},
+        };
+        const Operation* operation = std::find_if(std::begin(Operations), std::end(Operations),
+                                                  [&](const Operation& o) { return o.Name == name; });
+        if (operation == std::end(Operations)) {
+            Fail("UnknownOperationException", "Unknown operation " + Quoted(name));
         }
         if (!IsAmzJson(req.get_header_value("Content-Type"))) {
             Fail("SerializationException", std::string("Content-Type must be ") + AmzJsonType);
@@ -151,14 +175,11 @@ void UserPoolService::Handle(const HttpRequest& req, HttpResponse& res) {
             Fail("SerializationException", "Request body is not a JSON object");
         }
         auto clientId = HttpJson::StringMember(*request, "ClientId");
-        if (!clientId || *clientId != _settings.ClientId) {
+        if (operation->NamesClient && (!clientId || *clientId != _settings.ClientId)) {
             Fail("ResourceNotFoundException",
                  "User pool client " + Quoted(clientId.value_or("")) + " does not exist.");
         }
-        nlohmann::json answer = operation == "InitiateAuth"             ? InitiateAuth(*request)
-                                : operation == "RespondToAuthChallenge" ? RespondToAuthChallenge(*request)
-                                : operation == "SignUp"                 ? SignUp(*request)
-                                                                        : RevokeToken(*request);
+        nlohmann::json answer = (this->*operation->Run)(*request);
         HttpJson::Send(res, 200, answer, AmzJsonType);
     } catch (const ApiError& error) {
         res.set_header("x-amzn-ErrorType", error.Type);
@@ -264,16 +285,65 @@ nlohmann::json UserPoolService::RevokeToken(const nlohmann::json& request) {
     // As token revocation does elsewhere, a token that is unknown or already revoked is no error: the
     // answer tells nothing of which tokens exist.
     if (!rows.empty()) {
-        std::string origin = Origin(token);
-        std::int64_t until = now + _settings.TokenLifetime.count();
+        RevokeOrigins({Origin(token)}, now + _settings.TokenLifetime.count());
+    }
+    return nlohmann::json::object();
+}
+
+nlohmann::json UserPoolService::GlobalSignOut(const nlohmann::json& request) {
+    User user = UserOfAccessToken(RequiredString(request, "AccessToken"));
+    // Every session of the user ends: its refresh tokens go, and the ID and access tokens issued with
+    // them are refused for as long as they could live.
+    auto rows = _database.Query("DELETE FROM pool_refresh_tokens WHERE username = ? RETURNING origin",
+                                {user.Username});
+    std::vector<std::string> origins;
+    for (const auto& row : rows) {
+        if (const auto* origin = std::get_if<std::string>(&row[0])) {
+            origins.push_back(*origin);
+        }
+    }
+    RevokeOrigins(origins, _clock.NowSeconds() + _settings.TokenLifetime.count());
+    return nlohmann::json::object();
+}
+
+UserPoolService::User UserPoolService::UserOfAccessToken(const std::string& token) {
+    auto claims = Jwt::Decode(_key, token);
+    if (!claims || !Jwt::HasClaim(*claims, "iss", _settings.Issuer) ||
+        !Jwt::HasClaim(*claims, "token_use", "access") ||
+        !Jwt::HasClaim(*claims, "client_id", _settings.ClientId)) {
+        Fail("NotAuthorizedException", "Invalid Access Token");
+    }
+    if (!Jwt::IsUnexpired(*claims, _clock.NowSeconds())) {
+        Fail("NotAuthorizedException", "Access Token has expired");
+    }
+    if (IsRevoked(*claims)) {
+        Fail("NotAuthorizedException", "Access Token has been revoked");
+    }
+    auto username = HttpJson::StringMember(*claims, "username");
+    auto user = username ? FindUser(*username) : std::nullopt;
+    if (!user) {
+        Fail("UserNotFoundException", "User does not exist.");
+    }
+    return *user;
+}
+
+void UserPoolService::RevokeOrigins(const std::vector<std::string>& origins, std::int64_t until) {
+    for (const std::string& origin : origins) {
         _database.Execute("INSERT INTO pool_revoked_origins (origin, expires_at) VALUES (?, ?) "
                           "ON CONFLICT(origin) DO UPDATE SET expires_at = excluded.expires_at",
                           {origin, until});
-        std::unique_lock lock(_verifiedMutex);
-        _revoked[origin] = until;
-        _verified.clear();
     }
-    return nlohmann::json::object();
+    std::unique_lock lock(_verifiedMutex);
+    for (const std::string& origin : origins) {
+        _revoked[origin] = until;
+    }
+    _verified.clear();
+}
+
+bool UserPoolService::IsRevoked(const nlohmann::json& claims) const {
+    auto origin = HttpJson::StringMember(claims, "origin_jti");
+    std::shared_lock lock(_verifiedMutex);
+    return origin && _revoked.contains(*origin);
 }
 
 nlohmann::json UserPoolService::AuthenticationResult(const User& user, const std::string& refreshToken,
@@ -302,8 +372,9 @@ nlohmann::json UserPoolService::AuthenticationResult(const User& user, const std
     if (issue) {
         _database.Execute("DELETE FROM pool_refresh_tokens WHERE expires_at <= ?", {now});
         _database.Execute(
-            "INSERT INTO pool_refresh_tokens (token_key, username, expires_at) VALUES (?, ?, ?)",
-            {Crypto::TokenKey(refreshToken), user.Username, now + _settings.RefreshTokenLifetime.count()});
+            "INSERT INTO pool_refresh_tokens (token_key, username, expires_at, origin) VALUES (?, ?, ?, ?)",
+            {Crypto::TokenKey(refreshToken), user.Username, now + _settings.RefreshTokenLifetime.count(),
+             Origin(refreshToken)});
         result["RefreshToken"] = refreshToken;
     }
     return result;
@@ -321,7 +392,7 @@ bool UserPoolService::IsValidIdToken(std::string_view token) const {
     std::int64_t now = _clock.NowSeconds();
     {
         std::shared_lock lock(_verifiedMutex);
-        auto known = _verified.find(std::string(token));
+        auto known = _verified.find(token);
         if (known != _verified.end()) {
             return known->second > now;
         }

@@ -8,11 +8,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace Server {
 
@@ -27,6 +30,8 @@ namespace Server {
 //   SignUp                            -> a confirmed user
 //   RevokeToken                       -> the refresh token, and every token issued with it, refused
 //                                        from then on
+//   GlobalSignOut                     -> an access token in: every refresh token of its user, and
+//                                        every token issued with them, refused from then on
 //   GET /<pool id>/.well-known/jwks.json -> the key that signs ID and access tokens
 class UserPoolService {
 public:
@@ -58,6 +63,14 @@ private:
     nlohmann::json RespondToAuthChallenge(const nlohmann::json& request);
     nlohmann::json SignUp(const nlohmann::json& request);
     nlohmann::json RevokeToken(const nlohmann::json& request);
+    nlohmann::json GlobalSignOut(const nlohmann::json& request);
+
+    // The user an access token of this pool and client names; NotAuthorizedException when it is
+    // forged, expired or revoked.
+    User UserOfAccessToken(const std::string& token);
+    // Tokens carrying these origins are refused until `until`, also after a restart.
+    void RevokeOrigins(const std::vector<std::string>& origins, std::int64_t until);
+    bool IsRevoked(const nlohmann::json& claims) const;
 
     // ID and access tokens carry the origin of the refresh token they come with (origin_jti), so
     // revoking it reaches them. A new refresh token is stored and returned when `issue` is set.
@@ -74,8 +87,12 @@ private:
 
     static constexpr std::size_t VerifiedLimit = 10000;
     mutable std::shared_mutex _verifiedMutex;
+    struct TokenHash {
+        using is_transparent = void; // looked up by the request's view of the token, without a copy
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     // ID token -> exp. Only canonical base64url decodes, so a token has one spelling and one entry.
-    mutable std::unordered_map<std::string, std::int64_t> _verified;
+    mutable std::unordered_map<std::string, std::int64_t, TokenHash, std::equal_to<>> _verified;
     // Origins of revoked refresh tokens -> until when tokens issued with them could live.
     std::unordered_map<std::string, std::int64_t> _revoked;
 };

@@ -8,13 +8,16 @@ ServerClock::ServerClock(std::optional<TimePoint> start, Source source) : _sourc
     }
 }
 
+std::int64_t ServerClock::SteadyMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 ServerClock::TimePoint ServerClock::Now() const {
-    {
-        std::lock_guard lock(_mutex);
-        if (_setMoment) {
-            return *_setMoment +
-                   std::chrono::duration_cast<TimePoint::duration>(std::chrono::steady_clock::now() - _setAt);
-        }
+    if (_isSet.load(std::memory_order_acquire)) {
+        return TimePoint(
+            std::chrono::microseconds(SteadyMicroseconds() + _offset.load(std::memory_order_relaxed)));
     }
     return std::chrono::time_point_cast<TimePoint::duration>(_source ? _source()
                                                                      : std::chrono::system_clock::now());
@@ -25,9 +28,8 @@ std::int64_t ServerClock::NowSeconds() const {
 }
 
 void ServerClock::Set(TimePoint moment) {
-    std::lock_guard lock(_mutex);
-    _setMoment = moment;
-    _setAt = std::chrono::steady_clock::now();
+    _offset.store(moment.time_since_epoch().count() - SteadyMicroseconds(), std::memory_order_relaxed);
+    _isSet.store(true, std::memory_order_release);
 }
 
 } // namespace Server

@@ -2,16 +2,17 @@
 
 #include "Server/Time/GameCalendar.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 namespace Server {
 
 // The backend's idea of "now": the system clock, an outside source (the game's virtual clock), or a
-// moment set for tests from which it runs on in real time. Read from every request thread.
+// moment set for tests from which it runs on in real time. Read from every request thread, the event
+// loops' and the worker pool's alike, so reading it takes no lock.
 class ServerClock {
 public:
     using TimePoint = GameCalendar::TimePoint;
@@ -27,9 +28,11 @@ public:
     void Set(TimePoint moment);
 
 private:
-    mutable std::mutex _mutex;
-    std::optional<TimePoint> _setMoment;
-    std::chrono::steady_clock::time_point _setAt;
+    static std::int64_t SteadyMicroseconds();
+
+    // Once set: the moment set less the steady clock's reading then, in microseconds.
+    std::atomic<bool> _isSet{false};
+    std::atomic<std::int64_t> _offset{0};
     Source _source;
 };
 

@@ -1,13 +1,18 @@
 #include "BackendTest.h"
+#include "Server/Auth/IdentityService.h"
+#include "Server/Auth/UserPoolService.h"
 #include "Server/Keys/Jwt.h"
 #include "Server/Keys/SigningKey.h"
+#include "Server/Puzzles/DailyPuzzleService.h"
 #include "Server/Puzzles/PuzzlePlan.h"
 #include "Server/Puzzles/WordList.h"
+#include "Server/Store/Database.h"
 #include "Server/Time/GameCalendar.h"
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 
 namespace {
@@ -150,6 +155,35 @@ TEST_F(DailyPuzzleTest, APublishedDayKeepsItsPuzzleWhenTheListsChange) {
         << "the id the old lists planned for a day never published";
 }
 
+// A day the server never stored answers by its planned id only within the last year: planning a day
+// far from today takes long, and an id is only a few hex digits to forge.
+TEST_F(DailyPuzzleTest, AnUnstoredDayAnswersByItsPlannedIdOnlyWithinTheLastYear) {
+    SetClock("2026-03-10T05:00:00Z"); // over a year after the first stored day: the gap stays unstored
+    auto auth = Bearer(LogIn(NewPlayer()).IdToken);
+    ASSERT_EQ(Get("selection", "/today/", auth).Status, 200);
+    auto generator = Server::PuzzlePlan::Generator(Server::PuzzlePlan::LoadWords(_options), _options);
+    for (const auto& [date, status] : std::vector<std::pair<std::string, int>>{
+             {"2025-06-01", 200}, {"2025-03-10", 200}, {"2025-03-08", 404}, {"2025-01-01", 404}}) {
+        std::string id = generator->IdForDay(*Server::GameCalendar::ParseDate(date));
+        EXPECT_EQ(Get("puzzle", "/" + id + "/", auth).Status, status) << date;
+    }
+}
+
+TEST_F(DailyPuzzleTest, AJumpOfTheClockIsAnsweredAndTheDaysMissedAreStoredByTheStop) {
+    std::int64_t first = *Server::GameCalendar::ParseDate("2024-03-09");
+    SetClock("2024-09-26T05:00:00Z");
+    Reply today = Get("selection", "/today/", Bearer(LogIn(NewPlayer()).IdToken));
+    ASSERT_EQ(today.Status, 200) << today.Body;
+    EXPECT_EQ(today.Json().at("Date"), "2024-09-26");
+    Restart();
+    Server::Database store(_folder / "backend.sqlite3");
+    auto rows = store.Query("SELECT min(day), max(day), count(*) FROM published_puzzles");
+    std::int64_t last = *Server::GameCalendar::ParseDate("2024-09-26");
+    EXPECT_EQ(Server::Database::Integer(rows[0][0]), first);
+    EXPECT_EQ(Server::Database::Integer(rows[0][1]), last);
+    EXPECT_EQ(Server::Database::Integer(rows[0][2]), last - first + 1) << "every day between is stored";
+}
+
 TEST_F(DailyPuzzleTest, AMissingScowlPackageFailsTheStartNamingIt) {
     Server::LocalBackendOptions options = _options;
     options.ScowlFolder = _folder / "no-scowl-here";
@@ -233,6 +267,116 @@ TEST_F(DailyPuzzleTest, FourHundredConsecutiveDaysGiveValidPuzzlesWithoutRepeati
         }
         lastSeen[letters] = day;
     }
+}
+
+// A jump of the backend's clock, met by the day's service alone: what runs the store of the missed days
+// is held, so whatever completes meanwhile did not wait for it.
+class MissedDaysTest : public ::testing::Test {
+protected:
+    using Day = std::int64_t;
+
+    void SetUp() override {
+        std::random_device random;
+        _folder = std::filesystem::temp_directory_path() /
+                  ("tessary-missed-days-test-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(_folder);
+        _database = std::make_unique<Server::Database>(_folder / "backend.sqlite3");
+        _key = std::make_unique<Server::SigningKey>(_folder / "key.pem");
+        _identity = std::make_unique<Server::IdentityService>(
+            *_database, _clock, *_key, Server::IdentityService::Settings{"https://identity.test"});
+        _pool = std::make_unique<Server::UserPoolService>(
+            *_database, _clock, *_key, *_identity,
+            Server::UserPoolService::Settings{"client", "pool", "https://userpool.test/pool"});
+        _generator = Server::PuzzlePlan::Generator(Server::PuzzlePlan::LoadWords(_options), _options);
+    }
+    void TearDown() override {
+        _database.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(_folder, ignored);
+    }
+
+    // The service, its missed days' stores held in _held until a test runs them.
+    std::unique_ptr<Server::DailyPuzzleService> Open() {
+        return std::make_unique<Server::DailyPuzzleService>(
+            *_generator, *_database, _clock, *_pool,
+            [this](std::function<void()> task) { _held.push_back(std::move(task)); });
+    }
+    Day Today() const { return Server::GameCalendar::GameDayNumber(_clock.Now()); }
+    void JumpTo(Day day) {
+        _clock.Set(Server::GameCalendar::TimePoint(std::chrono::days(day) + std::chrono::hours(6)));
+    }
+    void RunHeld() {
+        for (auto& task : std::exchange(_held, {})) {
+            task();
+        }
+    }
+    std::vector<Day> StoredDays() {
+        std::vector<Day> days;
+        for (const auto& row : _database->Query("SELECT day, id FROM published_puzzles ORDER BY day")) {
+            days.push_back(Server::Database::Integer(row[0]));
+            EXPECT_EQ(Server::Database::Text(row[1]), _generator->IdForDay(days.back())) << days.back();
+        }
+        return days;
+    }
+    static std::vector<Day> Days(Day from, Day to) { // both ends included
+        std::vector<Day> days;
+        for (Day day = from; day <= to; ++day) {
+            days.push_back(day);
+        }
+        return days;
+    }
+
+    std::filesystem::path _folder;
+    Server::PuzzleOptions _options;
+    Server::ServerClock _clock{Server::GameCalendar::ParseDateTime("2024-03-10T05:00:00Z"), {}};
+    std::unique_ptr<Server::Database> _database;
+    std::unique_ptr<Server::SigningKey> _key;
+    std::unique_ptr<Server::IdentityService> _identity;
+    std::unique_ptr<Server::UserPoolService> _pool;
+    std::unique_ptr<Server::PuzzleGenerator> _generator;
+    std::vector<std::function<void()>> _held;
+};
+
+TEST_F(MissedDaysTest, ANewDayIsAnsweredWhileTheDaysMissedBeforeItWaitToBeStored) {
+    auto daily = Open();
+    Day first = Today();
+    std::string firstId = daily->Publish(first)->Id;
+    EXPECT_TRUE(_held.empty()) << "the first start stores its days itself";
+
+    JumpTo(first + 200);
+    EXPECT_FALSE(daily->IsPublished(Today()));
+    EXPECT_EQ(daily->Publish(Today())->Id, _generator->IdForDay(first + 200));
+    ASSERT_EQ(_held.size(), 1u);
+    EXPECT_EQ(StoredDays(), (std::vector<Day>{first, first + 200})) << "the day asked for is stored first";
+    EXPECT_TRUE(daily->IsPublished(first + 200));
+    EXPECT_EQ(daily->Publish(first)->Id, firstId);
+    EXPECT_FALSE(daily->IsPublished(first + 100));
+
+    RunHeld();
+    EXPECT_EQ(StoredDays(), Days(first, first + 200));
+    EXPECT_TRUE(daily->IsPublished(first + 100));
+    EXPECT_TRUE(_held.empty());
+}
+
+TEST_F(MissedDaysTest, DaysARunLeftUnstoredAreStoredAtTheNextStartAndAGapOverAYearStays) {
+    Day first = Today();
+    {
+        auto daily = Open();
+        JumpTo(first + 30);
+        daily->Publish(Today());
+        // The run ends before its store of the missed days ran.
+        _held.clear();
+    }
+    EXPECT_EQ(StoredDays(), (std::vector<Day>{first, first + 30}));
+    Open();
+    EXPECT_EQ(StoredDays(), Days(first, first + 30));
+
+    JumpTo(first + 30 + 400);
+    auto daily = Open();
+    EXPECT_TRUE(_held.empty());
+    std::vector<Day> expected = Days(first, first + 30);
+    expected.push_back(first + 430);
+    EXPECT_EQ(StoredDays(), expected) << "more than a year away: nothing filled in";
 }
 
 } // namespace

@@ -306,6 +306,83 @@ TEST_F(UserPoolTest, ARevokedRefreshTokenAndItsTokensAreRefusedFromThenOn) {
     EXPECT_EQ(Get("selection", "/today/", Bearer(kept.IdToken)).Status, 200);
 }
 
+TEST_F(UserPoolTest, GlobalSignOutEndsEverySessionOfItsUserAndNoOneElses) {
+    nlohmann::json player = NewPlayer();
+    Tokens first = LogIn(player);
+    Tokens second = LogIn(player);
+    Tokens other = LogIn(NewPlayer());
+    Reply refreshed = UserPool("InitiateAuth", Refresh(first.RefreshToken));
+    ASSERT_EQ(refreshed.Status, 200) << refreshed.Body;
+    std::string refreshedId = refreshed.Json().at("AuthenticationResult").at("IdToken");
+    ASSERT_EQ(Get("selection", "/today/", Bearer(first.IdToken)).Status, 200); // remembered as verified
+
+    // The pool API sends no ClientId here: the access token names the client.
+    Reply signOut = Post("userpool", "/", nlohmann::json{{"AccessToken", second.AccessToken}}.dump(),
+                         "application/x-amz-json-1.1",
+                         {{"X-Amz-Target", "AWSCognitoIdentityProviderService.GlobalSignOut"}});
+    ASSERT_EQ(signOut.Status, 200) << signOut.Body;
+    EXPECT_EQ(signOut.Json(), nlohmann::json::object());
+
+    auto expectSignedOut = [&](const char* when) {
+        for (const Tokens* tokens : {&first, &second}) {
+            ExpectError(UserPool("InitiateAuth", Refresh(tokens->RefreshToken)), "NotAuthorizedException",
+                        std::string("refresh ") + when);
+            EXPECT_EQ(Get("selection", "/today/", Bearer(tokens->IdToken)).Status, 401) << when;
+            ExpectError(UserPool("GlobalSignOut", {{"AccessToken", tokens->AccessToken}}),
+                        "NotAuthorizedException", std::string("a revoked access token ") + when);
+        }
+        EXPECT_EQ(Get("selection", "/today/", Bearer(refreshedId)).Status, 401) << when;
+        EXPECT_EQ(Get("selection", "/today/", Bearer(other.IdToken)).Status, 200) << when;
+        EXPECT_EQ(UserPool("InitiateAuth", Refresh(other.RefreshToken)).Status, 200) << when;
+    };
+    expectSignedOut("after the sign-out");
+
+    // Signed out is not locked out: the next login works.
+    Tokens again = LogIn(player);
+    EXPECT_EQ(Get("selection", "/today/", Bearer(again.IdToken)).Status, 200);
+
+    Restart();
+    expectSignedOut("after a restart");
+    EXPECT_EQ(Get("selection", "/today/", Bearer(again.IdToken)).Status, 200);
+    EXPECT_EQ(UserPool("InitiateAuth", Refresh(again.RefreshToken)).Status, 200);
+}
+
+TEST_F(UserPoolTest, GlobalSignOutRefusesATokenItCannotTrustAndSignsNoOneOut) {
+    nlohmann::json player = NewPlayer();
+    Tokens tokens = LogIn(player);
+    Tokens other = LogIn(NewPlayer());
+    // The access token's claims with another user's name, under the original signature.
+    std::size_t first = tokens.AccessToken.find('.');
+    std::size_t second = tokens.AccessToken.find('.', first + 1);
+    nlohmann::json claims = ClaimsOf(tokens.AccessToken);
+    claims["username"] = ClaimsOf(other.AccessToken).at("username");
+    std::string forged = tokens.AccessToken.substr(0, first + 1) +
+                         Server::Crypto::Base64UrlEncode(claims.dump()) + tokens.AccessToken.substr(second);
+    std::string badSignature = tokens.AccessToken;
+    badSignature.back() = badSignature.back() == 'A' ? 'B' : 'A';
+
+    const std::pair<const char*, nlohmann::json> refused[] = {
+        {"another user's name under this signature", {{"AccessToken", forged}}},
+        {"an altered signature", {{"AccessToken", badSignature}}},
+        {"an ID token", {{"AccessToken", tokens.IdToken}}},
+        {"a refresh token", {{"AccessToken", tokens.RefreshToken}}},
+        {"the identity service's access token", {{"AccessToken", player.at("accessToken")}}},
+    };
+    for (const auto& [what, request] : refused) {
+        ExpectError(UserPool("GlobalSignOut", request), "NotAuthorizedException", what);
+    }
+    ExpectError(UserPool("GlobalSignOut", nlohmann::json::object()), "InvalidParameterException", "no token");
+    // Tokens live 60 seconds here.
+    SetClock("2024-03-10T05:01:30Z");
+    Reply expired = UserPool("GlobalSignOut", {{"AccessToken", tokens.AccessToken}});
+    ExpectError(expired, "NotAuthorizedException", "an expired access token");
+    EXPECT_NE(expired.Body.find("expired"), std::string::npos) << expired.Body;
+
+    for (const Tokens* kept : {&tokens, &other}) {
+        EXPECT_EQ(UserPool("InitiateAuth", Refresh(kept->RefreshToken)).Status, 200);
+    }
+}
+
 TEST_F(UserPoolTest, AFailedAnswerUsesUpTheChallengeSession) {
     nlohmann::json player = NewPlayer();
     std::string name = player.at("playerId");

@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import https from 'node:https';
 import {
   CognitoIdentityProviderClient,
+  GlobalSignOutCommand,
   InitiateAuthCommand,
   NotAuthorizedException,
   ResourceNotFoundException,
@@ -151,6 +152,36 @@ await step('a revoked refresh token and its ID tokens are refused from then on',
 await step('an ID token given to RevokeToken: UnsupportedTokenTypeException', () =>
   rejectsAs(client.send(new RevokeTokenCommand({ ClientId: clientId, Token: result.IdToken })),
     UnsupportedTokenTypeException));
+
+const logIn = async (identityReply) => {
+  const challenge = await client.send(customAuth(identityReply.playerId));
+  return (await client.send(answer(challenge.Session, identityReply.playerId, identityReply.accessToken)))
+    .AuthenticationResult;
+};
+const today = (idToken) => request('selection', 'GET', '/today/', undefined, { Authorization: `Bearer ${idToken}` });
+
+await step('global sign-out ends every session of its user and no one else\'s', async () => {
+  const first = await logIn(player);
+  const second = await logIn(player);
+  const otherIdentity = JSON.parse((await request('identity', 'POST', '/v1/anonymous', '{}')).text);
+  await client.send(new SignUpCommand({ ClientId: clientId, Username: otherIdentity.playerId, Password: 'x7!Qa?b{' }));
+  const other = await logIn(otherIdentity);
+
+  const signedOut = await client.send(new GlobalSignOutCommand({ AccessToken: second.AccessToken }));
+  assert.equal(signedOut.$metadata.httpStatusCode, 200);
+  for (const tokens of [first, second]) {
+    await rejectsAs(client.send(refresh(tokens.RefreshToken)), NotAuthorizedException);
+    assert.equal((await today(tokens.IdToken)).status, 401);
+    await rejectsAs(client.send(new GlobalSignOutCommand({ AccessToken: tokens.AccessToken })), NotAuthorizedException);
+  }
+  assert.equal((await today(other.IdToken)).status, 200);
+  assert.equal(typeof (await client.send(refresh(other.RefreshToken))).AuthenticationResult.IdToken, 'string');
+});
+
+await step('global sign-out with a token that is no access token: NotAuthorizedException', async () => {
+  await rejectsAs(client.send(new GlobalSignOutCommand({ AccessToken: 'not-an-access-token' })), NotAuthorizedException);
+  await rejectsAs(client.send(new GlobalSignOutCommand({ AccessToken: result.IdToken })), NotAuthorizedException);
+});
 
 await step('wrong client id: ResourceNotFoundException', () =>
   rejectsAs(
