@@ -39,6 +39,13 @@ public:
     }
 
     static T* Instance() { return _instance.Get(); }
+    // The instance, for code that runs only once it was created (a screen of a booted game): an absent
+    // one throws, naming the service, instead of being dereferenced.
+    static T& Require() {
+        if (T* live = _instance.Get())
+            return *live;
+        throw Engine::Error(ServiceShortName(typeid(T)) + " is not created.");
+    }
 
 private:
     static inline std::mutex Lock;

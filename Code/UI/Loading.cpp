@@ -9,8 +9,11 @@ namespace Code::UI {
 using Engine::UI::PickingMode;
 
 void Loading::OnAdded() {
-    Instance()->SetPickingMode(PickingMode::Position);
-    auto* spinner = Instance()->Q(Spinner);
+    auto* instance = Instance();
+    if (!instance)
+        return;
+    instance->SetPickingMode(PickingMode::Position);
+    auto* spinner = instance->Q(Spinner);
     _spinner = spinner ? spinner->Ref() : Engine::UI::ElementRef<>();
 }
 

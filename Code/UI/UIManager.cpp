@@ -275,7 +275,7 @@ Engine::Task<void> UIManager::OnCriticalError(std::string) {
 }
 
 void UIManager::OnSettingsLoaded() {
-    auto& settings = *SettingsService::Instance();
+    auto& settings = SettingsService::Require();
     SetDarkMode(settings.IsDarkMode());
     SetTextSize(settings.GetTextSize());
     SetReducedMotion(settings.IsReducedMotion());

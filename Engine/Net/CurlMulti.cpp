@@ -108,7 +108,10 @@ Task<HttpResponse> CurlMulti::Start(TransferOrder order) {
     if (order.CaFile)
         curl_easy_setopt(e, CURLOPT_CAINFO, order.CaFile->c_str());
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(order.Timeout.count()));
+    // curl takes a long; the clock's count is a long only where long has 64 bits.
+    using CurlMilliseconds = std::chrono::duration<long, std::milli>;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                     std::chrono::duration_cast<CurlMilliseconds>(order.Timeout).count());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);

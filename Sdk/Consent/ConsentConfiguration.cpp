@@ -29,9 +29,11 @@ std::string Text(const nlohmann::json& entry, const char* key, std::size_t index
 bool ConsentConfiguration::IsValidTemplateId(const std::string& templateId) {
     if (templateId.size() != TemplateIdLength)
         return false;
-    for (unsigned char c : templateId)
+    for (char ch : templateId) {
+        const auto c = static_cast<unsigned char>(ch);
         if (!(c < 128 && std::isalnum(c)) && c != '-' && c != '_')
             return false;
+    }
     return true;
 }
 

@@ -58,8 +58,8 @@ nlohmann::json StringMap(const nlohmann::json& object, const char* name) {
 // Characters, not bytes: the JSON parser has already checked that the text is UTF-8.
 std::size_t CharacterCount(std::string_view text) {
     std::size_t count = 0;
-    for (unsigned char c : text) {
-        count += (c & 0xc0) != 0x80;
+    for (char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
     }
     return count;
 }

@@ -90,7 +90,8 @@ void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& v
 }
 
 // An unsigned certificate for `key` named `commonName`, issued by `issuer` (itself when null).
-Certificate MakeCertificate(EVP_PKEY* key, const std::string& commonName, long lifetime, X509* issuer) {
+Certificate MakeCertificate(EVP_PKEY* key, const std::string& commonName, std::chrono::seconds lifetime,
+                            X509* issuer) {
     Certificate certificate(X509_new());
     Check(certificate != nullptr, "allocation");
     X509_set_version(certificate.get(), 2);
@@ -99,7 +100,7 @@ Certificate MakeCertificate(EVP_PKEY* key, const std::string& commonName, long l
               BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(certificate.get())) != nullptr,
           "serial number");
     X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -OneDay);
-    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), lifetime);
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), lifetime.count());
     X509_set_pubkey(certificate.get(), key);
     X509_NAME* name = X509_get_subject_name(certificate.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Tessary"), -1,
@@ -114,7 +115,7 @@ Certificate MakeCertificate(EVP_PKEY* key, const std::string& commonName, long l
 }
 
 bool ValidFor(X509* certificate, std::chrono::seconds margin) {
-    time_t at = time(nullptr) + static_cast<time_t>(margin.count());
+    time_t at = time(nullptr) + margin.count();
     return X509_cmp_time(X509_get0_notAfter(certificate), &at) > 0;
 }
 
@@ -141,8 +142,7 @@ CertificateAuthority CertificateAuthority::Create(const std::string& commonName,
                                                   const std::vector<std::string>& permittedDomains) {
     auto parts = std::make_unique<Parts>();
     parts->PrivateKey = NewKey();
-    parts->Cert =
-        MakeCertificate(parts->PrivateKey.get(), commonName, static_cast<long>(lifetime.count()), nullptr);
+    parts->Cert = MakeCertificate(parts->PrivateKey.get(), commonName, lifetime, nullptr);
     X509* ca = parts->Cert.get();
     AddExtension(ca, ca, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
     AddExtension(ca, ca, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -205,7 +205,7 @@ CertificateAuthority::Pem CertificateAuthority::Issue(const std::vector<std::str
     Key key = NewKey();
     std::string commonName =
         dnsNames.empty() ? (ipAddresses.empty() ? "localhost" : ipAddresses.front()) : dnsNames.front();
-    Certificate server = MakeCertificate(key.get(), commonName, static_cast<long>(lifetime.count()), ca);
+    Certificate server = MakeCertificate(key.get(), commonName, lifetime, ca);
     std::string names;
     for (const std::string& dns : dnsNames) {
         names += (names.empty() ? "DNS:" : ",DNS:") + dns;

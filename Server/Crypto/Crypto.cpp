@@ -20,7 +20,8 @@ std::string Hex(std::string_view bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
         out.push_back(digits[c >> 4]);
         out.push_back(digits[c & 15]);
     }
@@ -57,7 +58,8 @@ std::string Crypto::RandomAlphanumeric(std::size_t length) {
     out.reserve(length);
     // Rejection sampling keeps every character equally likely (62 does not divide 256).
     while (out.size() < length) {
-        for (unsigned char c : RandomBytes(length)) {
+        for (char ch : RandomBytes(length)) {
+            const auto c = static_cast<unsigned char>(ch);
             if (c < 248 && out.size() < length) {
                 out.push_back(Alphanumerics[c % Alphanumerics.size()]);
             }
@@ -79,7 +81,7 @@ std::string Crypto::Base64UrlEncode(std::string_view bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    auto at = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
     for (; i + 2 < bytes.size(); i += 3) {
         unsigned v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
         out.push_back(Base64UrlAlphabet[(v >> 18) & 63]);

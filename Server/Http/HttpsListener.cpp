@@ -3,6 +3,10 @@
 #include "Server/Http/HttpJson.h"
 #include "Server/Http/TlsStream.h"
 
+// Asio's reactor, compiled into this file from its headers, trips GCC's null-dereference analysis on a
+// pointer it has already checked (its own code, not ours); the rest of the file keeps the warning.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -10,6 +14,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/range/iterator_range.hpp>
+#pragma GCC diagnostic pop
 #include <cctype>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -265,7 +270,7 @@ std::optional<std::string> Gzip(const std::string& data) {
     if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         return std::nullopt;
     }
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    std::string out(deflateBound(&z, data.size()), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z.avail_in = static_cast<uInt>(data.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());

@@ -1,10 +1,15 @@
 #pragma once
 
+// Asio's reactor, compiled from these headers into every file that includes them, trips GCC's
+// null-dereference analysis on a pointer it has already checked: off for Asio's lines only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/bind_handler.hpp>
+#pragma GCC diagnostic pop
 #include <cstddef>
 #include <openssl/ssl.h>
 #include <type_traits>
@@ -65,7 +70,7 @@ public:
         return boost::asio::async_initiate<Token, void(ErrorCode, std::size_t)>(
             [this](auto handler, const MutableBuffers& sequence) {
                 boost::asio::mutable_buffer buffer = FirstOf<boost::asio::mutable_buffer>(sequence);
-                Drive(Op::Read, buffer.data(), buffer.size(), std::move(handler), true);
+                this->Drive(Op::Read, buffer.data(), buffer.size(), std::move(handler), true);
             },
             token, buffers);
     }
@@ -75,7 +80,8 @@ public:
         return boost::asio::async_initiate<Token, void(ErrorCode, std::size_t)>(
             [this](auto handler, const ConstBuffers& sequence) {
                 boost::asio::const_buffer buffer = FirstOf<boost::asio::const_buffer>(sequence);
-                Drive(Op::Write, const_cast<void*>(buffer.data()), buffer.size(), std::move(handler), true);
+                this->Drive(Op::Write, const_cast<void*>(buffer.data()), buffer.size(), std::move(handler),
+                            true);
             },
             token, buffers);
     }

@@ -3,7 +3,7 @@
 #include "Server/Http/HttpJson.h"
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace Server {
@@ -61,7 +61,9 @@ void WebFolder::Handle(const HttpRequest& req, HttpResponse& res) const {
         return;
     }
     std::ifstream in(file, std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream read;
+    read << in.rdbuf();
+    std::string body = std::move(read).str();
     if (!in.good() && !in.eof()) {
         HttpJson::Error(res, 500, "can't read the file");
         return;

@@ -25,6 +25,9 @@ constexpr std::uint64_t HalfMask = 0xffffff;
 constexpr std::size_t IdHalfDigits = 12;
 // The ring is this much longer than the no-repeat span, so a set seldom waits for its slot to pass.
 constexpr std::int64_t RingSpareDays = 104;
+// A day's place on the ring is a 64-bit fraction, computed exactly in twice the width: the compiler's
+// 128-bit integer, marked as a meant extension.
+__extension__ typedef unsigned __int128 Uint128;
 
 // The low `digits` hex digits of `value`, lower case.
 std::string Hex(std::uint64_t value, std::size_t digits) {
@@ -190,8 +193,7 @@ PuzzleGenerator::Day PuzzleGenerator::Choose(std::int64_t index, bool backward) 
     const std::int64_t round = index / _ringDays;
     const std::int64_t slot = index % _ringDays;
     auto placeOf = [this](std::int64_t at) {
-        return static_cast<std::uint64_t>((static_cast<unsigned __int128>(at) << 64) /
-                                          static_cast<unsigned __int128>(_ringDays));
+        return static_cast<std::uint64_t>((static_cast<Uint128>(at) << 64) / static_cast<Uint128>(_ringDays));
     };
     auto cmp = [](const Candidate& c, std::uint64_t place) { return c.Place < place; };
     std::size_t lo = static_cast<std::size_t>(

@@ -86,9 +86,9 @@ WordList WordList::LoadScowl(const std::filesystem::path& folder, int level) {
             }
             auto at = std::lower_bound(list._words.begin(), list._words.end(), line);
             if (at != list._words.end() && *at == line) {
-                std::uint8_t& level = levels[static_cast<std::size_t>(at - list._words.begin())];
-                if (level == 0 || levelStarts[f].second < level) {
-                    level = levelStarts[f].second;
+                std::uint8_t& wordLevel = levels[static_cast<std::size_t>(at - list._words.begin())];
+                if (wordLevel == 0 || levelStarts[f].second < wordLevel) {
+                    wordLevel = levelStarts[f].second;
                 }
             }
             start = stop + 1;

@@ -30,7 +30,7 @@ void BM_PuzzleFromCacheText(benchmark::State& state) {
     const std::string text = JsonHelper::ToJson(puzzle);
     for (auto _ : state)
         benchmark::DoNotOptimize(JsonHelper::FromJson<Puzzle>(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<benchmark::IterationCount>(text.size()));
 }
 BENCHMARK(BM_PuzzleFromCacheText);
 
@@ -75,7 +75,7 @@ void BM_ReadRecordOfAYear(benchmark::State& state) {
     const std::string text = YearOfPlay().ToJson();
     for (auto _ : state)
         benchmark::DoNotOptimize(StatsRecord::Parse(text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<benchmark::IterationCount>(text.size()));
 }
 BENCHMARK(BM_ReadRecordOfAYear)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,11 @@
 
 namespace {
 
+// The name the client asks for (SNI): what SSL_set_tlsext_host_name does, without its macro's C cast.
+long SetServerName(SSL* ssl, const char* host) {
+    return SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(host));
+}
+
 struct Connection {
     int Fd = -1;
     SSL* Ssl = nullptr;
@@ -33,7 +38,7 @@ Connection Open(SSL_CTX* context, int port, const char* host) {
         std::exit(1);
     }
     c.Ssl = SSL_new(context);
-    SSL_set_tlsext_host_name(c.Ssl, host);
+    SetServerName(c.Ssl, host);
     SSL_set1_host(c.Ssl, host);
     SSL_set_fd(c.Ssl, c.Fd);
     if (SSL_connect(c.Ssl) != 1) {

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, BootWaitsForThePlayerTest,
                          ::testing::Values(WaitCase{"NewPlayer", nullptr, "the terms popup"},
                                            WaitCase{"TermsAccepted", R"({"tospp_version":1})",
                                                     "the consent dialog"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST(BootE2ETest, BadFlagIsAClearErrorNotACrash) {
     auto r = RunTessary("--no-such-flag");

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -25,10 +26,6 @@ constexpr const char* PuzzleSeed = "6";
 // Another day's words, which no damage to today's files may touch.
 constexpr const char* OtherPuzzleId = "another-day";
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -134,7 +131,7 @@ public:
         Do("type " + word);
         Do("tap EnterButton");
         Do("advance 0.1");
-        const auto saved = Read(_data + "/found-words/" + puzzleId + ".json");
+        const auto saved = Tests::ReadBytes(_data + "/found-words/" + puzzleId + ".json");
         return saved.find("\"" + word + "\"") != std::string::npos;
     }
     std::vector<std::string> Log() { return Tests::LogTexts(Do("log")); }
@@ -153,9 +150,9 @@ protected:
 
     // The day's puzzle as the cache holds it: its id and valid words.
     std::pair<std::string, Words> TodaysPuzzle() const {
-        auto selection = json::parse(Read(Data() + "/selection-cache/" + Day + ".json"));
+        auto selection = json::parse(Tests::ReadBytes(Data() + "/selection-cache/" + Day + ".json"));
         auto id = selection.at("PuzzleId").get<std::string>();
-        auto puzzle = json::parse(Read(Data() + "/puzzle-cache/" + id + ".json"));
+        auto puzzle = json::parse(Tests::ReadBytes(Data() + "/puzzle-cache/" + id + ".json"));
         return {id, puzzle.at("ValidWords").get<Words>()};
     }
     // Every found-words file and its words.
@@ -163,7 +160,8 @@ protected:
         std::map<std::string, Words> all;
         for (const auto& entry : fs::directory_iterator(Data() + "/found-words"))
             if (entry.path().extension() == ".json")
-                all[entry.path().filename().string()] = json::parse(Read(entry.path())).get<Words>();
+                all[entry.path().filename().string()] =
+                    json::parse(Tests::ReadBytes(entry.path())).get<Words>();
         return all;
     }
     // Paths beside path whose names begin with its name and ".damaged-".
@@ -201,7 +199,7 @@ TEST_P(DamagedFilesE2ETest, FirstLaunchRepairsSecondPlaysAndNothingIsLost) {
         relative.replace(at, 8, puzzleId);
     const fs::path target = Data() + "/" + relative;
     ASSERT_TRUE(fs::exists(target)) << target;
-    const std::string bytes = Damaged(Read(target), kind);
+    const std::string bytes = Damaged(Tests::ReadBytes(target), kind);
     Write(target, bytes);
 
     for (int run = 1; run <= 2; ++run) {
@@ -217,7 +215,8 @@ TEST_P(DamagedFilesE2ETest, FirstLaunchRepairsSecondPlaysAndNothingIsLost) {
             EXPECT_TRUE(named) << "no log line names " << target;
         }
         auto [id, words] = TodaysPuzzle();
-        EXPECT_TRUE(game.Find(words[run], id)) << "launch " << run << " did not save " << words[run];
+        const std::string& word = words[static_cast<std::size_t>(run)];
+        EXPECT_TRUE(game.Find(word, id)) << "launch " << run << " did not save " << word;
         EXPECT_EQ(game.Quit(), 0);
     }
 
@@ -241,7 +240,7 @@ TEST_P(DamagedFilesE2ETest, FirstLaunchRepairsSecondPlaysAndNothingIsLost) {
     }
     ASSERT_EQ(kept.size(), 1u) << "nothing set aside from " << setAsideFrom;
     const fs::path keptBytes = file.InBackend ? kept[0] / target.filename() : kept[0];
-    EXPECT_EQ(Read(keptBytes), bytes) << keptBytes;
+    EXPECT_EQ(Tests::ReadBytes(keptBytes), bytes) << keptBytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFilesE2ETest, ::testing::ValuesIn(AllCases()), CaseName);

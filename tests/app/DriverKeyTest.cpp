@@ -62,13 +62,19 @@ TEST_F(DriverKeyTest, PressesKeysAsTheWindowNamesThem) {
 TEST_F(DriverKeyTest, TabAndShiftTabMoveTheFocus) {
     for (const char* name : {"First", "Second"})
         AddButton(name).SetName(name);
+    // The focused element's name; "" while nothing has the focus.
+    auto focused = [&] {
+        const auto* element = document.Focused();
+        return element ? element->Name() : std::string();
+    };
     EXPECT_EQ(Answer("key tab")["key"], "Tab");
     ASSERT_NE(document.Focused(), nullptr);
-    EXPECT_EQ(document.Focused()->Name(), "First");
+    EXPECT_EQ(focused(), "First");
     EXPECT_EQ(Answer("key Tab")["key"], "Tab");
-    EXPECT_EQ(document.Focused()->Name(), "Second");
+    EXPECT_EQ(focused(), "Second");
     EXPECT_EQ(Answer("key shift+tab")["key"], "Shift+Tab");
-    EXPECT_EQ(document.Focused()->Name(), "First");
+    EXPECT_EQ(focused(), "First");
+    ASSERT_NE(document.Focused(), nullptr);
     EXPECT_TRUE(document.Focused()->HasClass("focused"));
 }
 

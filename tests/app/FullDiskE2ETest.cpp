@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -22,11 +23,6 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* Clock = "2024-03-01T12:00:00Z";
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class FullDiskE2ETest : public ::testing::Test {
 protected:
@@ -70,10 +66,12 @@ TEST_F(FullDiskE2ETest, AWordThatCannotBeSavedSaysSoAndCountsOnceThereIsRoom) {
     Tests::SeedPrivacyAnswers(Data());
     Game game(Data(), dir + "/game.log");
     game.Do("wait KeyboardCenter 60");
-    auto selection = json::parse(Read(Data() + "/selection-cache/2024-03-01.json"));
+    auto selection = json::parse(Tests::ReadBytes(Data() + "/selection-cache/2024-03-01.json"));
     const auto id = selection.at("PuzzleId").get<std::string>();
-    const auto word =
-        json::parse(Read(Data() + "/puzzle-cache/" + id + ".json")).at("ValidWords").at(0).get<std::string>();
+    const auto word = json::parse(Tests::ReadBytes(Data() + "/puzzle-cache/" + id + ".json"))
+                          .at("ValidWords")
+                          .at(0)
+                          .get<std::string>();
     game.Do("log");
 
     Fill();
@@ -96,7 +94,7 @@ TEST_F(FullDiskE2ETest, AWordThatCannotBeSavedSaysSoAndCountsOnceThereIsRoom) {
     game.Do("advance 3.1");
     game.Do("tap EnterButton");
     game.Do("advance 0.1");
-    EXPECT_EQ(Read(Data() + "/found-words/" + id + ".json"), "[\"" + word + "\"]");
+    EXPECT_EQ(Tests::ReadBytes(Data() + "/found-words/" + id + ".json"), "[\"" + word + "\"]");
     EXPECT_TRUE(game.Element("WordContainer").ChildTexts.empty());
     EXPECT_EQ(game.Quit(), 0);
 }
@@ -117,8 +115,9 @@ TEST_F(FullDiskE2ETest, AStartThatCannotSetUpTheBackendShowsAScreenNamingItsFold
     EXPECT_NE(text.find("Its data folder is " + folder + "."), std::string::npos) << text;
     EXPECT_FALSE(game.Element("KeyboardCenter").Visible);
     // Logged before the driver's script began: on the game's standard error.
-    EXPECT_NE(Read(dir + "/game.log").find("the embedded local backend did not start afresh either: "),
-              std::string::npos);
+    EXPECT_NE(
+        Tests::ReadBytes(dir + "/game.log").find("the embedded local backend did not start afresh either: "),
+        std::string::npos);
     // Nothing of the player's was moved: no folder is left set aside.
     for (const auto& entry : fs::directory_iterator(Data()))
         EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();

@@ -64,10 +64,7 @@ TEST(ShippingE2ETest, StartsHeadlessAndTellsWhatTheBootWaitsFor) {
 // Texts that only the driver and the embedded backend hold: in the development game, never in the
 // shipping one. The development game having them shows the search can find them.
 TEST(ShippingE2ETest, TheProgramHoldsNeitherTheDriverNorTheEmbeddedBackend) {
-    auto read = [](const char* path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    auto read = [](const char* path) { return Tests::ReadBytes(path); };
     const std::string development = read(TESSARY_BINARY);
     const std::string shipping = read(TESSARY_SHIPPING_BINARY);
     ASSERT_FALSE(shipping.empty());

@@ -116,6 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "plane", "planet", "placent"},
                  "#\n= | 0",
                  ""}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 } // namespace

@@ -34,13 +34,13 @@ protected:
         selection = PuzzleSelectionService::Instance();
         changed = selection->SelectionChanged.Add([this] { ++changes; });
         unchanged = selection->SelectionDidNotChange.Add([this] { ++sameDay; });
-        errors = ServiceBase::Error.Add([this](std::string m) { reported.push_back(m); });
+        errorToken = ServiceBase::Error.Add([this](std::string m) { reported.push_back(m); });
         progress = selection->ProgressReported.Add(
             [this](float p, std::string m) { reports.push_back(std::to_string(p) + " " + m); });
         auto init = selection->InitializeService();
         ASSERT_TRUE(init.IsCompleted());
     }
-    void TearDown() override { ServiceBase::Error.Remove(errors); }
+    void TearDown() override { ServiceBase::Error.Remove(errorToken); }
 
     void Serve(const std::string& date, const std::string& id) {
         server.Set(SelectionHost(), "/today/", Reply(200, JsonHelper::ToJson(Selection{date, id})));
@@ -57,7 +57,7 @@ protected:
     }
 
     PuzzleSelectionService* selection = nullptr;
-    Engine::ListenerToken changed = 0, unchanged = 0, errors = 0, progress = 0;
+    Engine::ListenerToken changed = 0, unchanged = 0, errorToken = 0, progress = 0;
     int changes = 0, sameDay = 0;
     std::vector<std::string> reported, reports;
 };
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnOfDayCase{"StillTheDayBefore", "2024-03-10T04:59:59.900Z", "2024-03-10", false},
                       TurnOfDayCase{"TwoDaysOn", "2024-03-11T05:00:01Z", "2024-03-11", false},
                       TurnOfDayCase{"ReplyForADayNotTheClocks", "2024-03-10T05:00:01Z", "2024-03-11", false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 // Yesterday's key asks first whether yesterday is known: a damaged file answers no, and is kept aside.
 TEST_F(PuzzleSelectionTest, DamagedSelectionOfYesterdayCountsAsNoneAndIsSetAside) {

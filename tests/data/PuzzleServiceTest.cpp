@@ -55,7 +55,7 @@ protected:
         rt.Runtime().SetUtc(ParseUtc("2024-03-09T12:00:00Z"));
         CreateServices();
         puzzle = PuzzleService::Instance();
-        auto selectionInit = PuzzleSelectionService::Instance()->InitializeService();
+        auto selectionInit = PuzzleSelectionService::Require().InitializeService();
         auto storageInit = PuzzleStorageService::Instance()->InitializeService();
         loaded = PuzzleService::Loaded.Add([this] { ++loads; });
         errors = ServiceBase::Error.Add([this](std::string) { ++errorEvents; });
@@ -149,7 +149,7 @@ TEST_F(PuzzleServiceTest, FiveFailuresPauseTwoToThirtyTwoSecondsThenTheLoadFails
     ASSERT_EQ(at.size(), 5u);
     EXPECT_NEAR(at[0] - start, 0, 0.05);
     const double pauses[] = {2, 4, 8, 16};
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         EXPECT_NEAR(at[i + 1] - at[i], pauses[i], 0.05) << i;
     EXPECT_NEAR(end - at[4], 32, 0.05); // the last pause still runs before the failure
     EXPECT_EQ(server.RequestCount(), 5u);

@@ -21,7 +21,7 @@ class PuzzleStorageTest : public DataTest {
 protected:
     void SetUp() override {
         CreateServices();
-        storage = PuzzleStorageService::Instance();
+        storage = &PuzzleStorageService::Require();
         auto init = storage->InitializeService();
         ASSERT_TRUE(init.IsCompleted());
         rt.Log().Clear();

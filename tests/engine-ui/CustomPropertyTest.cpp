@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ".target { background-color: var(--missing, rgb(0, 255, 0)); }", Blue, Lime},
         VariableCase{"CustomPropertyNamesAreCaseSensitive", ".target { color: var(--Accent, #00ff00); }",
                      Lime}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST(Variables, ExpandShorthands) {
     auto doc = MakeDocument(".root { --edge: #00ff00; --gap: 3px; } "

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ""},
         HitCase{"HexagonCornersAreOutside", "#C { shape: hexagon-pointy; }", nullptr, {27, 27}, "B"},
         HitCase{"HexagonMiddleIsInside", "#C { shape: hexagon-pointy; }", nullptr, {50, 50}, "C"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 // Root > Parent > Target, every one recording both phases.
 class Propagation : public testing::Test {

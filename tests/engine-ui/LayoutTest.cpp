@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
             {0, 0, 150, 200},
             {150, 0, 150, 200},
             {0, 0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 #undef ROW
 
 TEST(Layout, ContainerSizesToItsContent) {
@@ -239,7 +239,7 @@ TEST(Layout, LongTextWrapsToTheWidth) {
     float lineHeight = doc->Fonts().LineHeight({14, false});
     EXPECT_EQ(label.Layout().Width, 120);
     EXPECT_GE(label.Layout().Height, 3 * lineHeight);
-    EXPECT_EQ(label.Lines().Lines.size() * lineHeight, label.Layout().Height);
+    EXPECT_EQ(static_cast<float>(label.Lines().Lines.size()) * lineHeight, label.Layout().Height);
     for (const auto& line : label.Lines().Lines)
         EXPECT_LE(line.Width, 120.5f) << line.Text;
 

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseErrorCase{"VarOfUnknownProperty", ".a {\n  colour: var(--a);\n}", 2, 3,
                        "unknown property 'colour'"},
         ParseErrorCase{"CustomPropertyWithoutName", ".a { --: red; }", 1, 6, "name after '--'"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST(StyleSheet, FileErrorsNameTheFile) {
     try {
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         CascadeCase{"InheritsFromAncestor", ".panel { color: blue; }", Blue},
         CascadeCase{"InitialResetsInheritance", ".panel { color: blue; } Button { color: initial; }",
                     Color::Black()}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST(Cascade, InlineStyleBeatsEveryRule) {
     auto doc = MakeDocument("#Go.primary { opacity: 0.2; }");

@@ -109,7 +109,7 @@ TEST(EventTest, ConcurrentAddAndRemoveLoseNoListener) {
                 if (i % 2 == 0)
                     ASSERT_TRUE(ev.Remove(token));
                 else
-                    kept[t].push_back(token);
+                    kept[static_cast<std::size_t>(t)].push_back(token);
                 ev.Invoke(0); // raising concurrently reads a consistent snapshot
             }
         });

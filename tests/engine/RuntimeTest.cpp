@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"Tall", {390, 1000}, {390, 1000}, 1, 0, 78, 390, 844},
                     FitCase{"SmallDesktopWindow", {360, 640}, {360, 640}, 640.0f / 844, 32, 0, 296, 640},
                     FitCase{"NearlyDoubled", {800, 1700}, {800, 1700}, 1700.0f / 844, 7, 0, 786, 1700}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST(Fitting, PointerPositionsMapBackToLogicalPixels) {
     ViewportFit wide = FitViewport(Game, {1200, 844}, {1200, 844});
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"OtherKeysByName", SDLK_LEFT, KMOD_NONE, "Left"}, KeyCase{"Digit", SDLK_1, KMOD_NONE, "1"},
         KeyCase{"ControlShortcut", SDLK_c, KMOD_LCTRL, ""}, KeyCase{"AltShortcut", SDLK_F4, KMOD_LALT, ""},
         KeyCase{"SystemShortcut", SDLK_l, KMOD_LGUI, ""}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST(SdlKeys, HeldKeysRepeat) {
     EXPECT_TRUE(Engine::KeyEventFromSdl(SDLK_BACKSPACE, KMOD_NONE, true)->Repeat);

@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFile{"Garbage", "\x01\x02 not json"}, BrokenFile{"WrongShape", "[1, 2, 3]"},
                       BrokenFile{"WrongType", R"({"services":{"hK3mP9-xA":"yes"}})"},
                       BrokenFile{"TrackingOutOfRange", R"({"services":{},"tracking":9})"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST_F(ConsentSdkTest, AServiceAddedToTheConfigurationAsksAgain) {
     ConsentStore(ConsentStore::DefaultFolder())
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfiguration{"NoName", R"({"services":[{"templateId":"abcdefghi","purpose":"p"}]})", "\"name\""},
         BadConfiguration{"NoServices", R"({"services":[]})", "consent.services"},
         BadConfiguration{"NotAnObject", "null", "consent.services"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST(TemplateIdTest, NineLettersDigitsHyphensOrUnderscores) {
     EXPECT_TRUE(ConsentConfiguration::IsValidTemplateId("hK3mP9-xA"));

@@ -136,6 +136,6 @@ TEST_P(HelpPopupTest, ClosesByItsButtonAndByTheDimmedBackground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, HelpPopupTest, ::testing::Values("Button", "Background"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& tested) { return std::string(tested.param); });
 
 } // namespace

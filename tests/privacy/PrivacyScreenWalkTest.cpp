@@ -54,6 +54,6 @@ TEST_P(PrivacyScreenWalk, EveryScreenHoldsUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PrivacyScreenWalk, ::testing::ValuesIn(Tests::ScreenLooks()),
-                         [](const auto& info) { return Tests::LookTestName(info.param); });
+                         [](const auto& tested) { return Tests::LookTestName(tested.param); });
 
 } // namespace

@@ -103,6 +103,6 @@ TEST_P(PrivacyScreenshotTest, TrackingPrompt) {
 
 INSTANTIATE_TEST_SUITE_P(Themes, PrivacyScreenshotTest,
                          ::testing::Values(Theme{"light", false}, Theme{"dark", true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 } // namespace

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Values, TermsStoredVersionTest,
                                            StoredVersion{"Negative", -1, false},
                                            StoredVersion{"Current", 1, true},
                                            StoredVersion{"Later", 2, true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST_F(TermsServiceTest, AcceptedBeforeTheBootStepCompletesItAtOnceWithoutThePopup) {
     Counter needs(ToSPP::TermsService::NeedsTermsAcceptance);
@@ -250,7 +250,7 @@ TEST_P(ConsentFocusRing, StandsOutAroundEveryButtonOfTheConsentLayers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ConsentFocusRing, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "dark" : "light"; });
+                         [](const auto& tested) { return tested.param ? "dark" : "light"; });
 
 TEST_F(CmpServiceTest, PrivacySettingsReplaceTheRecordsAndAnnounceAgain) {
     Tests::SeedPrivacyAnswers(ui.rt.DataPath());
@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Assets, ConsentRequiredScreenTest,
                          ::testing::Values(ChoicesCase{"Shipped", nullptr, true},
                                            ChoicesCase{"SecondLayerMissing", "UI/Consent/SecondLayer.ui.xml",
                                                        false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 // --- tracking ----------------------------------------------------------------------------------------
 
@@ -439,6 +439,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, AttPromptTest,
                          ::testing::Values(PromptAnswer{"Allow", ConsentDialog::TrackingAllowButton, true},
                                            PromptAnswer{"DontAllow", ConsentDialog::TrackingDenyButton,
                                                         false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 } // namespace

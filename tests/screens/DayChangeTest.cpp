@@ -54,8 +54,9 @@ TEST_P(PopupOpenAtDayChange, IsNotUncoveredOverTheNewPuzzle) {
 INSTANTIATE_TEST_SUITE_P(Popups, PopupOpenAtDayChange,
                          ::testing::Values(OpenPopupCase{"CompletionistPopup", true, nullptr},
                                            OpenPopupCase{"ProgressPopup", false, "FoundProgress"}),
-                         [](const auto& info) {
-                             return std::string(info.param.Popup) + (info.param.AllFound ? "AllFound" : "");
+                         [](const auto& tested) {
+                             return std::string(tested.param.Popup) +
+                                    (tested.param.AllFound ? "AllFound" : "");
                          });
 
 TEST_F(DayChangeTest, CompletionistShareAfterFiveNamesTheDayThatWasCompleted) {
@@ -126,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         DoubleTapCase{"WelcomeBackPopup", "YesterdayButton", "YesterdayButton", "YesterdaysKeyPopup"},
         DoubleTapCase{"NewPuzzlePopup", "YesterdayButton", "YesterdayButton", "YesterdaysKeyPopup"},
         DoubleTapCase{"WelcomeBackPopup", "ContinueButton", "YesterdayButton", ""}),
-    [](const auto& info) { return std::string(info.param.Popup) + info.param.First + info.param.Second; });
+    [](const auto& tested) {
+        return std::string(tested.param.Popup) + tested.param.First + tested.param.Second;
+    });
 
 } // namespace

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         Keys{"HeldBackspaceGoesOn", {{"p"}, {"l"}, {"a"}, {"Backspace"}, {"Backspace", true}}, "P"},
         Keys{"HeldLetterTypesOnce", {{"p"}, {"p", true}, {"p", true}}, "P"},
         Keys{"OtherKeysDoNothing", {{"p"}, {"Tab"}, {"F1"}, {"Escape"}}, "P"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST_F(KeyboardTest, EnterSubmitsAndTheKeyLooksPressedForAMoment) {
     Boot(FortyPointPuzzle());

@@ -15,7 +15,7 @@ protected:
     // count distinct four-letter words of the day's letters (centre first), each holding the centre.
     static Words WordsOf(const std::string& letters, int count) {
         Words words;
-        for (int i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
             words.push_back(std::string(1, letters[0]) + letters[(i / 7) % 7] + letters[i % 7] + letters[0]);
         return words;
     }
@@ -95,6 +95,7 @@ TEST_F(LongContentTest, YesterdaysKeyWithALongListKeepsItsHeadings) {
     for (auto* label : {Find("PuzzleDescriptionLabel"), Find("FoundWordCountLabel")}) {
         ASSERT_NE(label, nullptr);
         auto* text = dynamic_cast<Engine::UI::Label*>(label);
+        ASSERT_NE(text, nullptr) << Tests::Describe(*label);
         EXPECT_GE(label->Layout().Height + 0.5f, text->Lines().Height) << Tests::Describe(*label);
     }
     ExpectLabelsKeepTheirLines("KeyCard");

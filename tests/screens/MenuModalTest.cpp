@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Rejection{"NoCentre", "pelt", "Word should contain the letter in the center: A"},
                       Rejection{"NotListed", "lanc", "Word does not exist in dictionary: lanc"},
                       Rejection{"FoundTwice", "plan", "Already found."}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 // A save that fails (a full disk, a found-words folder that became a file): the player is told, the
 // letters stay for another try, the log names the file and the cause, and the word counts only once
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PraiseTest,
                                            Praise{"planet", "Well done!"}, Praise{"capelet", "Awesome!"},
                                            Praise{"tentacle", "Awesome!"}, Praise{"appellant", "AMAZING!"},
                                            Praise{"placent", "PANGRAM!"}, Praise{"placenta", "PANGRAM!"}),
-                         [](const auto& info) { return std::string(info.param.Word); });
+                         [](const auto& tested) { return std::string(tested.param.Word); });
 
 TEST_F(MenuModalTest, ShuffleKeepsTheLettersAndItsOrderOutlivesTheDay) {
     SeedDay(Tomorrow, TomorrowsPuzzle());
@@ -266,8 +266,8 @@ TEST_F(MenuModalTest, ShuffleKeepsTheLettersAndItsOrderOutlivesTheDay) {
     EXPECT_EQ(TextOf("KeyboardCenter"), "O");
     const Words tomorrowSorted{"D", "M", "R", "S", "U", "W"};
     Words expected;
-    for (int k = 0; k < 6; ++k)
-        expected.push_back(tomorrowSorted[order[k]]);
+    for (const int index : order)
+        expected.push_back(tomorrowSorted[static_cast<std::size_t>(index)]);
     EXPECT_EQ(KeyLetters(), expected);
     EXPECT_TRUE(Tiles().empty()); // the refresh drops what was typed
 }
@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Rungs, TitleLadderTest,
                                            Rung{"AlmostAll", 0.995f, "Heroic", 11, 97.3f},
                                            Rung{"HeroicTop", 0.999f, "Heroic", 11, 100},
                                            Rung{"All", 1.0f, "Completionist", 12, 100}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 struct Rounding {
     const char* Name;
@@ -419,6 +419,6 @@ INSTANTIATE_TEST_SUITE_P(Values, RoundingTest,
                          ::testing::Values(Rounding{"HalfDown", 0.125f, 12}, Rounding{"HalfUp", 0.375f, 38},
                                            Rounding{"Below", 0.1249f, 12}, Rounding{"Above", 0.126f, 13},
                                            Rounding{"Zero", 0.0f, 0}, Rounding{"Whole", 1.0f, 100}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 } // namespace

@@ -40,7 +40,7 @@ TEST_F(PlayerPreferencesTest, TextSizeCyclesIsStoredAndScalesTheWholeUi) {
     for (int expected : {125, 150, 100}) {
         Tap("TextSizeButton");
         EXPECT_EQ(TextOf("TextSizeButton"), "Text size: " + std::to_string(expected) + "%");
-        EXPECT_FLOAT_EQ(document.TextScale(), expected / 100.0f);
+        EXPECT_FLOAT_EQ(document.TextScale(), static_cast<float>(expected) / 100.0f);
         EXPECT_EQ(Stored(SettingsService::TextSizeKey), expected);
     }
     EXPECT_EQ(TopPopup(), "SettingsPopup");
@@ -211,6 +211,6 @@ TEST_P(FocusRing, StandsOutOnEveryButtonOfTheMainScreenAndAPopup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, FocusRing, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "dark" : "light"; });
+                         [](const auto& tested) { return tested.param ? "dark" : "light"; });
 
 } // namespace

@@ -219,7 +219,7 @@ TEST_P(ProgressPopupTest, MarksEveryRankUpToTheLevelAndScrollsToIt) {
 INSTANTIATE_TEST_SUITE_P(Levels, ProgressPopupTest,
                          ::testing::Values(Ladder{"Newbie", 0}, Ladder{"Astute", 7},
                                            Ladder{"Completionist", 12}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST_F(PopupsTest, TappingTheBarOpensTheRanksAtTheLevelReached) {
     Boot(FortyPointPuzzle(), {"plan", "clap", "pant", "tape", "lane"}); // 0.125: Zestful, level 3

@@ -101,6 +101,6 @@ TEST_P(ScreenWalk, CompletedDayHoldsUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ScreenWalk, ::testing::ValuesIn(Tests::ScreenLooks()),
-                         [](const auto& info) { return Tests::LookTestName(info.param); });
+                         [](const auto& tested) { return Tests::LookTestName(tested.param); });
 
 } // namespace

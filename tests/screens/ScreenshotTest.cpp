@@ -184,7 +184,8 @@ TEST_P(ScreenshotTest, StatisticsAfterAMonth) {
         if (back == 20 || back == 12 || back == 11 || back == 4)
             continue;
         const auto day = Engine::FormatDate(start - std::chrono::hours(24) * back);
-        const size_t found = 2 + (back * 5) % (words.size() - 1);
+        const auto found =
+            static_cast<std::ptrdiff_t>(2 + static_cast<size_t>(back * 5) % (words.size() - 1));
         SeedDay(day, FortyPointPuzzle("m" + day), Words(words.begin(), words.begin() + found));
     }
     BootThemed({"plan", "clap", "pant", "tape", "lane", "neat", "planet"});
@@ -229,6 +230,6 @@ TEST_P(ScreenshotTest, HintToolsBothTabs) {
 
 INSTANTIATE_TEST_SUITE_P(Themes, ScreenshotTest,
                          ::testing::Values(Theme{"light", false}, Theme{"dark", true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 } // namespace

@@ -59,7 +59,7 @@ TEST_F(SettingsPopupTest, PrivacySettingsCoverTheAppForThreeSecondsOncePerTap) {
     Settle();
     size_t dialogs = 0; // the detailed consent settings, above the game: once for two taps
     for (auto* b : document.Root().QueryAll<Engine::UI::VisualElement>("ConsentCloseButton"))
-        dialogs += b->IsDisplayed() ? 1 : 0;
+        dialogs += b->IsDisplayed() ? 1u : 0u;
     EXPECT_EQ(dialogs, 1u);
     Tap("ConsentCloseButton");
     Settle();
@@ -111,6 +111,6 @@ TEST_P(ClearCachesButtonTest, OnlyOutsideProduction) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, ClearCachesButtonTest,
                          ::testing::Values(Build{"production", false}, Build{"development", true}),
-                         [](const auto& info) { return std::string(info.param.Environment); });
+                         [](const auto& tested) { return std::string(tested.param.Environment); });
 
 } // namespace

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"AuthenticationResult":{"IdToken":"t","ExpiresIn":4294967296}})",
                   "application/x-amz-json-1.1", "Sdk::UserPool::UserPoolTransportException",
                   "user pool answer has an incomplete AuthenticationResult."}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST_F(SdkTest, UnreachableUserPoolIsATransportErrorWithTheCauseInside) {
     UserPoolClient client({"eu-west-1", "https://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/"});
@@ -301,6 +301,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{
                           "Refused", 403, 1,
                           "[attribution] event af_login dropped: the collector refused it with status 403."}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 } // namespace

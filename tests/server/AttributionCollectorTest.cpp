@@ -200,7 +200,7 @@ TEST_F(AttributionPagingTest, FiftyThousandEventsAreListedInBoundedPages) {
                 changed.notify_all();
                 changed.wait(lock, [&] { return go; });
             }
-            sizes[i] = warm ? list(first) : 0;
+            sizes[static_cast<std::size_t>(i)] = warm ? list(first) : 0;
         });
     }
     [[maybe_unused]] long before = 0;

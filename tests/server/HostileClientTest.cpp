@@ -572,7 +572,7 @@ std::string ClientHello(const std::string& host) {
     SSL* ssl = SSL_new(context);
     BIO* out = BIO_new(BIO_s_mem());
     SSL_set_bio(ssl, BIO_new(BIO_s_mem()), out);
-    SSL_set_tlsext_host_name(ssl, host.c_str());
+    SetServerName(ssl, host.c_str());
     SSL_connect(ssl); // waits for the server's answer, which never comes
     char* data = nullptr;
     long size = BIO_get_mem_data(out, &data);

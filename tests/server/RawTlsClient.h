@@ -10,6 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// The name the client asks for (SNI): what SSL_set_tlsext_host_name does, without its macro's C cast.
+inline long SetServerName(SSL* ssl, const char* host) {
+    return SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(host));
+}
+
 // A TCP connection that may never say anything.
 class RawTcpClient {
 public:
@@ -64,7 +69,7 @@ public:
         timeval timeout{5, 0};
         setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         _ssl = SSL_new(_context);
-        SSL_set_tlsext_host_name(_ssl, host.c_str());
+        SetServerName(_ssl, host.c_str());
         SSL_set1_host(_ssl, host.c_str());
         _connected = _connected && SSL_set_fd(_ssl, _fd) == 1 && SSL_connect(_ssl) == 1;
     }

@@ -43,7 +43,7 @@ Puzzle DayPuzzle(const std::string& day) {
 // The chart as text, oldest day first: the rank's level in hex for a day played, "." for a gap.
 std::string ChartText(const StatsSummary& s) {
     std::string out;
-    for (int i = 0; i < StatsSummary::ChartDays; ++i)
+    for (std::size_t i = 0; i < StatsSummary::ChartDays; ++i)
         out += !s.ChartPlayed[i] ? '.' : s.Chart[i] ? "0123456789abc"[*s.Chart[i]] : '?';
     return out;
 }
@@ -67,12 +67,12 @@ protected:
     void Start() {
         Code::Services::Boot::BootServices();
         puzzle = PuzzleService::Instance();
-        auto selection = PuzzleSelectionService::Instance()->InitializeService();
+        auto selection = PuzzleSelectionService::Require().InitializeService();
         auto storage = PuzzleStorageService::Instance()->InitializeService();
         auto init = puzzle->InitializeService(); // from the caches, at once; Loaded starts the record
         ASSERT_TRUE(init.IsCompleted() && !init.IsFaulted());
     }
-    StatsService& Stats() { return *StatsService::Instance(); }
+    StatsService& Stats() { return StatsService::Require(); }
     // The game runs on into the next game day: the clock passes 05:00 UTC, the day check follows.
     void NextDay() {
         const std::string next = DaysAfter(PuzzleSelectionService::Instance()->GetDate(), 1);
@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"Days":[{"Date":"2024-03-01","PuzzleId":"p","FoundWords":[],"Rank":13}]})"},
         DamageCase{"ScoreAsText",
                    R"({"Days":[{"Date":"2024-03-01","PuzzleId":"p","FoundWords":[],"Score":"1"}]})"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST(StatsRecordTest, AWellFormedRecordReadsBackAsWritten) {
     StatsRecord record;

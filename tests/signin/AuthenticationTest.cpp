@@ -99,7 +99,7 @@ TEST_P(RefreshTokenAgeTest, RefreshTokenIsUsedOnlyWhileYoungerThan29Days) {
 INSTANTIATE_TEST_SUITE_P(Ages, RefreshTokenAgeTest,
                          ::testing::Values(RefreshAgeCase{"TwentyEightDays", 28, 1, 0},
                                            RefreshAgeCase{"TwentyNineDays", 29, 2, 1}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST_F(AuthenticationTest, BackgroundCheckAfterEveryMinuteOfFrameTimeRefreshesAnExpiredToken) {
     // Counts as expired 100 s after the login (a short-lived token serves half its life).

@@ -27,7 +27,7 @@ using Sdk::Platform::PlayerAuthentication;
 
 class PlatformTest : public SignInTest {
 protected:
-    PlatformAuthentication& Platform() { return *ServiceSingleton<PlatformAuthentication>::Instance(); }
+    PlatformAuthentication& Platform() { return ServiceSingleton<PlatformAuthentication>::Require(); }
     std::string SessionPath() const { return rt.DataPath() + "/" + PlayerAuthentication::SessionFile; }
     // A new launch of the game on the same data folder: the core starts again from its files.
     void Relaunch() { Await(ServiceSingleton<PlatformServices>::Instance()->InitializeService()); }

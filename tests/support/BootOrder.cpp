@@ -28,7 +28,7 @@ std::vector<std::string> CheckBootOrder(const std::vector<std::string>& lines) {
     std::vector<std::string> problems;
     auto index = [&](const std::string& line) -> long {
         auto it = std::find(lines.begin(), lines.end(), line);
-        return it == lines.end() ? -1 : static_cast<long>(it - lines.begin());
+        return it == lines.end() ? -1 : it - lines.begin();
     };
     std::vector<std::string> services{"EnvironmentService"};
     for (auto& [child, parent] : Parents())

@@ -156,10 +156,7 @@ DriverRun RunDriverScript(const std::string& binary, const std::string& script,
     DriverRun r;
     r.ExitCode = run.ExitCode;
     r.Output = run.Output;
-    {
-        std::ifstream errors(dir + "/stderr.txt");
-        r.Errors.assign(std::istreambuf_iterator<char>(errors), {});
-    }
+    r.Errors = ReadBytes(dir + "/stderr.txt");
     std::filesystem::remove_all(dir);
     std::istringstream in(run.Output);
     for (std::string line; std::getline(in, line);)

@@ -140,12 +140,12 @@ Findings ClippedTexts(VisualElement& root, Engine::UI::Size viewport) {
         // A box that clips (a list's viewport across the way it scrolls, or overflow: hidden) cuts off
         // what reaches past it.
         for (const VisualElement* p = e.Parent(); p; p = p->Parent()) {
-            bool viewport = p->HasClass("scroll-view__viewport");
-            if (!viewport && p->ResolvedStyle().Overflow != Engine::UI::OverflowMode::Hidden)
+            bool isViewport = p->HasClass("scroll-view__viewport");
+            if (!isViewport && p->ResolvedStyle().Overflow != Engine::UI::OverflowMode::Hidden)
                 continue;
             // What scrolls between the text and the clip (a viewport's own list included) brings it in.
             Scrolls own;
-            const VisualElement* stop = viewport && p->Parent() ? p->Parent()->Parent() : p->Parent();
+            const VisualElement* stop = isViewport && p->Parent() ? p->Parent()->Parent() : p->Parent();
             for (const VisualElement* q = e.Parent(); q && q != stop; q = q->Parent())
                 if (auto* view = dynamic_cast<const Engine::UI::ScrollView*>(q)) {
                     own.X = own.X || view->GetMode() != Engine::UI::ScrollView::Mode::Vertical;

@@ -47,5 +47,7 @@ private:
 
 // A fresh empty folder under the system's temporary folder, removed by the caller.
 std::string MakeTempDir(const std::string& prefix);
+// Every byte of a file; empty when there is none.
+std::string ReadBytes(const std::string& path);
 
 } // namespace Tests

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       Code::Services::Platform::SignInConsentMissing());
                    },
                    "turn on Player sign-in"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST(ErrorAdviceWeightTest, WhatARestartCannotMendOutranksWhatItCan) {
     auto weight = [](std::exception_ptr e) { return ErrorAdvice::For(e).Weight; };

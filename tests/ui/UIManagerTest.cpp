@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SuppressionCase{"NewDayOverNewPuzzle", "NewPuzzlePopup", true, ""},
                       SuppressionCase{"NewDayOverWelcomeBack", "WelcomeBackPopup", true, "NewPuzzlePopup"},
                       SuppressionCase{"NewDayOverHints", "HintModal", true, "NewPuzzlePopup"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& tested) { return std::string(tested.param.Name); });
 
 TEST_F(UIManagerWiringTest, TermsBootErrorsAndSettingsEachBringTheirScreen) {
     Code::Services::ToSPP::TermsService::NeedsTermsAcceptance.Invoke();

@@ -102,6 +102,6 @@ TEST_P(UiScreenshotTest, ConsentRequiredScreenSaysWhatIsMissingAndOffersTheChoic
 
 INSTANTIATE_TEST_SUITE_P(Themes, UiScreenshotTest,
                          ::testing::Values(Shot{"light", false}, Shot{"dark", true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& tested) { return std::string(tested.param.Name); });
 
 } // namespace

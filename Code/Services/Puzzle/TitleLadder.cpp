@@ -40,7 +40,7 @@ const std::array<std::string, TitleLadder::LevelCount>& Titles() {
 
 int TitleLadder::GetAchievedLevel(float progress) {
     for (int level = 0; level < CompletionistLevel; ++level)
-        if (progress <= Ranks[level].UpperBound)
+        if (progress <= Ranks[static_cast<std::size_t>(level)].UpperBound)
             return level;
     return CompletionistLevel;
 }
@@ -57,8 +57,9 @@ float TitleLadder::GetNormalizedProgress(float progress) {
     const int level = GetAchievedLevel(progress);
     if (level == CompletionistLevel)
         return 1.0f;
-    const float start = level == 0 ? 0.0f : Ranks[level - 1].UpperBound;
-    const float width = Ranks[level].UpperBound - start;
+    const auto at = static_cast<std::size_t>(level); // 0 up to the last rank below completionist
+    const float start = at == 0 ? 0.0f : Ranks[at - 1].UpperBound;
+    const float width = Ranks[at].UpperBound - start;
     return std::clamp((progress - start) / width, 0.0f, 1.0f);
 }
 

@@ -147,11 +147,11 @@ StatsRecord StatsService::Rebuild() const {
 }
 
 void StatsService::OnPuzzleInPlay() {
-    auto* selection = PuzzleSelectionService::Instance();
-    const auto& selected = selection->GetSelectedDate();
+    auto& selection = PuzzleSelectionService::Require();
+    const auto& selected = selection.GetSelectedDate();
     // The selection's day, which a clearing of the caches turns into no day until the next check.
-    _day = selected && Library::IsGameDay(*selected) ? *selected : selection->GetDate();
-    _puzzleId = PuzzleService::Instance()->GetPuzzle().Id.value_or("");
+    _day = selected && Library::IsGameDay(*selected) ? *selected : selection.GetDate();
+    _puzzleId = PuzzleService::Require().GetPuzzle().Id.value_or("");
     RecordPuzzleInPlay();
 }
 
@@ -166,7 +166,7 @@ void StatsService::OnWordSaved(std::string) {
 }
 
 void StatsService::RecordPuzzleInPlay() {
-    auto& puzzle = *PuzzleService::Instance();
+    auto& puzzle = PuzzleService::Require();
     if (puzzle.GetFoundWords().empty() || _puzzleId.empty())
         return;
     // Words once found stay found for the day: a clearing of the caches (or a found-words file started

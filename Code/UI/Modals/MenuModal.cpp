@@ -29,7 +29,7 @@ using Util::StringUtils;
 
 namespace {
 PuzzleService& Puzzle() {
-    return *PuzzleService::Instance();
+    return PuzzleService::Require();
 }
 } // namespace
 
@@ -52,7 +52,7 @@ void MenuModal::OnAdded() {
     _bindings.Bind(*_settingsButton, [this] { OnSettingsClicked(); });
     _helpButton = RequireRef<Button>(root, HelpButton, ScreenName);
     _bindings.Bind(*_helpButton, [this] { OnHelpClicked(); });
-    if (!SettingsService::Instance()->IsHelpViewed())
+    if (!SettingsService::Require().IsHelpViewed())
         _helpButton->AddClass(BlueClass);
     _yesterdaysKeyButton = RequireRef<Button>(root, YesterdaysKeyButton, ScreenName);
     _bindings.Bind(*_yesterdaysKeyButton, [this] { OnYesterdaysKeyClicked(); });

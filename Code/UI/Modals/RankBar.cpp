@@ -21,10 +21,11 @@ RankBar::RankBar(const Engine::Component& owner, std::function<void()> onTapped,
 
 void RankBar::Bind(VisualElement& root, const char* screen, Library::Elements::ClickBindings& bindings) {
     _progressContainer = RequireRef<VisualElement>(root, ProgressContainer, screen);
-    _foundProgress = RequireRef<ProgressBar>(root, FoundProgress, screen);
-    _foundProgress->SetValue(0);
-    _foundProgress->SetTitle("");
-    bindings.Attach(*_foundProgress, _progressClickable);
+    auto& foundProgress = Library::Elements::Require<ProgressBar>(root, FoundProgress, screen);
+    _foundProgress = Engine::UI::MakeRef(foundProgress);
+    foundProgress.SetValue(0);
+    foundProgress.SetTitle("");
+    bindings.Attach(foundProgress, _progressClickable);
 }
 
 void RankBar::UpdateProgress() {
@@ -54,9 +55,9 @@ void RankBar::GlideBar(ProgressBar& bar, float value, int milliseconds) {
 
 Engine::Task<void> RankBar::AnimateProgress(float progress) {
     auto bar = _foundProgress;
+    const std::string& title = TitleLadder::GetTitle(progress);
     if (!bar)
         co_return;
-    const std::string& title = TitleLadder::GetTitle(progress);
     if (!bar->Title().empty() && bar->Title() != title) {
         // A new rank: the bar fills up, empties, then starts the new rank's band.
         GlideBar(*bar, 100, BarGlideMilliseconds);

@@ -25,7 +25,7 @@ constexpr std::array<const char*, WordEntry::OuterKeyCount> OuterKeyNames{
 
 // The centre letter as the keys show it.
 std::string CenterLetter() {
-    return StringUtils::ToUpper(Services::Puzzle::PuzzleService::Instance()->GetCenterCharacter());
+    return StringUtils::ToUpper(Services::Puzzle::PuzzleService::Require().GetCenterCharacter());
 }
 } // namespace
 

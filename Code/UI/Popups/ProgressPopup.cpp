@@ -13,15 +13,15 @@ void ProgressPopup::OnAdded() {
     ClosablePopupBase::OnAdded();
     _progressContainer = RequireRef<Engine::UI::ScrollView>(*Instance(), ProgressContainer, "progress popup");
     for (int n = 0; n < Services::Puzzle::TitleLadder::LevelCount; ++n)
-        _levels[n] = RequireRef(*Instance(), LevelName(n), "progress popup");
+        _levels[static_cast<std::size_t>(n)] = RequireRef(*Instance(), LevelName(n), "progress popup");
 
     auto* parameters = dynamic_cast<Parameters::ProgressPopupParameters*>(GetPopupParameters().get());
     const int achieved = parameters ? parameters->AchievedLevel : 0;
     Engine::UI::ElementRef<> target;
     for (int n = 0; n < Services::Puzzle::TitleLadder::LevelCount; ++n)
         if (achieved >= n) {
-            _levels[n]->AddClass(AchievedClass);
-            target = _levels[n];
+            _levels[static_cast<std::size_t>(n)]->AddClass(AchievedClass);
+            target = _levels[static_cast<std::size_t>(n)];
         }
     Engine::RunDetached(*this, ScrollToTargetOnNextFrame(target));
 }

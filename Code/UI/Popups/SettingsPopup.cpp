@@ -58,7 +58,7 @@ std::string SettingsPopup::ReducedMotionText(bool reduced) {
 }
 
 void SettingsPopup::ShowPreferences() {
-    auto& settings = *Services::Settings::SettingsService::Instance();
+    auto& settings = Services::Settings::SettingsService::Require();
     if (auto* button = _textSizeButton.Get())
         button->SetText(TextSizeText(settings.GetTextSize()));
     if (auto* button = _reducedMotionButton.Get())
@@ -67,14 +67,14 @@ void SettingsPopup::ShowPreferences() {
 
 void SettingsPopup::OnTextSizeClicked() {
     using Services::Settings::SettingsService;
-    auto& settings = *SettingsService::Instance();
+    auto& settings = SettingsService::Require();
     settings.SetTextSize(SettingsService::NextTextSize(settings.GetTextSize()));
     GetUIManager()->SetTextSize(settings.GetTextSize());
     ShowPreferences();
 }
 
 void SettingsPopup::OnReducedMotionClicked() {
-    auto& settings = *Services::Settings::SettingsService::Instance();
+    auto& settings = Services::Settings::SettingsService::Require();
     settings.SetReducedMotion(!settings.IsReducedMotion());
     GetUIManager()->SetReducedMotion(settings.IsReducedMotion());
     ShowPreferences();
@@ -104,7 +104,7 @@ Engine::Task<void> SettingsPopup::OnPrivacyClicked() {
 }
 
 void SettingsPopup::OnDarkModeClicked() {
-    auto& settings = *Services::Settings::SettingsService::Instance();
+    auto& settings = Services::Settings::SettingsService::Require();
     const bool dark = !settings.IsDarkMode();
     Engine::RunDetached(*this, settings.SetDarkMode(dark)); // a failed save is logged with its path
     GetUIManager()->SetDarkMode(dark);

@@ -74,12 +74,13 @@ void StatsPopup::DrawChart(VisualElement& chart, const StatsSummary& summary) {
         bar->AddClass(BarClass);
         if (i == StatsSummary::ChartDays - 1)
             bar->AddClass(TodayClass);
-        if (!summary.ChartPlayed[i])
+        const auto slot = static_cast<std::size_t>(i);
+        if (!summary.ChartPlayed[slot])
             bar->AddClass(GapClass);
-        else if (!summary.Chart[i])
+        else if (!summary.Chart[slot])
             bar->AddClass(UnknownClass);
         else
-            bar->Style().SetHeight(Length::Percent(BarHeightPercent(*summary.Chart[i])));
+            bar->Style().SetHeight(Length::Percent(BarHeightPercent(*summary.Chart[slot])));
         chart.Add(std::move(bar));
     }
 }

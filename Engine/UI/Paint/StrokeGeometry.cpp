@@ -62,8 +62,9 @@ void AddCornerStroke(CoverageMask& mask, float radius, int wv, int wh, int cx, i
     outer.push_back({fx, fy});
     float icx = std::max(radius, static_cast<float>(wv)), icy = std::max(radius, static_cast<float>(wh));
     std::vector<Point> inner{{static_cast<float>(wv), fy}, {static_cast<float>(wv), icy}};
-    if (icx - wv > 0 && icy - wh > 0)
-        AppendQuarterArc(inner, {icx, icy}, icx - wv, icy - wh, 180, MaskSegments(radius));
+    const float innerX = icx - static_cast<float>(wv), innerY = icy - static_cast<float>(wh);
+    if (innerX > 0 && innerY > 0)
+        AppendQuarterArc(inner, {icx, icy}, innerX, innerY, 180, MaskSegments(radius));
     inner.push_back({icx, static_cast<float>(wh)});
     inner.push_back({fx, static_cast<float>(wh)});
     inner.push_back({fx, fy});

@@ -52,8 +52,10 @@ const Shorthand* FindShorthand(std::string_view name) {
     return nullptr;
 }
 
+// The longhands of a shorthand by name; none for a name that is not one.
 std::span<const P> Sides(std::string_view shorthand) {
-    return FindShorthand(shorthand)->Longhands;
+    const Shorthand* found = FindShorthand(shorthand);
+    return found ? std::span<const P>(found->Longhands) : std::span<const P>();
 }
 
 // Every longhand a shorthand sets.
@@ -85,9 +87,9 @@ std::optional<DeclarationError> ParseSides(const std::vector<Token>& tokens, std
     for (std::size_t i = 0; i < tokens.size(); ++i)
         if (auto e = ParseSingle(trbl[i], tokens[i], v[i]))
             return e;
-    static constexpr int Map[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
-    const int* map = Map[tokens.size() - 1];
-    for (int side = 0; side < 4; ++side)
+    static constexpr std::size_t Map[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
+    const std::size_t* map = Map[tokens.size() - 1];
+    for (std::size_t side = 0; side < 4; ++side)
         out.push_back({trbl[side], v[map[side]]});
     return std::nullopt;
 }

@@ -118,10 +118,10 @@ private:
                 Fail(i, "'>' needs a selector on each side");
             std::uint32_t ids = 0, classes = 0, types = 0;
             for (const CompoundSelector& c : sel.Parts) {
-                ids += c.Id.empty() ? 0 : 1;
+                ids += c.Id.empty() ? 0u : 1u;
                 classes += static_cast<std::uint32_t>(c.Classes.size()) + ((c.States & PseudoHover) ? 1 : 0) +
                            ((c.States & PseudoActive) ? 1 : 0);
-                types += c.Type.empty() ? 0 : 1;
+                types += c.Type.empty() ? 0u : 1u;
             }
             sel.Specificity =
                 (std::min(ids, 255u) << 16) | (std::min(classes, 255u) << 8) | std::min(types, 255u);

@@ -22,16 +22,17 @@ HintGrid HintGrid::Of(const std::vector<std::string>& words) {
             lengths.insert(static_cast<int>(word.size()));
         }
     HintGrid grid;
-    grid.Letters.assign(letters.begin(), letters.end());
-    grid.Lengths.assign(lengths.begin(), lengths.end());
+    grid.Letters = {letters.begin(), letters.end()};
+    grid.Lengths = {lengths.begin(), lengths.end()};
     grid.Counts.assign(grid.Letters.size(), std::vector<int>(grid.Lengths.size(), 0));
     grid.RowTotals.assign(grid.Letters.size(), 0);
     grid.ColumnTotals.assign(grid.Lengths.size(), 0);
     for (const auto& word : words) {
         if (word.empty())
             continue;
-        const int row = IndexOf(grid.Letters, word.substr(0, 1));
-        const int column = IndexOf(grid.Lengths, static_cast<int>(word.size()));
+        // Every word's first letter and length are in the grid: the indices are never -1 here.
+        const auto row = static_cast<std::size_t>(IndexOf(grid.Letters, word.substr(0, 1)));
+        const auto column = static_cast<std::size_t>(IndexOf(grid.Lengths, static_cast<int>(word.size())));
         ++grid.Counts[row][column];
         ++grid.RowTotals[row];
         ++grid.ColumnTotals[column];
@@ -43,7 +44,8 @@ HintGrid HintGrid::Of(const std::vector<std::string>& words) {
 int HintGrid::Count(const std::string& letter, int length) const {
     const int row = IndexOf(Letters, letter);
     const int column = IndexOf(Lengths, length);
-    return row < 0 || column < 0 ? 0 : Counts[row][column];
+    return row < 0 || column < 0 ? 0
+                                 : Counts[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
 std::vector<Beginning> Beginning::Of(const std::vector<std::string>& words) {

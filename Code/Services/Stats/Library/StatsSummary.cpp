@@ -50,9 +50,10 @@ StatsSummary StatsSummary::Of(const StatsRecord& record, const std::string& toda
     s.CurrentStreak = RunEndingAt(played, played.count(today) ? today : DaysAfter(today, -1));
     for (int i = 0; i < ChartDays; ++i) {
         const std::string date = DaysAfter(today, i - (ChartDays - 1));
-        s.ChartPlayed[i] = played.count(date) > 0;
-        if (const auto* day = record.Find(date); day && s.ChartPlayed[i])
-            s.Chart[i] = day->Rank;
+        const auto slot = static_cast<std::size_t>(i);
+        s.ChartPlayed[slot] = played.count(date) > 0;
+        if (const auto* day = record.Find(date); day && s.ChartPlayed[slot])
+            s.Chart[slot] = day->Rank;
     }
     return s;
 }
