@@ -7,7 +7,7 @@ class VisualElement;
 
 class ElementBehaviour {
 protected:
-    ~ElementBehaviour() = default;
+    virtual ~ElementBehaviour() = default;
 
 private:
     friend class VisualElement;
