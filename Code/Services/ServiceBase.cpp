@@ -1,6 +1,6 @@
 #include "Code/Services/ServiceBase.h"
 
-#include "Code/Services/ServiceSingleton.h"
+#include "Engine/Core/Debug.h"
 
 #include <cxxabi.h>
 #include <memory>

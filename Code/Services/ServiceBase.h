@@ -12,11 +12,15 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace Code::Services {
 
 class ServiceBase;
+
+std::string ServiceTypeName(const std::type_info& type);  // "Code::Services::Settings::SettingsService"
+std::string ServiceShortName(const std::type_info& type); // "SettingsService"
 
 // A service type named in a DependsOn list, with the way to read its singleton instance.
 struct ServiceType {

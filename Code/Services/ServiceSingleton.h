@@ -13,9 +13,6 @@
 
 namespace Code::Services {
 
-std::string ServiceTypeName(const std::type_info& type);  // "Code::Services::Settings::SettingsService"
-std::string ServiceShortName(const std::type_info& type); // "SettingsService"
-
 template <typename T> class ServiceSingleton : public ServiceBase {
 public:
     static T* Create() { return CreateAs<T>(); }

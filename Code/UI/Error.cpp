@@ -8,7 +8,7 @@
 
 namespace Code::UI {
 
-void Error::Draw(UIManager& uiManager, Engine::UI::VisualElement& parent) {
+void Error::Draw(Library::ScreenHost& uiManager, Engine::UI::VisualElement& parent) {
     FullscreenElement::Draw(uiManager, parent);
     _adviceWeight = -1;
     // From the first frame of its fade-in on: a tap meant for the screen beneath must not land there.

@@ -22,7 +22,7 @@ public:
     // whose cure the text names.
     void SetText(std::string text) { _text = std::move(text); }
 
-    void Draw(UIManager& uiManager, Engine::UI::VisualElement& parent) override;
+    void Draw(Library::ScreenHost& uiManager, Engine::UI::VisualElement& parent) override;
     // Words the drawn screen after the error reported last, unless an earlier error's advice tells more
     // (or the screen has a text of its own).
     void ShowAdvice();

@@ -9,11 +9,8 @@
 #include "Code/UI/Error.h"
 #include "Code/UI/Library/Modals/ModalBase.h"
 #include "Code/UI/Library/Popups/PopupBase.h"
+#include "Code/UI/Library/ScreenPresence.h"
 #include "Code/UI/Loading.h"
-#include "Code/UI/Modals/HintModal.h"
-#include "Code/UI/Modals/HintToolsModal.h"
-#include "Code/UI/Popups/NewPuzzlePopup.h"
-#include "Code/UI/Popups/WelcomeBackPopup.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
@@ -24,6 +21,7 @@
 
 namespace Code::UI {
 
+using Library::ScreenPresence;
 using Library::Popups::PopupBase;
 using Library::Popups::PopupParameters;
 using Plugins::TavikHaptic::Haptic;
@@ -295,7 +293,7 @@ void UIManager::OnPuzzleLoaded() {
 }
 
 void UIManager::OnPuzzleChanged() {
-    if (!Popups::NewPuzzlePopup::IsOnScreen())
+    if (!ScreenPresence::IsOnScreen("NewPuzzlePopup"))
         Engine::RunDetached(*this, ShowPopup("NewPuzzlePopup", std::make_shared<PopupParameters>()));
     Engine::RunDetached(*this, DropPopupsOfTheDay());
 }
@@ -315,8 +313,8 @@ Engine::Task<void> UIManager::DropPopupsOfTheDay() {
 }
 
 void UIManager::OnPuzzleDidNotChange() {
-    if (Popups::WelcomeBackPopup::IsOnScreen() || Popups::NewPuzzlePopup::IsOnScreen() ||
-        Modals::HintModal::IsOnScreen() || Modals::HintToolsModal::IsOnScreen())
+    if (ScreenPresence::IsOnScreen("WelcomeBackPopup") || ScreenPresence::IsOnScreen("NewPuzzlePopup") ||
+        ScreenPresence::IsOnScreen("HintModal") || ScreenPresence::IsOnScreen("HintToolsModal"))
         return;
     Engine::RunDetached(*this, ShowPopup("WelcomeBackPopup", std::make_shared<PopupParameters>()));
 }

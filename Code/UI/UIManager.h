@@ -8,8 +8,8 @@
 #include "Code/UI/Library/ModalDefinition.h"
 #include "Code/UI/Library/PopupDefinition.h"
 #include "Code/UI/Library/Popups/PopupParameters.h"
+#include "Code/UI/Library/ScreenHost.h"
 #include "Engine/Core/AsyncSemaphore.h"
-#include "Engine/Core/Component.h"
 #include "Engine/Core/Task.h"
 #include "Engine/UI/Elements/VisualElement.h"
 #include "Engine/UI/UIDocument.h"
@@ -24,7 +24,7 @@ namespace Code::UI {
 class Loading;
 class Error;
 
-class UIManager : public Engine::Component {
+class UIManager : public Library::ScreenHost {
 public:
     static constexpr const char* ModalContainer = "Container_Modal";
     static constexpr const char* PopupContainer = "Container_Popup";
@@ -43,17 +43,17 @@ public:
     explicit UIManager(Setup setup);
 
     Engine::Task<void> ShowPopup(const std::string& popupName,
-                                 std::shared_ptr<Library::Popups::PopupParameters> popupParameters);
-    Engine::Task<void> ShowLoading();
-    Engine::Task<void> HideLoading();
-    Engine::Task<void> ShowMainMenu();
-    Engine::Task<void> ShowHints();
-    Engine::Task<void> ShowHintTools();
-    void SetDarkMode(bool darkMode);
+                                 std::shared_ptr<Library::Popups::PopupParameters> popupParameters) override;
+    Engine::Task<void> ShowLoading() override;
+    Engine::Task<void> HideLoading() override;
+    Engine::Task<void> ShowMainMenu() override;
+    Engine::Task<void> ShowHints() override;
+    Engine::Task<void> ShowHintTools() override;
+    void SetDarkMode(bool darkMode) override;
     // The player's text size in percent (100 as the stylesheets say) and reduced motion (fades and
     // glides land at once; what waits for them waits as long as before).
-    void SetTextSize(int percent);
-    void SetReducedMotion(bool reduced);
+    void SetTextSize(int percent) override;
+    void SetReducedMotion(bool reduced) override;
     // The critical error screen with text of its own in place of its general one: for a failure
     // before the boot, whose cure the text names.
     void ShowCriticalError(std::string text);
@@ -64,7 +64,7 @@ public:
     int RequestedLoadingCount() const { return _requestedLoadingCount; }
     Engine::UI::VisualElement* Root() const { return _root; }
     // The document the UI lives in: screens listen to its keys and press their buttons through it.
-    Engine::UI::UIDocument* Document() const { return _document; }
+    Engine::UI::UIDocument* Document() const override { return _document; }
 
 protected:
     void Awake() override;

@@ -22,6 +22,7 @@
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Task.h"
 #include "Engine/Net/HttpHeaders.h"
+#include "Engine/Net/HttpMessage.h"
 #include "Engine/Net/HttpRoute.h"
 
 #include <chrono>
@@ -34,38 +35,9 @@
 
 namespace Engine::Net {
 
-enum class HttpMethod { Get, Post };
-
-// A request body given as text.
-struct HttpContent {
-    std::string Text;
-    std::string MediaType = "text/plain";
-    std::string CharSet = "utf-8";
-
-    std::string ContentType() const {
-        return CharSet.empty() ? MediaType : MediaType + "; charset=" + CharSet;
-    }
-};
-
-struct HttpResponse {
-    int StatusCode = 0;
-    HttpHeaders Headers; // of the final reply, as the server sent them
-    std::string Body;    // decoded
-
-    bool IsSuccessStatusCode() const { return StatusCode >= 200 && StatusCode <= 299; }
-    // The status code's standard name as one word ("NotFound"), or its number.
-    std::string StatusName() const;
-};
-
-// A request that ended without a reply.
-class HttpRequestError : public Error {
-public:
-    using Error::Error;
-};
-
 class HttpClient {
 public:
-    static constexpr std::chrono::milliseconds DefaultTimeout{100'000};
+    static constexpr std::chrono::milliseconds DefaultTimeout = DefaultHttpTimeout;
 
     HttpClient();
     ~HttpClient();

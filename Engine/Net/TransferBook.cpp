@@ -1,18 +1,8 @@
 #include "Engine/Net/TransferBook.h"
 
 #include "Engine/Core/Scheduler.h"
-#include "Engine/Net/CurlMulti.h"
 
 namespace Engine::Net::Detail {
-
-namespace {
-
-std::shared_ptr<CurlMulti>& Holder() {
-    static std::shared_ptr<CurlMulti> holder;
-    return holder;
-}
-
-} // namespace
 
 // Lives inside the scheduler's pump; when the scheduler drops the pump, the transfers go with it.
 struct PumpGuard {
@@ -22,18 +12,6 @@ struct PumpGuard {
             book->OnPumpDropped();
     }
 };
-
-// The one instance, of whichever transport the build links.
-CurlMulti& CurlMulti::Instance() {
-    auto& holder = Holder();
-    if (!holder)
-        holder = std::make_shared<CurlMulti>();
-    return *holder;
-}
-
-CurlMulti* CurlMulti::Existing() {
-    return Holder().get();
-}
 
 Task<HttpResponse> TransferBook::Canceled() {
     return Task<HttpResponse>::FromException(std::make_exception_ptr(OperationCanceledError()));

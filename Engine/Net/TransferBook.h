@@ -4,7 +4,10 @@
 // (libcurl on the desktop, the page's fetch() in the browser) starts its transfers, detaches one from
 // itself, and collects the ones that ended. Replies and failures are delivered only after every ended
 // transfer is out of the book, so resumed code may start new requests freely.
-#include "Engine/Net/HttpClient.h"
+#include "Engine/Core/CancellationToken.h"
+#include "Engine/Core/Task.h"
+#include "Engine/Net/HttpMessage.h"
+#include "Engine/Net/HttpRoute.h"
 
 #include <cstdint>
 #include <map>
@@ -18,7 +21,7 @@ struct TransferOrder {
     std::string Url;
     HttpHeaders Headers;
     std::optional<HttpContent> Content;
-    std::chrono::milliseconds Timeout = HttpClient::DefaultTimeout;
+    std::chrono::milliseconds Timeout = DefaultHttpTimeout;
     std::optional<std::string> CaFile;
     std::vector<HttpRoute> Routes;
     std::uint64_t Owner = 0;

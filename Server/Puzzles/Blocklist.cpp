@@ -1,6 +1,5 @@
 #include "Server/Puzzles/Blocklist.h"
 
-#include "Server/Puzzles/WordList.h"
 #include "Server/Store/DataFile.h"
 
 #include <algorithm>

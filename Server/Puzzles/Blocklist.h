@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Server/Puzzles/WordList.h"
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -14,9 +16,7 @@ namespace Server {
 // "=dogging", where the root is an everyday word); a word ending in "*" blocks every word that begins
 // with it; lines starting with "#", blank lines and lines that are no word of letters (phrases,
 // punctuation: never an answer) are skipped. Letters are compared in lower case.
-class WordList;
-
-class Blocklist {
+class Blocklist final : public WordFilter {
 public:
     // The server's own lists, compiled in: Server/Puzzles/BlockedWords.txt (what a game for everyone never
     // shows) and Server/Puzzles/UnfamiliarWords.txt (forms a player would not call words).
@@ -32,12 +32,12 @@ public:
 
     void Add(const Blocklist& other);
     // Whether an entry names `word` itself (as a word, a "=" form or a root).
-    bool Blocks(std::string_view word) const;
+    bool Blocks(std::string_view word) const override;
     // The words of `list` that the plain entries reach beyond themselves: the entry's inflections
     // (cripple: cripples, crippled, crippling; fag: fags, fagged, fagging), and for an -ing or -ed
     // entry its sibling, the other of the two ("wantoning": wantoned; the root "wanton" itself stays,
     // as "deed" stays for "deeding"), unless players use the sibling far more ("hided": hiding).
-    std::unordered_set<std::string> Reach(const WordList& list) const;
+    std::unordered_set<std::string> Reach(const WordList& list) const override;
     // The inflections of `root` by the rules of English spelling: +s/+es, +ed/+d, +ing, with a doubled
     // final consonant, a dropped final e, y turned into ie/i.
     static std::vector<std::string> Inflections(std::string_view root);

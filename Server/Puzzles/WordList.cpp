@@ -1,6 +1,5 @@
 #include "Server/Puzzles/WordList.h"
 
-#include "Server/Puzzles/Blocklist.h"
 #include "Server/Puzzles/WordFrequencies.h"
 #include "Server/Store/DataFile.h"
 
@@ -117,12 +116,12 @@ WordList WordList::WithFrequencies(const WordFrequencies& frequencies) const {
     return list;
 }
 
-WordList WordList::Without(const Blocklist& blocked) const {
+WordList WordList::Without(const WordFilter& blocked) const {
     auto reached = blocked.Reach(*this);
     return Where([&](std::size_t i) { return !blocked.Blocks(_words[i]) && !reached.contains(_words[i]); });
 }
 
-WordList WordList::WithoutComparatives(const Blocklist& common) const {
+WordList WordList::WithoutComparatives(const WordFilter& common) const {
     return Where([&](std::size_t i) {
         return !std::binary_search(_comparatives.begin(), _comparatives.end(), _words[i]) ||
                common.Blocks(_words[i]);

@@ -5,12 +5,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace Server {
 
-class Blocklist;
 class WordFrequencies;
+class WordList;
+
+// What a list may be cleared of (a blocklist): the words it names itself, and the further words of a
+// given list that it reaches (forms it weighs by how much the list says players use them).
+class WordFilter {
+public:
+    virtual bool Blocks(std::string_view word) const = 0;
+    virtual std::unordered_set<std::string> Reach(const WordList& list) const = 0;
+
+protected:
+    ~WordFilter() = default;
+};
 
 // The words puzzles are made of: lower-case a-z words of four or more letters that use at most seven
 // distinct letters, each with its letter set as a 26-bit mask (bit 0 = a). Sorted, no duplicates.
@@ -32,7 +44,7 @@ public:
 
     // This list without the words `blocked` blocks, with the inflections and sibling forms its entries
     // reach in this list (comparatives go first: the result knows none).
-    WordList Without(const Blocklist& blocked) const;
+    WordList Without(const WordFilter& blocked) const;
     // Each word's Zipf value from `frequencies` (Zipfs()).
     WordList WithFrequencies(const WordFrequencies& frequencies) const;
     // The words for which `keep(index)` holds, with their levels and frequencies (and the text's
@@ -50,7 +62,7 @@ public:
     // This list without the comparatives that the dictionary lists make by rule: a word ending in "er"
     // whose superlative ("properer", "properest") was in the text it was read from, unless `common`
     // lists it ("colder", and look-alikes such as "number").
-    WordList WithoutComparatives(const Blocklist& common) const;
+    WordList WithoutComparatives(const WordFilter& common) const;
     // The words that read as comparatives, sorted.
     const std::vector<std::string>& Comparatives() const { return _comparatives; }
 

@@ -3,6 +3,7 @@
 // beside that save, the record of play's own save after the same word, and the statistics drawn from a
 // year of it when the popup opens.
 #include "Code/Services/PuzzleStorage/Library/Puzzle.h"
+#include "Code/Services/Stats/Library/GameDays.h"
 #include "Code/Services/Stats/Library/StatsSummary.h"
 #include "Code/Util/JsonHelper.h"
 #include "Engine/Core/Files.h"

@@ -7,7 +7,9 @@
 # - Sdk/ and Plugins/ stand below the game: no Code/, Server/ or App/ header.
 # - Code/ sees only Engine/, Sdk/ and Plugins/: no Server/ or App/ header, and no SDL, curl or pugixml;
 #   nlohmann/json only in Code/Util/, where the JSON mechanics of the game live. Inside, each folder
-#   uses only the folders before it in CodeLayers (Util < Services < Game < UI).
+#   uses only the folders before it in CodeLayers (Util < Services < Game < UI). Inside Code/UI/ each
+#   folder uses only the folders before it in CodeUiLayers and no file at Code/UI/ itself (the manager,
+#   the catalog), and the manager (Code/UI/UIManager.*) includes no screen folder: it knows screens by name.
 # - Engine/UI/: each folder uses only the folders before it in UiLayers, and none uses UIDocument.h.
 # - Server/ stands apart from the game: no Engine/, Code/, Sdk/, Plugins/ or App/ header. Each of its
 #   folders uses only the folders before it in ServerLayers, and none the composition at the top
@@ -18,6 +20,7 @@ endif()
 
 set(UiLayers Base Style Paint Input Animation Elements Layout Templates Document)
 set(CodeLayers Util Services Game UI)
+set(CodeUiLayers Library Parameters Modals Popups)
 set(ServerLayers Time Crypto Store Keys Http Auth Attribution Puzzles)
 set(GameHeaders "\"(Code|Server|App)/")
 set(Engine3rd "<(SDL2/|SDL[_.]|curl/|pugixml|nlohmann/)|\"(SDL|curl|pugixml|nlohmann)")
@@ -82,6 +85,15 @@ macro(check_file file)
   check_folders(${rel} targets "Engine/UI/" UiLayers FALSE "Engine/UI/UIDocument\\.h"
                 "Engine/UI folders stand below the document")
   check_folders(${rel} targets "Code/" CodeLayers TRUE "" "")
+  check_folders(${rel} targets "Code/UI/" CodeUiLayers TRUE "Code/UI/[A-Za-z]+\\.h"
+                "the manager and the catalog stand above every Code/UI folder")
+  if(rel MATCHES "^Code/UI/UIManager\\.")
+    foreach(target ${targets})
+      if(target MATCHES "^\"Code/UI/(Modals|Popups)/")
+        list(APPEND violations "${rel}: ${target} (the manager knows screens by name)")
+      endif()
+    endforeach()
+  endif()
   check_folders(${rel} targets "Server/" ServerLayers TRUE "Server/[A-Za-z]+\\.h"
                 "the composition stands above every Server folder")
 endmacro()

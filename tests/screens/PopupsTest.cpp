@@ -1,15 +1,15 @@
 // The day-change, progress, completionist and yesterday's-key popups and the hint screen, shown by the
 // game's own flows.
 #include "Code/UI/Modals/HintModal.h"
+#include "Code/UI/Parameters/ProgressPopupParameters.h"
 #include "Code/UI/Popups/NewPuzzlePopup.h"
-#include "Code/UI/Popups/ProgressPopupParameters.h"
 #include "Code/UI/Popups/WelcomeBackPopup.h"
 #include "Engine/UI/Elements/ScrollView.h"
 #include "tests/screens/GameScreens.h"
 
 using namespace Tests::Screens;
+using Code::UI::Parameters::ProgressPopupParameters;
 using Code::UI::Popups::NewPuzzlePopup;
-using Code::UI::Popups::ProgressPopupParameters;
 using Code::UI::Popups::WelcomeBackPopup;
 using Engine::UI::VisualElement;
 

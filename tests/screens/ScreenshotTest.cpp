@@ -3,7 +3,7 @@
 #include "tests/support/Screenshot.h"
 
 #include "Code/Services/Puzzle/PuzzleService.h"
-#include "Code/UI/Popups/ProgressPopupParameters.h"
+#include "Code/UI/Parameters/ProgressPopupParameters.h"
 #include "Engine/Core/PlayerPrefs.h"
 #include "tests/screens/GameScreens.h"
 

@@ -8,6 +8,7 @@
 #include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/Services/PuzzleStorage/PuzzleStorageService.h"
+#include "Code/Services/Stats/Library/GameDays.h"
 #include "Engine/Core/Files.h"
 #include "tests/support/SeedData.h"
 #include "tests/support/TestRuntime.h"

@@ -4,6 +4,7 @@
 #include "Code/Services/Puzzle/TitleLadder.h"
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
 #include "Code/Services/PuzzleStorage/PuzzleStorageService.h"
+#include "Code/Services/Stats/Library/GameDays.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/DamagedFile.h"
 #include "Engine/Core/Debug.h"

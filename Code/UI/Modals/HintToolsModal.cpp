@@ -2,7 +2,6 @@
 
 #include "Code/Services/Puzzle/PuzzleService.h"
 #include "Code/UI/Modals/HintToolsPage.h"
-#include "Code/UI/UIManager.h"
 #include "Engine/Core/Detached.h"
 
 namespace Code::UI::Modals {

@@ -4,9 +4,8 @@
 #include "Code/Services/Puzzle/TitleLadder.h"
 #include "Code/Services/Settings/SettingsService.h"
 #include "Code/UI/Modals/RankShare.h"
-#include "Code/UI/Popups/ProgressPopupParameters.h"
-#include "Code/UI/Popups/SettingsPopupParameters.h"
-#include "Code/UI/UIManager.h"
+#include "Code/UI/Parameters/ProgressPopupParameters.h"
+#include "Code/UI/Parameters/SettingsPopupParameters.h"
 #include "Code/Util/StringUtils.h"
 #include "Engine/Core/Debug.h"
 #include "Engine/Core/Detached.h"
@@ -193,7 +192,7 @@ void MenuModal::OnProgressBarClicked() {
     if (p <= 0)
         return;
     RequestPopup("ProgressPopup",
-                 std::make_shared<Popups::ProgressPopupParameters>(TitleLadder::GetAchievedLevel(p)));
+                 std::make_shared<Parameters::ProgressPopupParameters>(TitleLadder::GetAchievedLevel(p)));
 }
 
 void MenuModal::OnShareButtonClicked() {
@@ -209,7 +208,7 @@ void MenuModal::OnHelpClicked() {
 }
 
 void MenuModal::OnSettingsClicked() {
-    RequestPopup("SettingsPopup", std::make_shared<Popups::SettingsPopupParameters>());
+    RequestPopup("SettingsPopup", std::make_shared<Parameters::SettingsPopupParameters>());
 }
 
 void MenuModal::OnYesterdaysKeyClicked() {

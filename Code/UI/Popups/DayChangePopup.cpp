@@ -1,7 +1,6 @@
 #include "Code/UI/Popups/DayChangePopup.h"
 
 #include "Code/Services/PuzzleSelection/PuzzleSelectionService.h"
-#include "Code/UI/UIManager.h"
 #include "Engine/Core/Detached.h"
 
 namespace Code::UI::Popups {

@@ -1,7 +1,7 @@
 #include "Code/UI/Popups/ProgressPopup.h"
 
 #include "Code/UI/Library/Elements/ElementLookup.h"
-#include "Code/UI/Popups/ProgressPopupParameters.h"
+#include "Code/UI/Parameters/ProgressPopupParameters.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Scheduler.h"
 
@@ -15,7 +15,7 @@ void ProgressPopup::OnAdded() {
     for (int n = 0; n < Services::Puzzle::TitleLadder::LevelCount; ++n)
         _levels[static_cast<std::size_t>(n)] = RequireRef(*Instance(), LevelName(n), "progress popup");
 
-    auto* parameters = dynamic_cast<ProgressPopupParameters*>(GetPopupParameters().get());
+    auto* parameters = dynamic_cast<Parameters::ProgressPopupParameters*>(GetPopupParameters().get());
     const int achieved = parameters ? parameters->AchievedLevel : 0;
     Engine::UI::ElementRef<> target;
     for (int n = 0; n < Services::Puzzle::TitleLadder::LevelCount; ++n)

@@ -7,7 +7,6 @@
 #include "Code/Services/PuzzleStorage/PuzzleStorageService.h"
 #include "Code/Services/Settings/SettingsService.h"
 #include "Code/Services/ToSPP/TermsService.h"
-#include "Code/UI/UIManager.h"
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Scheduler.h"

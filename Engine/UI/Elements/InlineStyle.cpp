@@ -1,7 +1,7 @@
 #include "Engine/UI/Elements/InlineStyle.h"
 
 #include "Engine/UI/Base/LoadError.h"
-#include "Engine/UI/Elements/VisualElement.h"
+#include "Engine/UI/Style/StyleSheet.h"
 
 #include <algorithm>
 
@@ -59,7 +59,7 @@ void InlineStyle::ResetAll() {
     if (_declarations.empty())
         return;
     _declarations.clear();
-    _owner.MarkNeedsCascade();
+    _owner.OnInlineCleared();
 }
 
 } // namespace Engine::UI

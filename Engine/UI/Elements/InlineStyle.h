@@ -9,6 +9,17 @@ namespace Engine::UI {
 
 class VisualElement;
 
+// Told of every change to an element's inline style, so that the element restyles: one property set
+// (its new value) or removed (null), or all of them cleared.
+class InlineStyleOwner {
+public:
+    virtual void OnInlineChanged(StyleProperty property, const StyleValue* value) = 0;
+    virtual void OnInlineCleared() = 0;
+
+protected:
+    ~InlineStyleOwner() = default;
+};
+
 // The style set on one element by code or by its template's style attribute. Inline values win over
 // every stylesheet rule. Each setter takes effect at the next UIDocument::Update; setting the value a
 // property already has costs nothing.
@@ -48,10 +59,10 @@ public:
 
 private:
     friend class VisualElement;
-    explicit InlineStyle(VisualElement& owner) : _owner(owner) {}
+    explicit InlineStyle(InlineStyleOwner& owner) : _owner(owner) {}
     std::optional<float> Number(StyleProperty property) const;
 
-    VisualElement& _owner;
+    InlineStyleOwner& _owner;
     std::vector<StyleDeclaration> _declarations;
 };
 

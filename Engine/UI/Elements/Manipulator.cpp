@@ -28,6 +28,11 @@ void Manipulator::Detach() {
     _target = nullptr;
 }
 
+void Manipulator::ForgetTarget() {
+    _target = nullptr;
+    _tokens.clear();
+}
+
 Clickable::Clickable(std::function<void()> onClick) {
     if (onClick)
         Clicked.Add(std::move(onClick));

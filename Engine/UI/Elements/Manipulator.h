@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/UI/Elements/ElementBehaviour.h"
 #include "Engine/UI/Input/UIEvent.h"
 
 #include <functional>
@@ -11,7 +12,7 @@ class VisualElement;
 
 // Behaviour attached to one element at a time (VisualElement::AddManipulator). The manipulator is
 // owned elsewhere and may outlive or predate its targets: destroying either side detaches it.
-class Manipulator {
+class Manipulator : public ElementBehaviour {
 public:
     virtual ~Manipulator();
     Manipulator(const Manipulator&) = delete;
@@ -27,9 +28,11 @@ protected:
     void Listen(EventType type, std::function<void(PointerEvent&)> callback, Phase phase = Phase::BubbleUp);
 
 private:
-    friend class VisualElement; // attaches and detaches it, keeping its list of manipulators
-    void Attach(VisualElement& target);
-    void Detach();
+    // The element attaches and detaches it, keeping its list of manipulators.
+    VisualElement* AttachedTo() const override { return _target; }
+    void Attach(VisualElement& target) override;
+    void Detach() override;
+    void ForgetTarget() override;
 
     VisualElement* _target = nullptr;
     std::vector<CallbackToken> _tokens;

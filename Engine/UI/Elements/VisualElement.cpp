@@ -1,6 +1,5 @@
 #include "Engine/UI/Elements/VisualElement.h"
 
-#include "Engine/UI/Elements/Manipulator.h"
 #include "Engine/UI/Style/StyleSheet.h"
 
 #include <algorithm>
@@ -16,10 +15,8 @@ VisualElement::~VisualElement() {
     ForgetPainted();
     if (_anchor)
         _anchor->Element = nullptr;
-    for (Manipulator* m : _manipulators) {
-        m->_target = nullptr;
-        m->_tokens.clear();
-    }
+    for (ElementBehaviour* m : _manipulators)
+        m->ForgetTarget();
     for (auto& a : _animations) {
         a->_element = nullptr;
         a->_owner = nullptr;
@@ -252,6 +249,10 @@ void VisualElement::PropagateStyleWork() {
         p->_childNeedsStyle = true;
 }
 
+void VisualElement::OnInlineCleared() {
+    MarkNeedsCascade();
+}
+
 void VisualElement::OnInlineChanged(StyleProperty property, const StyleValue* value) {
     if (!_document || _needsMatch || _needsCascade || !value || value->Keyword != StyleValue::Kind::Value ||
         IsInherited(property)) {
@@ -366,17 +367,17 @@ void VisualElement::Invoke(PointerEvent& event, Phase phase) {
     }
 }
 
-void VisualElement::AddManipulator(Manipulator& manipulator) {
-    if (manipulator._target == this)
+void VisualElement::AddManipulator(ElementBehaviour& manipulator) {
+    if (manipulator.AttachedTo() == this)
         return;
-    if (manipulator._target)
-        manipulator._target->RemoveManipulator(manipulator);
+    if (auto* previous = manipulator.AttachedTo())
+        previous->RemoveManipulator(manipulator);
     _manipulators.push_back(&manipulator);
     manipulator.Attach(*this);
 }
 
-void VisualElement::RemoveManipulator(Manipulator& manipulator) {
-    if (manipulator._target != this)
+void VisualElement::RemoveManipulator(ElementBehaviour& manipulator) {
+    if (manipulator.AttachedTo() != this)
         return;
     std::erase(_manipulators, &manipulator);
     manipulator.Detach();

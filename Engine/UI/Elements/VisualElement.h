@@ -3,6 +3,7 @@
 #include "Engine/UI/Animation/ValueAnimation.h"
 #include "Engine/UI/Base/Geometry.h"
 #include "Engine/UI/Base/LayoutTypes.h"
+#include "Engine/UI/Elements/ElementBehaviour.h"
 #include "Engine/UI/Elements/ElementHost.h"
 #include "Engine/UI/Elements/ElementRef.h"
 #include "Engine/UI/Elements/InlineStyle.h"
@@ -19,7 +20,6 @@
 
 namespace Engine::UI {
 
-class Manipulator;
 struct PaintContext;
 
 // A node of the retained UI tree: a flex box with a name, style classes, an inline style, children it
@@ -28,7 +28,7 @@ struct PaintContext;
 //
 // Everything here runs on the main thread. Changes take effect at the next UIDocument::Update; the
 // resolved style and the layout rectangles are those of the last update.
-class VisualElement : private AnimationOwner {
+class VisualElement : private AnimationOwner, private InlineStyleOwner {
 public:
     VisualElement();
     explicit VisualElement(std::string name);
@@ -123,8 +123,8 @@ public:
                                    Phase phase = Phase::BubbleUp);
     bool UnregisterCallback(CallbackToken token);
     // Attaches a manipulator (moving it from the element it was on); the element does not own it.
-    void AddManipulator(Manipulator& manipulator);
-    void RemoveManipulator(Manipulator& manipulator);
+    void AddManipulator(ElementBehaviour& manipulator);
+    void RemoveManipulator(ElementBehaviour& manipulator);
 
     // --- Animations --------------------------------------------------------------------------------------
     AnimationHandle Animate(float from, float to, int durationMs, ValueAnimation::StepCallback onStep);
@@ -172,7 +172,6 @@ protected:
 private:
     // The inline style and the cascade own parts of the element's style state; layout, painting and the
     // document reach it through narrow doors of their own.
-    friend class InlineStyle;
     friend class StyleResolver;
     friend class LayoutAccess;
     friend class PaintAccess;
@@ -199,7 +198,8 @@ private:
     void MarkNeedsMatch(bool subtree);
     void MarkNeedsCascade();
     void PropagateStyleWork();
-    void OnInlineChanged(StyleProperty property, const StyleValue* value);
+    void OnInlineChanged(StyleProperty property, const StyleValue* value) override;
+    void OnInlineCleared() override;
     void Invoke(PointerEvent& event, Phase phase);
     bool HasCallbacks(EventType type, Phase phase) const;
 
@@ -245,7 +245,7 @@ private:
 
     // Input and animation
     std::vector<RegisteredCallback> _callbacks;
-    std::vector<Manipulator*> _manipulators;
+    std::vector<ElementBehaviour*> _manipulators;
     std::vector<std::shared_ptr<ValueAnimation>> _animations;
 };
 

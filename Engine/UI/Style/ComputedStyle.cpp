@@ -1,4 +1,4 @@
-#include "Engine/UI/Style/StyleProperty.h"
+#include "Engine/UI/Style/ComputedStyle.h"
 
 #include <limits>
 

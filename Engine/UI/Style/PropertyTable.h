@@ -3,7 +3,7 @@
 // The tables behind StyleProperty: each property's value syntax, and the keywords of each keyword type.
 // Shared by the property lookups and the value parser; not part of the public interface.
 
-#include "Engine/UI/Style/StyleProperty.h"
+#include "Engine/UI/Style/StyleValue.h"
 
 #include <array>
 #include <optional>

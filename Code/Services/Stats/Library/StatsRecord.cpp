@@ -2,7 +2,7 @@
 
 #include "Code/Services/Puzzle/TitleLadder.h"
 #include "Code/Services/PuzzleStorage/Library/PuzzleId.h"
-#include "Code/Services/Stats/Library/StatsSummary.h"
+#include "Code/Services/Stats/Library/GameDays.h"
 #include "Code/Util/JsonHelper.h"
 #include "Engine/Core/Error.h"
 

@@ -28,9 +28,4 @@ struct StatsSummary {
     static StatsSummary Of(const StatsRecord& record, const std::string& today);
 };
 
-// A real calendar day written "yyyy-MM-dd".
-bool IsGameDay(const std::string& date);
-// The game day n days after date (n may be negative); both "yyyy-MM-dd".
-std::string DaysAfter(const std::string& date, int n);
-
 } // namespace Code::Services::Stats::Library

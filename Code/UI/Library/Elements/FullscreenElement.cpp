@@ -2,7 +2,7 @@
 
 namespace Code::UI::Library::Elements {
 
-void FullscreenElement::Draw(UIManager& uiManager, Engine::UI::VisualElement& parent) {
+void FullscreenElement::Draw(ScreenHost& uiManager, Engine::UI::VisualElement& parent) {
     UIElement::Draw(uiManager, parent);
     if (auto* instance = Instance())
         instance->AddClass(FullscreenClass);

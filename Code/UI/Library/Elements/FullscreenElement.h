@@ -7,7 +7,7 @@ namespace Code::UI::Library::Elements {
 class FullscreenElement : public UIElement {
 public:
     static constexpr const char* FullscreenClass = "fullscreen";
-    void Draw(UIManager& uiManager, Engine::UI::VisualElement& parent) override;
+    void Draw(ScreenHost& uiManager, Engine::UI::VisualElement& parent) override;
 };
 
 } // namespace Code::UI::Library::Elements

@@ -1,7 +1,6 @@
 #include "Code/UI/Library/Elements/UIElement.h"
 
 #include "Code/UI/Library/ScreenPresence.h"
-#include "Code/UI/UIManager.h"
 #include "Engine/Core/Detached.h"
 #include "Engine/Core/Error.h"
 #include "Engine/Core/Scheduler.h"
@@ -22,7 +21,7 @@ std::unique_ptr<VisualElement> UIElement::CloneRoot(const Engine::UI::VisualTree
     return root->RemoveFromHierarchy();
 }
 
-void UIElement::Draw(UIManager& uiManager, VisualElement& parent) {
+void UIElement::Draw(ScreenHost& uiManager, VisualElement& parent) {
     FinishDestroy();
     ++_copy;
     _uiManager = &uiManager;

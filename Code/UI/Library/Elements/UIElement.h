@@ -4,6 +4,7 @@
 // 150 ms and then calls OnAdded (find controls, attach handlers); Destroy fades it out over 150 ms,
 // takes it out of the tree and then calls OnRemoved (detach handlers). The root itself never catches
 // pointer input: its children do.
+#include "Code/UI/Library/ScreenHost.h"
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Task.h"
 #include "Engine/UI/Elements/ElementRef.h"
@@ -13,10 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-namespace Code::UI {
-class UIManager;
-}
 
 namespace Code::UI::Library::Popups {
 class PopupParameters;
@@ -38,7 +35,7 @@ public:
         _sourceTreeAsset = std::move(asset);
     }
 
-    virtual void Draw(UIManager& uiManager, Engine::UI::VisualElement& parent);
+    virtual void Draw(ScreenHost& uiManager, Engine::UI::VisualElement& parent);
     // Completes when the element has left the tree. A second call while one is under way shares it;
     // a Draw while it fades ends it at once (the old copy leaves, OnRemoved runs) and draws anew.
     virtual Engine::Task<void> Destroy();
@@ -69,7 +66,7 @@ protected:
     std::uint64_t DrawnCopy() const { return _copy; }
 
     Engine::UI::VisualElement* Parent() const { return _parent.Get(); }
-    UIManager* GetUIManager() const { return _uiManager; }
+    ScreenHost* GetUIManager() const { return _uiManager; }
 
     // A fresh copy of a template, detached from its outer container: the element named "Root".
     static std::unique_ptr<Engine::UI::VisualElement> CloneRoot(const Engine::UI::VisualTreeAsset* asset,
@@ -83,7 +80,7 @@ private:
     std::shared_ptr<const Engine::UI::VisualTreeAsset> _sourceTreeAsset;
     Engine::UI::ElementRef<> _instance;
     Engine::UI::ElementRef<> _parent;
-    UIManager* _uiManager = nullptr;
+    ScreenHost* _uiManager = nullptr;
     std::unique_ptr<Engine::UI::VisualElement> _detached;
     Engine::Task<void> _destroying;
     std::uint64_t _copy = 0;

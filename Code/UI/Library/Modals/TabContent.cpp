@@ -2,7 +2,7 @@
 
 namespace Code::UI::Library::Modals {
 
-void TabContent::Draw(UIManager& uiManager, Engine::UI::VisualElement& parent) {
+void TabContent::Draw(ScreenHost& uiManager, Engine::UI::VisualElement& parent) {
     UIElement::Draw(uiManager, parent);
     if (auto* instance = Instance())
         instance->AddClass(ContentWrapperClass);

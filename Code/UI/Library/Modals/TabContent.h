@@ -14,7 +14,7 @@ public:
     const std::string& Id() const { return _id; }
     void SetId(std::string id) { _id = std::move(id); }
 
-    void Draw(UIManager& uiManager, Engine::UI::VisualElement& parent) override;
+    void Draw(ScreenHost& uiManager, Engine::UI::VisualElement& parent) override;
 
 private:
     std::string _id;

@@ -1,6 +1,5 @@
 #include "Code/UI/Library/Popups/ClosablePopupBase.h"
 
-#include "Code/UI/UIManager.h"
 #include "Engine/Core/Error.h"
 
 namespace Code::UI::Library::Popups {

@@ -9,7 +9,7 @@
 
 namespace Code::UI::Library::Popups {
 
-void PopupBase::Draw(UIManager& uiManager, Engine::UI::VisualElement& parent,
+void PopupBase::Draw(ScreenHost& uiManager, Engine::UI::VisualElement& parent,
                      std::shared_ptr<PopupParameters> popupParameters) {
     if (IsClosing()) {
         // A close still fading ends now, in its own order: the content, then the background.

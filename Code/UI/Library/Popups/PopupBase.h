@@ -20,7 +20,7 @@ public:
 
     using UIElement::Draw;
     // The manager draws popups through this one; null parameters keep those of an earlier show.
-    void Draw(UIManager& uiManager, Engine::UI::VisualElement& parent,
+    void Draw(ScreenHost& uiManager, Engine::UI::VisualElement& parent,
               std::shared_ptr<PopupParameters> popupParameters);
     // Completes at once, raising nothing, when the popup is not drawn.
     Engine::Task<void> Destroy() override;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace Code::UI::Popups {
+namespace Code::UI::Parameters {
 
 class ProgressPopupParameters : public Library::Popups::PopupParameters {
 public:
@@ -13,4 +13,4 @@ public:
     std::int32_t AchievedLevel;
 };
 
-} // namespace Code::UI::Popups
+} // namespace Code::UI::Parameters
