@@ -3,6 +3,7 @@
 #include "Engine/Core/Application.h"
 #include "Engine/Core/Configuration.h"
 #include "Sdk/Platform/PlatformInternal.h"
+#include "Sdk/Platform/PlayerAuthentication.h"
 
 namespace Sdk::Platform {
 

@@ -5,23 +5,10 @@
 // The settings come from the configuration profile ("platform.identityEndpoint", the identity
 // service's base address) and the app's persistent data folder, where the platform keeps its files.
 // Initialising again (a new run in the same process) starts from those settings afresh.
-#include "Engine/Core/Error.h"
 #include "Engine/Core/Task.h"
-
-#include <string>
+#include "Sdk/Platform/PlatformSettings.h"
 
 namespace Sdk::Platform {
-
-struct PlatformSettings {
-    std::string IdentityEndpoint; // "https://identity.example.com"
-    std::string DataFolder;
-};
-
-// A platform service failed (settings, identity service, files).
-class PlatformException : public Engine::Error {
-public:
-    using Engine::Error::Error;
-};
 
 class PlatformCore {
 public:

@@ -1,9 +1,12 @@
 #pragma once
 // What the platform core and its services share inside the module.
-#include "Sdk/Platform/PlatformCore.h"
-#include "Sdk/Platform/PlayerAuthentication.h"
+#include "Sdk/Platform/PlatformSettings.h"
 
 #include <memory>
+
+namespace Sdk::Platform {
+class PlayerAuthentication;
+}
 
 namespace Sdk::Platform::Internal {
 

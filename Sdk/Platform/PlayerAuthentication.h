@@ -12,7 +12,7 @@
 // - No token or session is ever logged. Tasks resume on the main thread.
 #include "Engine/Core/Task.h"
 #include "Engine/Core/Time.h"
-#include "Sdk/Platform/PlatformCore.h"
+#include "Sdk/Platform/PlatformSettings.h"
 
 #include <memory>
 #include <string>
