@@ -32,7 +32,12 @@ namespace Server {
 
 namespace {
 
-constexpr int MinimumThreads = 8;
+// The event loops by default, and the worker pool: half the cores each. A loop only moves bytes, so
+// a few serve thousands of connections; more loops than free cores wake more often and gather less
+// per wake-up (on 15 cores, 7 loops answered /today/ about 1.4x as often as 15 did).
+int HalfTheCores() {
+    return std::max(2, static_cast<int>(std::thread::hardware_concurrency() / 2));
+}
 
 // The hosts every backend answers, by label; "admin" besides with the Admin option.
 constexpr std::string_view ServiceLabels[] = {"selection", "puzzle", "userpool", "identity", "attribution"};
@@ -159,8 +164,8 @@ void LocalBackend::MakeServices(Running& r) {
         UserPoolService::Settings{_options.ClientId, _options.PoolId, UserPoolIssuer(),
                                   _options.TokenLifetime, _options.RefreshTokenLifetime,
                                   _options.SessionLifetime});
-    // Half the cores at most, so the event loops always find one.
-    r.Background = std::make_unique<WorkerPool>(std::max(2u, std::thread::hardware_concurrency() / 2));
+    // Half the cores, so the event loops always find one.
+    r.Background = std::make_unique<WorkerPool>(static_cast<std::size_t>(HalfTheCores()));
     auto background = [this, &r](std::function<void()> task) {
         r.Background->Post([this, &r, task = std::move(task)] {
             try {
@@ -182,9 +187,7 @@ void LocalBackend::MakeServices(Running& r) {
 void LocalBackend::MakeListener(Running& r) {
     HttpsListener::Settings listening;
     listening.Port = _options.Port;
-    listening.Threads = _options.Threads > 0
-                            ? _options.Threads
-                            : std::max(MinimumThreads, static_cast<int>(std::thread::hardware_concurrency()));
+    listening.Threads = _options.Threads > 0 ? _options.Threads : HalfTheCores();
     listening.HandshakeTimeout = _options.HandshakeTimeout;
     listening.RequestTimeout = _options.RequestTimeout;
     listening.WriteTimeout = _options.RequestTimeout;

@@ -56,7 +56,7 @@ struct LocalBackendOptions : PuzzleOptions {
     // How long a custom-challenge Session may be answered.
     std::chrono::seconds SessionLifetime{180};
 
-    // Request threads (idle keep-alive connections hold none). 0: one per core, at least 8.
+    // Event loops (idle keep-alive connections hold none). 0: half the cores, at least 2.
     int Threads = 0;
     // Deadlines: the TLS handshake; a whole request, header and body, from its first byte (also the
     // write of its answer); a kept connection's wait for its next request.

@@ -25,8 +25,7 @@ DailyPuzzleService::DailyPuzzleService(PuzzleGenerator& generator, Database& dat
     )");
     for (const Database::Row& row : _database.Query("SELECT day, id, json FROM published_puzzles")) {
         std::int64_t day = Database::Integer(row[0]);
-        _days[day] =
-            std::make_shared<const Published>(Published{Database::Text(row[1]), Database::Text(row[2])});
+        _days[day] = MakePublished(day, Database::Text(row[1]), Database::Text(row[2]));
         _dayOfId[Database::Text(row[1])] = day;
     }
     // A day is stored before the days missed ahead of it, so a run that ended between the two left a
@@ -73,11 +72,19 @@ std::shared_ptr<const DailyPuzzleService::Published> DailyPuzzleService::Store(s
     const std::string& id = planned->Record.Id;
     _database.Execute("INSERT OR IGNORE INTO published_puzzles (day, id, json) VALUES (?, ?, ?)",
                       {dayNumber, id, planned->Json});
-    auto published = std::make_shared<const Published>(Published{id, planned->Json});
+    auto published = MakePublished(dayNumber, id, planned->Json);
     std::unique_lock lock(_mutex);
     _days[dayNumber] = published;
     _dayOfId[id] = dayNumber;
     return published;
+}
+
+std::shared_ptr<const DailyPuzzleService::Published>
+DailyPuzzleService::MakePublished(std::int64_t dayNumber, std::string id, std::string json) {
+    nlohmann::ordered_json selection;
+    selection["Date"] = GameCalendar::FormatDate(dayNumber);
+    selection["PuzzleId"] = id;
+    return std::make_shared<const Published>(Published{std::move(id), std::move(json), selection.dump()});
 }
 
 void DailyPuzzleService::StoreMissed(std::int64_t from, std::int64_t to) {
@@ -134,12 +141,8 @@ void DailyPuzzleService::HandleSelection(const HttpRequest& req, HttpResponse& r
     if (!Authorize(req, res)) {
         return;
     }
-    std::int64_t today = GameCalendar::GameDayNumber(_clock.Now());
-    nlohmann::ordered_json selection;
-    selection["Date"] = GameCalendar::FormatDate(today);
-    selection["PuzzleId"] = Publish(today)->Id;
     res.status = 200;
-    res.set_content(selection.dump(), HttpJson::JsonType);
+    res.set_content(Publish(GameCalendar::GameDayNumber(_clock.Now()))->Selection, HttpJson::JsonType);
 }
 
 void DailyPuzzleService::HandlePuzzle(const HttpRequest& req, HttpResponse& res) {

@@ -49,6 +49,8 @@ public:
     struct Published {
         std::string Id;
         std::string Json;
+        // The day's /today/ answer, made once: it names this day and this id for as long as it lasts.
+        std::string Selection;
     };
     // The day's stored puzzle, publishing it first when it is not stored yet; the unpublished days
     // before it, back to the last one published or a year, then follow on the background. Shared, not
@@ -66,6 +68,8 @@ private:
     // Stores the unpublished days of [from, to), one at a time.
     void StoreMissed(std::int64_t from, std::int64_t to);
     std::shared_ptr<const Published> Store(std::int64_t dayNumber);
+    static std::shared_ptr<const Published> MakePublished(std::int64_t dayNumber, std::string id,
+                                                          std::string json);
 
     PuzzleGenerator& _generator;
     Database& _database;
