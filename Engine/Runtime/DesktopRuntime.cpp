@@ -104,8 +104,7 @@ void DesktopRuntime::MakeRenderer() {
     _renderer = CreateWindowRenderer(_window);
     if (!_renderer) {
         std::string message = SDL_GetError();
-        SDL_DestroyWindow(_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        CloseWindow(_window, nullptr);
         throw Error("can't draw in the window: " + message);
     }
 }

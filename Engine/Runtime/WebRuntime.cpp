@@ -56,11 +56,14 @@ WebRuntime::WebRuntime(Options options) : _options(std::move(options)) {
         throw Error(std::string("can't draw in the page (") + SDL_GetError() + ")");
     _window =
         SDL_CreateWindow("Tessary", 0, 0, TessaryPageWidth(), TessaryPageHeight(), SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!_window)
-        throw Error(std::string("can't draw in the page (") + SDL_GetError() + ")");
-    _renderer = CreateWindowRenderer(_window);
-    if (!_renderer)
-        throw Error(std::string("can't draw in the page: ") + SDL_GetError());
+    if (_window)
+        _renderer = CreateWindowRenderer(_window);
+    if (!_renderer) {
+        // What was made is undone before saying why, as the destructor of an object never made won't.
+        std::string message = SDL_GetError();
+        CloseWindow(_window, nullptr);
+        throw Error("can't draw in the page (" + message + ")");
+    }
 
     // A flush to IndexedDB is what makes a write count, as the disk's is on the desktop.
     Files::SetFlusher([] { return IndexedDbFolder::Flush(); });
