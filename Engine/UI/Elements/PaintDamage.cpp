@@ -18,44 +18,31 @@ void PaintDamage::Forget(VisualElement& e) {
         Forget(e.HierarchyChildAt(i));
 }
 
-// Mirrors TreePainter::PaintElement: the same elements are skipped, with the same transforms and clips.
+// Walks as TreePainter::PaintElement does: the same elements are skipped, with the same transforms and clips.
 void PaintDamage::Visit(VisualElement& e, float parentOpacity) {
+    std::optional<float> opacity = EnterPaint(_bounds, e, parentOpacity);
+    if (!opacity) {
+        Forget(e);
+        return;
+    }
     const ComputedStyle& s = e.ResolvedStyle();
-    float opacity = parentOpacity * s.Opacity;
-    if (s.Display == DisplayMode::None || opacity <= 0.001f) {
-        Forget(e);
-        return;
-    }
     Rect box{0, 0, e.Layout().Width, e.Layout().Height};
-    _bounds.PushTransform(LocalTransform(e));
-    bool clips = s.Overflow == OverflowMode::Hidden;
-    if (_bounds.IsClippedOut(PaintExtent(s, box)) && (clips || e.HierarchyChildCount() == 0)) {
-        _bounds.PopTransform();
-        Forget(e);
-        return;
-    }
     bool visible = s.Visibility == VisibilityMode::Visible;
     PaintAccess::Record now{
-        {},  _bounds.CurrentTransform(), _bounds.CurrentClip(), {box.Width, box.Height}, opacity, visible,
+        {},  _bounds.CurrentTransform(), _bounds.CurrentClip(), {box.Width, box.Height}, *opacity, visible,
         true};
     const PaintAccess::Record& was = PaintAccess::Painted(e);
     if (PaintAccess::PaintChanged(e) || !was.Valid || !(was.World == now.World) || !(was.Clip == now.Clip) ||
         !(was.BoxSize == now.BoxSize) || was.Opacity != now.Opacity || was.Visible != now.Visible) {
         _bounds.Begin();
-        TreePainter(_bounds, _fonts).PaintSelf(e, opacity);
+        TreePainter(_bounds, _fonts).PaintSelf(e, *opacity);
         now.Bound = _bounds.Recorded();
         if (was.Valid)
             _damage.Add(was.Bound);
         _damage.Add(now.Bound);
         PaintAccess::SetPainted(e, now);
     }
-    if (clips)
-        _bounds.PushClip(
-            box.Inset(s.BorderLeftWidth, s.BorderTopWidth, s.BorderRightWidth, s.BorderBottomWidth));
-    for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
-        Visit(e.HierarchyChildAt(i), opacity);
-    if (clips)
-        _bounds.PopClip();
+    VisitChildren(_bounds, e, [&](VisualElement& child) { Visit(child, *opacity); });
     _bounds.PopTransform();
 }
 

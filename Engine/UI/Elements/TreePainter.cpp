@@ -195,37 +195,45 @@ void TreePainter::PaintBox(const VisualElement& e, const Rect& box, float opacit
 }
 
 void TreePainter::PaintElement(const VisualElement& e, float parentOpacity) {
-    const ComputedStyle& s = e.ResolvedStyle();
-    if (s.Display == DisplayMode::None)
-        return;
-    float opacity = parentOpacity * s.Opacity;
-    if (opacity <= 0.001f)
+    std::optional<float> opacity = EnterPaint(_painter, e, parentOpacity);
+    if (!opacity)
         return;
     Rect box{0, 0, e.Layout().Width, e.Layout().Height};
-    _painter.PushTransform(LocalTransform(e));
-    bool clips = s.Overflow == OverflowMode::Hidden;
-    if (_painter.IsClippedOut(PaintExtent(s, box)) && (clips || e.HierarchyChildCount() == 0)) {
-        _painter.PopTransform();
-        return;
-    }
-    bool visible = s.Visibility == VisibilityMode::Visible;
-    PaintContext context = ContextFor(e, opacity);
+    bool visible = e.ResolvedStyle().Visibility == VisibilityMode::Visible;
+    PaintContext context = ContextFor(e, *opacity);
     if (visible) {
-        PaintBox(e, box, opacity);
+        PaintBox(e, box, *opacity);
         PaintAccess::PaintContent(e, context);
     }
-    if (clips)
-        _painter.PushClip(
-            box.Inset(s.BorderLeftWidth, s.BorderTopWidth, s.BorderRightWidth, s.BorderBottomWidth));
-    for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
-        PaintElement(e.HierarchyChildAt(i), opacity);
-    if (clips)
-        _painter.PopClip();
+    VisitChildren(_painter, e, [&](const VisualElement& child) { PaintElement(child, *opacity); });
     if (visible) {
         PaintAccess::PaintOverlay(e, context);
-        PaintOutline(e, box, opacity);
+        PaintOutline(e, box, *opacity);
     }
     _painter.PopTransform();
+}
+
+std::optional<float> EnterPaint(Painter& painter, const VisualElement& e, float parentOpacity) {
+    const ComputedStyle& s = e.ResolvedStyle();
+    float opacity = parentOpacity * s.Opacity;
+    if (s.Display == DisplayMode::None || opacity <= 0.001f)
+        return std::nullopt;
+    Rect box{0, 0, e.Layout().Width, e.Layout().Height};
+    painter.PushTransform(LocalTransform(e));
+    bool clips = s.Overflow == OverflowMode::Hidden;
+    if (painter.IsClippedOut(PaintExtent(s, box)) && (clips || e.HierarchyChildCount() == 0)) {
+        painter.PopTransform();
+        return std::nullopt;
+    }
+    return opacity;
+}
+
+std::optional<Rect> ChildClip(const VisualElement& e) {
+    const ComputedStyle& s = e.ResolvedStyle();
+    if (s.Overflow != OverflowMode::Hidden)
+        return std::nullopt;
+    Rect box{0, 0, e.Layout().Width, e.Layout().Height};
+    return box.Inset(s.BorderLeftWidth, s.BorderTopWidth, s.BorderRightWidth, s.BorderBottomWidth);
 }
 
 } // namespace Engine::UI

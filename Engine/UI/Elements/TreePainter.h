@@ -2,6 +2,7 @@
 
 #include "Engine/UI/Paint/Painter.h"
 
+#include <optional>
 #include <vector>
 
 namespace Engine::UI {
@@ -29,6 +30,26 @@ private:
     Painter& _painter;
     FontLibrary& _fonts;
 };
+
+// The steps every walk that paints, or finds what a paint would touch, takes as TreePainter does.
+
+// Enters an element: its opacity under its parent's, with its transform pushed; nothing (and nothing
+// left pushed) when it is not painted at all: not displayed, transparent, or outside the clip when it
+// clips or has no children.
+std::optional<float> EnterPaint(Painter& painter, const VisualElement& e, float parentOpacity);
+// The clip an element sets for its children: inside its border when its overflow is hidden.
+std::optional<Rect> ChildClip(const VisualElement& e);
+// Visits the children of an entered element inside the clip it sets for them.
+template <class Element, class Visit>
+void VisitChildren(Painter& painter, Element& e, Visit&& visit) {
+    std::optional<Rect> clip = ChildClip(e);
+    if (clip)
+        painter.PushClip(*clip);
+    for (std::size_t i = 0; i < e.HierarchyChildCount(); ++i)
+        visit(e.HierarchyChildAt(i));
+    if (clip)
+        painter.PopClip();
+}
 
 // Geometry shared by painting and hit testing.
 
