@@ -40,8 +40,7 @@ std::optional<float> EnterPaint(Painter& painter, const VisualElement& e, float 
 // The clip an element sets for its children: inside its border when its overflow is hidden.
 std::optional<Rect> ChildClip(const VisualElement& e);
 // Visits the children of an entered element inside the clip it sets for them.
-template <class Element, class Visit>
-void VisitChildren(Painter& painter, Element& e, Visit&& visit) {
+template <class Element, class Visit> void VisitChildren(Painter& painter, Element& e, Visit&& visit) {
     std::optional<Rect> clip = ChildClip(e);
     if (clip)
         painter.PushClip(*clip);
