@@ -110,8 +110,7 @@ void DocumentView::EnsureInPlace(SDL_Surface* window) {
         UI::PixelRect{_fit.X, _fit.Y, std::max(1, _fit.Width), std::max(1, _fit.Height)}.Intersect(
             {0, 0, window->w, window->h});
     if (_inPlaceRenderer && window == _window && window->w == _windowWidth && window->h == _windowHeight &&
-        game.X == _gameRect.X && game.Y == _gameRect.Y && game.Width == _gameRect.Width &&
-        game.Height == _gameRect.Height)
+        game == _gameRect)
         return;
     DropTargets();
     if (game.IsEmpty())
